@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+namespace trigtest {
+
+// A modal message the window layer shows and waits on. The program never acts on
+// which button was pressed, so the answer is not part of the type.
+struct Notice {
+    enum class Buttons { Ok, OkCancel };
+    enum class Icon { Warning };
+
+    std::string text;
+    std::string title;
+    Buttons buttons = Buttons::Ok;
+    Icon icon = Icon::Warning;
+
+    bool operator==(const Notice&) const = default;
+};
+
+}  // namespace trigtest

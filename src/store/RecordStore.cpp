@@ -1,0 +1,320 @@
+#include "store/RecordStore.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+
+#include "store/codepage.h"
+
+namespace trigtest {
+
+namespace {
+
+using Kind = StoreError::Kind;
+
+// Closes the descriptor on every path out of an operation.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : m_fd(fd) {}
+    ~FileDescriptor() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+
+    int get() const { return m_fd; }
+    bool valid() const { return m_fd >= 0; }
+    // Closing can report a late write error, so writers check it.
+    int close() {
+        const int result = ::close(m_fd);
+        m_fd = -1;
+        return result;
+    }
+
+private:
+    int m_fd;
+};
+
+constexpr mode_t fileMode = 0600;
+
+bool writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view trimmed(std::string_view line) {
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    while (!line.empty() && isBlank(line.front())) line.remove_prefix(1);
+    while (!line.empty() && (isBlank(line.back()) || line.back() == '\r')) line.remove_suffix(1);
+    return line;
+}
+
+bool isAscii(std::string_view bytes) {
+    for (char c : bytes) {
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    }
+    return true;
+}
+
+std::string numberLine(long long number) {
+    // One blank stands in for the sign, one follows the digits: 12 is " 12 ".
+    std::string text = number < 0 ? "-" : " ";
+    text += std::to_string(number < 0 ? -number : number);
+    text += ' ';
+    return text;
+}
+
+std::string encodedText(std::string_view file, std::string_view utf8) {
+    if (auto problem = RecordStore::problemWith(utf8)) throw StoreError(Kind::BadValue, std::string(file), *problem);
+    auto encoded = codepage::fromUtf8(utf8);
+    return *encoded + "\r\n";
+}
+
+std::string encodedLine(std::string_view file, const StoreValue& value) {
+    if (const auto* number = std::get_if<long long>(&value)) return numberLine(*number) + "\r\n";
+    return encodedText(file, std::get<std::string>(value));
+}
+
+// Byte offset just past line n (counting from 1), or npos when the file has n lines or fewer.
+std::size_t endOfLine(std::string_view bytes, std::size_t n) {
+    std::size_t pos = 0;
+    for (std::size_t line = 0; line < n; ++line) {
+        const std::size_t newline = bytes.find('\n', pos);
+        if (newline == std::string_view::npos) return std::string_view::npos;
+        pos = newline + 1;
+    }
+    return pos < bytes.size() ? pos : std::string_view::npos;
+}
+
+std::size_t lineCount(std::string_view bytes) {
+    std::size_t count = 0;
+    for (char c : bytes) count += c == '\n';
+    if (!bytes.empty() && bytes.back() != '\n') ++count;
+    return count;
+}
+
+}  // namespace
+
+RecordStore::RecordStore(std::filesystem::path directory) : m_directory(std::move(directory)) {}
+
+std::filesystem::path RecordStore::pathOf(std::string_view file) const { return m_directory / file; }
+
+void RecordStore::checkpoint(Operation op, std::string_view file) const {
+    if (m_faultHook) m_faultHook(op, file);
+}
+
+bool RecordStore::exists(std::string_view file) const {
+    struct stat info {};
+    return ::stat(pathOf(file).c_str(), &info) == 0;
+}
+
+std::string RecordStore::readRaw(std::string_view file) const {
+    const std::string name(file);
+    FileDescriptor fd(::open(pathOf(file).c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.valid()) {
+        const int error = errno;
+        throw StoreError(error == ENOENT ? Kind::Missing : Kind::Open, name,
+                         error == ENOENT ? std::string() : systemReason(error));
+    }
+    std::string bytes;
+    struct stat info {};
+    if (::fstat(fd.get(), &info) == 0 && info.st_size > 0) bytes.reserve(static_cast<std::size_t>(info.st_size));
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            throw StoreError(Kind::Read, name, systemReason(errno));
+        }
+        if (got == 0) break;
+        bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+    return bytes;
+}
+
+void RecordStore::appendRaw(std::string_view file, const std::string& line) {
+    const std::string name(file);
+    FileDescriptor fd(::open(pathOf(file).c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, fileMode));
+    if (!fd.valid()) throw StoreError(Kind::Open, name, systemReason(errno));
+
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0) throw StoreError(Kind::Read, name, systemReason(errno));
+    const off_t originalSize = info.st_size;
+
+    // A last line written by another program without its line end would swallow ours.
+    std::string bytes = line;
+    if (originalSize > 0) {
+        char last = '\n';
+        if (::pread(fd.get(), &last, 1, originalSize - 1) != 1) throw StoreError(Kind::Read, name, systemReason(errno));
+        if (last != '\n') bytes.insert(0, "\r\n");
+    }
+
+    if (!writeAll(fd.get(), bytes) || ::fdatasync(fd.get()) != 0) {
+        const int error = errno;
+        // Leave no half line behind (a full disk can take part of a write).
+        if (::ftruncate(fd.get(), originalSize) != 0) {
+            // Nothing more can be done; the error below is what the caller needs to know.
+        }
+        throw StoreError(Kind::Write, name, systemReason(error));
+    }
+    if (fd.close() != 0) throw StoreError(Kind::Write, name, systemReason(errno));
+}
+
+void RecordStore::ensureFileExists(std::string_view file) {
+    checkpoint(Operation::EnsureFileExists, file);
+    FileDescriptor fd(::open(pathOf(file).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, fileMode));
+    if (!fd.valid()) throw StoreError(Kind::Open, std::string(file), systemReason(errno));
+}
+
+std::size_t RecordStore::forEachValue(std::string_view file, std::optional<std::size_t> n,
+                                      const std::function<bool(std::string_view)>& visit) {
+    checkpoint(Operation::ReadValues, file);
+    std::string bytes = readRaw(file);
+    if (!isAscii(bytes)) bytes = codepage::toUtf8(bytes);
+
+    const std::string_view all(bytes);
+    const std::size_t limit = n.value_or(static_cast<std::size_t>(-1));
+    std::size_t count = 0;
+    std::size_t pos = 0;
+    while (count < limit && pos < all.size()) {
+        std::size_t newline = all.find('\n', pos);
+        if (newline == std::string_view::npos) newline = all.size();
+        ++count;
+        if (!visit(trimmed(all.substr(pos, newline - pos)))) break;
+        pos = newline + 1;
+    }
+    return count;
+}
+
+std::vector<std::string> RecordStore::readValues(std::string_view file, std::size_t n) {
+    std::vector<std::string> values;
+    values.reserve(std::min<std::size_t>(n, 1 << 16));
+    forEachValue(file, n, [&](std::string_view value) {
+        values.emplace_back(value);
+        return true;
+    });
+    if (values.size() < n) {
+        throw StoreError(Kind::ShortFile, std::string(file),
+                         "в нём " + std::to_string(values.size()) + " записей вместо " + std::to_string(n));
+    }
+    return values;
+}
+
+void RecordStore::appendValue(std::string_view file, std::string_view text) {
+    checkpoint(Operation::AppendValue, file);
+    appendRaw(file, encodedText(file, text));
+}
+
+void RecordStore::appendValue(std::string_view file, long long number) {
+    checkpoint(Operation::AppendValue, file);
+    appendRaw(file, numberLine(number) + "\r\n");
+}
+
+namespace {
+
+long long parseCounter(std::string_view file, std::string_view value) {
+    long long number = 0;
+    const auto result = std::from_chars(value.data(), value.data() + value.size(), number);
+    if (value.empty() || result.ec != std::errc() || result.ptr != value.data() + value.size() || number < 0) {
+        throw StoreError(Kind::BadCounter, std::string(file),
+                         "вместо числа записано «" + std::string(value) + "»");
+    }
+    return number;
+}
+
+}  // namespace
+
+long long RecordStore::readCounter(std::string_view file) {
+    checkpoint(Operation::ReadCounter, file);
+    // The appended 0 makes a fresh file read as 0 and lies behind an existing counter.
+    appendRaw(file, numberLine(0) + "\r\n");
+    return readFirstNumber(file);
+}
+
+long long RecordStore::readFirstNumber(std::string_view file) {
+    std::optional<std::string> first;
+    forEachValue(file, 1, [&](std::string_view value) {
+        first = std::string(value);
+        return false;
+    });
+    if (!first) throw StoreError(Kind::ShortFile, std::string(file), "файл пуст");
+    return parseCounter(file, *first);
+}
+
+void RecordStore::replaceFile(std::string_view file, const std::vector<StoreValue>& values) {
+    checkpoint(Operation::ReplaceFile, file);
+    const std::string name(file);
+    std::string content;
+    for (const StoreValue& value : values) content += encodedLine(file, value);
+
+    // Write a sibling and rename it over the target, so the file is never missing or half written.
+    std::string temp = (m_directory / ("." + name + ".XXXXXX")).string();
+    FileDescriptor fd(::mkostemp(temp.data(), O_CLOEXEC));
+    if (!fd.valid()) throw StoreError(Kind::Open, name, systemReason(errno));
+    const auto fail = [&](Kind kind, int error) {
+        ::unlink(temp.c_str());
+        throw StoreError(kind, name, systemReason(error));
+    };
+    if (::fchmod(fd.get(), fileMode) != 0) fail(Kind::Write, errno);
+    if (!writeAll(fd.get(), content) || ::fdatasync(fd.get()) != 0) fail(Kind::Write, errno);
+    if (fd.close() != 0) fail(Kind::Write, errno);
+    if (::rename(temp.c_str(), pathOf(file).c_str()) != 0) fail(Kind::Rename, errno);
+
+    // Make the rename itself durable; a failure here loses nothing already renamed.
+    FileDescriptor dir(::open(m_directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.valid()) ::fsync(dir.get());
+}
+
+void RecordStore::deleteFile(std::string_view file) {
+    checkpoint(Operation::DeleteFile, file);
+    if (::unlink(pathOf(file).c_str()) != 0 && errno != ENOENT) {
+        throw StoreError(Kind::Delete, std::string(file), systemReason(errno));
+    }
+}
+
+std::size_t RecordStore::keepFirstValues(std::string_view file, std::size_t n) {
+    checkpoint(Operation::KeepFirstValues, file);
+    const std::string bytes = readRaw(file);
+    const std::size_t cut = endOfLine(bytes, n);
+    if (cut == std::string::npos) return lineCount(bytes);
+    if (::truncate(pathOf(file).c_str(), static_cast<off_t>(cut)) != 0) {
+        throw StoreError(Kind::Write, std::string(file), systemReason(errno));
+    }
+    return n;
+}
+
+std::optional<std::string> RecordStore::problemWith(std::string_view value) {
+    if (value.find_first_of("\r\n") != std::string_view::npos) return "значение не может содержать перевод строки";
+    if (value.find('\0') != std::string_view::npos) return "значение не может содержать нулевой символ";
+    if (codepage::fromUtf8(value)) return std::nullopt;
+
+    // Find the first character the code page lacks, to name it.
+    std::size_t pos = 0;
+    while (pos < value.size()) {
+        const auto lead = static_cast<unsigned char>(value[pos]);
+        const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        const std::string_view character = value.substr(pos, length);
+        if (!codepage::fromUtf8(character)) {
+            if (lead >= 0x80 && lead < 0xC0) return "значение содержит неверную последовательность байтов";
+            return "символ «" + std::string(character) + "» нельзя сохранить в кодировке Windows-1251";
+        }
+        pos += length;
+    }
+    return "значение содержит неверную последовательность байтов";
+}
+
+}  // namespace trigtest

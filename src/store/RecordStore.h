@@ -1,0 +1,94 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "store/StoreError.h"
+
+namespace trigtest {
+
+// A text value is written as typed; a number as " 12 ".
+using StoreValue = std::variant<std::string, long long>;
+
+// The store's file operations, one file at a time. Every file is opened, used and
+// closed within the call. Files are Windows-1251 with CR LF on disk and UTF-8 here.
+// Every failure throws StoreError.
+class RecordStore {
+public:
+    enum class Operation {
+        EnsureFileExists,
+        ReadValues,
+        AppendValue,
+        ReadCounter,
+        ReplaceFile,
+        DeleteFile,
+        KeepFirstValues,
+    };
+    // Test seam: called before every operation does anything; throwing from it makes
+    // that operation fail.
+    using FaultHook = std::function<void(Operation, std::string_view file)>;
+
+    explicit RecordStore(std::filesystem::path directory);
+
+    const std::filesystem::path& directory() const { return m_directory; }
+    std::filesystem::path pathOf(std::string_view file) const;
+    void setFaultHook(FaultHook hook) { m_faultHook = std::move(hook); }
+
+    bool exists(std::string_view file) const;
+
+    // Creates the file empty when it is missing; an existing file is left unchanged.
+    void ensureFileExists(std::string_view file);
+
+    // The first n values in order; throws ShortFile when the file holds fewer.
+    std::vector<std::string> readValues(std::string_view file, std::size_t n);
+
+    // Hands the first n values (all of them when n is nullopt) to visit, in order, without
+    // copying; visit returns false to stop. Returns how many values were handed over.
+    std::size_t forEachValue(std::string_view file, std::optional<std::size_t> n,
+                             const std::function<bool(std::string_view)>& visit);
+
+    // Appends one line, creating the file when missing. A value the format cannot hold is
+    // refused before the file is touched; a failed write leaves the file as it was.
+    void appendValue(std::string_view file, std::string_view text);
+    void appendValue(std::string_view file, long long number);
+    void appendValue(std::string_view file, const char* text) { appendValue(file, std::string_view(text)); }
+
+    // Appends the number 0 (creating the file when missing), then returns the first value.
+    long long readCounter(std::string_view file);
+
+    // The first value read as a counter, without creating or changing anything. Throws
+    // Missing for no file, ShortFile for an empty one, BadCounter when it is no whole
+    // number of zero or more.
+    long long readFirstNumber(std::string_view file);
+
+    // Writes the values as the whole new content. Atomic: readers see the old file or the
+    // new one, never a half-written or missing one.
+    void replaceFile(std::string_view file, const std::vector<StoreValue>& values);
+
+    // Removes the file; a file that is already gone is no error.
+    void deleteFile(std::string_view file);
+
+    // Drops every line after the first n (lines left by an operation that failed before it
+    // was counted). A file with n lines or fewer is left untouched. Returns the number of
+    // lines the file holds afterwards.
+    std::size_t keepFirstValues(std::string_view file, std::size_t n);
+
+    // Whether a value can be stored: nullopt when it can, else a Russian explanation.
+    static std::optional<std::string> problemWith(std::string_view value);
+
+private:
+    void checkpoint(Operation op, std::string_view file) const;
+    std::string readRaw(std::string_view file) const;
+    void appendRaw(std::string_view file, const std::string& cp1251Line);
+
+    std::filesystem::path m_directory;
+    FaultHook m_faultHook;
+};
+
+}  // namespace trigtest

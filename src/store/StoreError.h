@@ -1,0 +1,44 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+#include "common/Notice.h"
+
+namespace trigtest {
+
+// A failed store operation. what() is a Russian sentence a student can act on,
+// naming the file and the reason.
+class StoreError : public std::runtime_error {
+public:
+    enum class Kind {
+        Missing,        // the file does not exist
+        Open,           // could not be opened or created
+        Read,
+        Write,          // includes a full disk
+        Rename,
+        Delete,
+        ShortFile,      // fewer values than asked for
+        BadCounter,     // the first value is not a whole number of zero or more
+        BadValue,       // a value the file format cannot hold (line break, NUL, not in Windows-1251)
+    };
+
+    StoreError(Kind kind, std::string file, std::string reason);
+
+    Kind kind() const { return m_kind; }
+    const std::string& file() const { return m_file; }
+    const std::string& reason() const { return m_reason; }
+
+private:
+    Kind m_kind;
+    std::string m_file;
+    std::string m_reason;
+};
+
+// Russian text of a system error number ("нет места на диске", ...).
+std::string systemReason(int errorNumber);
+
+// The one message a window shows for a store failure.
+Notice storeFailureNotice(const StoreError& error);
+
+}  // namespace trigtest

@@ -1,0 +1,15 @@
+#pragma once
+
+// Names of the store files; the directory is the RecordStore's.
+namespace trigtest::files {
+
+inline constexpr const char* accountCounter = "kontrolk.erm";
+inline constexpr const char* logins = "formlogin.erm";
+inline constexpr const char* passwords = "formpassw.erm";
+inline constexpr const char* surnames = "formfamil.erm";
+inline constexpr const char* firstNames = "formimja.erm";
+inline constexpr const char* currentUser = "fam.erm";
+inline constexpr const char* resultCounter = "kol.erm";
+inline constexpr const char* results = "itog.erm";
+
+}  // namespace trigtest::files

@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "store/RecordStore.h"
+#include "support/TempDir.h"
+
+namespace trigtest {
+namespace {
+
+using testing::fileBytes;
+using testing::writeBytes;
+
+class RecordStoreTest : public ::testing::Test {
+protected:
+    std::string bytes(const char* file) const { return fileBytes(m_dir.path() / file); }
+    void write(const char* file, const std::string& content) const { writeBytes(m_dir.path() / file, content); }
+
+    testing::TempDir m_dir;
+    RecordStore m_store{m_dir.path()};
+};
+
+TEST_F(RecordStoreTest, ReadCounterOnMissingFileStartsItAtZero) {
+    EXPECT_EQ(m_store.readCounter("kol.erm"), 0);
+    EXPECT_EQ(bytes("kol.erm"), " 0 \r\n");
+}
+
+TEST_F(RecordStoreTest, ReadCounterKeepsTheFirstValueAndAppendsAZeroLine) {
+    write("kol.erm", " 4 \r\n");
+    EXPECT_EQ(m_store.readCounter("kol.erm"), 4);
+    EXPECT_EQ(bytes("kol.erm"), " 4 \r\n 0 \r\n");
+    EXPECT_EQ(m_store.readCounter("kol.erm"), 4);
+}
+
+TEST_F(RecordStoreTest, CounterIsWrittenWithBlanksAroundIt) {
+    m_store.replaceFile("kol.erm", {12LL});
+    EXPECT_EQ(bytes("kol.erm"), " 12 \r\n");
+    EXPECT_EQ(m_store.readFirstNumber("kol.erm"), 12);
+}
+
+TEST_F(RecordStoreTest, ReplaceFileOverwritesAndLeavesNoTemporaryBehind) {
+    write("fam.erm", "old\r\nlines\r\n");
+    m_store.replaceFile("fam.erm", {std::string("ann")});
+    EXPECT_EQ(bytes("fam.erm"), "ann\r\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir.path()), {}), 1);
+}
+
+TEST_F(RecordStoreTest, TextValuesReadBackAsTheyWereTypedButTrimmed) {
+    const std::vector<std::string> typed{"a,b", "\"quoted", "  padded\t ", "Иванов", ""};
+    for (const auto& value : typed) m_store.appendValue("formlogin.erm", value);
+    EXPECT_EQ(m_store.readValues("formlogin.erm", 5),
+              (std::vector<std::string>{"a,b", "\"quoted", "padded", "Иванов", ""}));
+    EXPECT_EQ(bytes("formlogin.erm"), "a,b\r\n\"quoted\r\n  padded\t \r\n\xC8\xE2\xE0\xED\xEE\xE2\r\n\r\n");
+}
+
+TEST_F(RecordStoreTest, ReadsFilesWithBareLineFeedsAndNoFinalLineEnd) {
+    write("formlogin.erm", "ann\nbob\r\ncid");
+    EXPECT_EQ(m_store.readValues("formlogin.erm", 3), (std::vector<std::string>{"ann", "bob", "cid"}));
+}
+
+TEST_F(RecordStoreTest, AppendStartsANewLineAfterAnUnterminatedLastLine) {
+    write("itog.erm", "ann");
+    m_store.appendValue("itog.erm", "5");
+    EXPECT_EQ(bytes("itog.erm"), "ann\r\n5\r\n");
+}
+
+TEST_F(RecordStoreTest, EnsureFileExistsKeepsExistingLines) {
+    write("formlogin.erm", "a\r\nb\r\nc\r\n");
+    m_store.ensureFileExists("formlogin.erm");
+    EXPECT_EQ(bytes("formlogin.erm"), "a\r\nb\r\nc\r\n");
+    m_store.ensureFileExists("formimja.erm");
+    EXPECT_TRUE(m_store.exists("formimja.erm"));
+    EXPECT_EQ(bytes("formimja.erm"), "");
+}
+
+TEST_F(RecordStoreTest, ForEachValueStopsWhenAskedAndAtTheLimit) {
+    write("itog.erm", "a\r\nb\r\nc\r\nd\r\n");
+    std::vector<std::string> seen;
+    const auto collect = [&](std::string_view v) {
+        seen.emplace_back(v);
+        return v != "b";
+    };
+    EXPECT_EQ(m_store.forEachValue("itog.erm", std::nullopt, collect), 2u);
+    EXPECT_EQ(seen, (std::vector<std::string>{"a", "b"}));
+    seen.clear();
+    EXPECT_EQ(m_store.forEachValue("itog.erm", 1, collect), 1u);
+    EXPECT_EQ(m_store.forEachValue("itog.erm", std::nullopt, [](std::string_view) { return true; }), 4u);
+}
+
+TEST_F(RecordStoreTest, KeepFirstValuesDropsOnlyTheTail) {
+    write("formlogin.erm", "a\r\nb\r\nc\r\n");
+    EXPECT_EQ(m_store.keepFirstValues("formlogin.erm", 5), 3u);
+    EXPECT_EQ(m_store.keepFirstValues("formlogin.erm", 3), 3u);
+    EXPECT_EQ(bytes("formlogin.erm"), "a\r\nb\r\nc\r\n");
+    EXPECT_EQ(m_store.keepFirstValues("formlogin.erm", 1), 1u);
+    EXPECT_EQ(bytes("formlogin.erm"), "a\r\n");
+    EXPECT_EQ(m_store.keepFirstValues("formlogin.erm", 0), 0u);
+    EXPECT_EQ(bytes("formlogin.erm"), "");
+}
+
+TEST_F(RecordStoreTest, DeleteFileRemovesAndToleratesAMissingFile) {
+    write("fam.erm", "ann\r\n");
+    m_store.deleteFile("fam.erm");
+    EXPECT_FALSE(m_store.exists("fam.erm"));
+    EXPECT_NO_THROW(m_store.deleteFile("fam.erm"));
+}
+
+class UnstorableValueTest : public RecordStoreTest, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(UnstorableValueTest, IsRefusedBeforeTheFileIsTouched) {
+    write("formlogin.erm", "ann\r\n");
+    EXPECT_TRUE(RecordStore::problemWith(GetParam()).has_value());
+    try {
+        m_store.appendValue("formlogin.erm", GetParam());
+        FAIL() << "no error";
+    } catch (const StoreError& e) {
+        EXPECT_EQ(e.kind(), StoreError::Kind::BadValue);
+        EXPECT_NE(std::string(e.what()).find("formlogin.erm"), std::string::npos);
+    }
+    EXPECT_THROW(m_store.replaceFile("formlogin.erm", {GetParam()}), StoreError);
+    EXPECT_EQ(bytes("formlogin.erm"), "ann\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, UnstorableValueTest,
+                         ::testing::Values(std::string("two\nlines"), std::string("cr\rhere"),
+                                           std::string("nul\0byte", 8), std::string("汉字"),
+                                           std::string("smile😀"), std::string("bad\xC3")));
+
+TEST_F(RecordStoreTest, ProblemNamesTheCharacterTheCodePageLacks) {
+    const auto problem = RecordStore::problemWith("abc汉");
+    ASSERT_TRUE(problem.has_value());
+    EXPECT_NE(problem->find("汉"), std::string::npos);
+    EXPECT_FALSE(RecordStore::problemWith("Ёжик № 5 «€»").has_value());
+}
+
+TEST_F(RecordStoreTest, ReadingFailuresSayWhatIsWrong) {
+    try {
+        m_store.readValues("kontrolk.erm", 1);
+        FAIL() << "no error";
+    } catch (const StoreError& e) {
+        EXPECT_EQ(e.kind(), StoreError::Kind::Missing);
+        EXPECT_NE(std::string(e.what()).find("«kontrolk.erm»"), std::string::npos);
+    }
+    write("formlogin.erm", "a\r\n");
+    try {
+        m_store.readValues("formlogin.erm", 2);
+        FAIL() << "no error";
+    } catch (const StoreError& e) {
+        EXPECT_EQ(e.kind(), StoreError::Kind::ShortFile);
+    }
+    EXPECT_FALSE(m_store.exists("kontrolk.erm"));
+}
+
+TEST_F(RecordStoreTest, ACounterThatIsNoNumberIsReported) {
+    for (const char* content : {"abc\r\n", "3x\r\n", "-1\r\n", "\r\n 3 \r\n"}) {
+        write("kontrolk.erm", content);
+        try {
+            m_store.readFirstNumber("kontrolk.erm");
+            FAIL() << content;
+        } catch (const StoreError& e) {
+            EXPECT_EQ(e.kind(), StoreError::Kind::BadCounter) << content;
+        }
+    }
+}
+
+TEST_F(RecordStoreTest, FailedReplaceKeepsNoTemporaryAndReportsTheFile) {
+    // A folder where the file should be makes the final rename fail.
+    std::filesystem::create_directory(m_dir.path() / "kol.erm");
+    std::filesystem::create_directory(m_dir.path() / "kol.erm" / "inside");
+    try {
+        m_store.replaceFile("kol.erm", {1LL});
+        FAIL() << "no error";
+    } catch (const StoreError& e) {
+        EXPECT_EQ(e.kind(), StoreError::Kind::Rename);
+        EXPECT_NE(std::string(e.what()).find("kol.erm"), std::string::npos);
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir.path()), {}), 1);
+    EXPECT_THROW(m_store.appendValue("kol.erm", 1LL), StoreError);
+}
+
+TEST_F(RecordStoreTest, FaultHookFailsTheOperationItNames) {
+    m_store.setFaultHook([](RecordStore::Operation op, std::string_view file) {
+        if (op == RecordStore::Operation::AppendValue) throw StoreError(StoreError::Kind::Write, std::string(file), "");
+    });
+    EXPECT_THROW(m_store.appendValue("itog.erm", "ann"), StoreError);
+    EXPECT_FALSE(m_store.exists("itog.erm"));
+    EXPECT_NO_THROW(m_store.replaceFile("itog.erm", {std::string("ann")}));
+}
+
+}  // namespace
+}  // namespace trigtest
