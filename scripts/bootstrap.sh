@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Installs what a fresh Debian machine lacks, builds, and then either starts the
+# program (run) or runs every test (test).
+set -euo pipefail
+
+mode=${1:-}
+case "$mode" in
+    run | test) ;;
+    *) echo "usage: $0 run|test" >&2; exit 2 ;;
+esac
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+jobs=$(nproc 2>/dev/null || echo 2)
+
+packages=(
+    build-essential cmake ninja-build pkg-config
+    qt6-base-dev qt6-translations-l10n libsodium-dev
+    fonts-liberation2 fonts-urw-base35
+)
+[ "$mode" = test ] && packages+=(googletest libgtest-dev libgmock-dev libbenchmark-dev)
+
+missing=()
+for package in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    sudo=()
+    [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+    echo "Installing: ${missing[*]}"
+    "${sudo[@]}" apt-get update -q
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+if [ "$mode" = run ]; then
+    build="$root/build/release"
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DTRIGTEST_BUILD_BENCH=OFF
+    cmake --build "$build" --target trigtest -j "$jobs"
+    exec "$build/src/app/trigtest"
+fi
+
+# The core tests once more under AddressSanitizer and UndefinedBehaviorSanitizer.
+sanitize="$root/build/sanitize"
+cmake -S "$root" -B "$sanitize" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTRIGTEST_WERROR=ON \
+    -DTRIGTEST_BUILD_UI=OFF -DTRIGTEST_BUILD_BENCH=OFF \
+    -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all"
+cmake --build "$sanitize" -j "$jobs"
+ASAN_OPTIONS=detect_leaks=1 ctest --test-dir "$sanitize" --output-on-failure -j "$jobs"
+
+# Everything, windows and benchmarks included, with warnings as errors.
+build="$root/build/ci"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRIGTEST_WERROR=ON
+cmake --build "$build" -j "$jobs"
+QT_QPA_PLATFORM=offscreen ctest --test-dir "$build" --output-on-failure -j "$jobs"
