@@ -1,0 +1,86 @@
+#include "accounts/PasswordHash.h"
+
+#include <sodium.h>
+
+#include <array>
+#include <stdexcept>
+
+namespace trigtest {
+
+namespace {
+
+void initSodium() {
+    // sodium_init is idempotent, but once is enough; a function-local static is thread-safe.
+    static const int result = sodium_init();
+    if (result < 0) {
+        throw std::runtime_error("libsodium could not be initialised");
+    }
+}
+
+// Consumes a literal prefix of text.
+bool take(std::string_view& text, std::string_view literal) {
+    if (!text.starts_with(literal)) {
+        return false;
+    }
+    text.remove_prefix(literal.size());
+    return true;
+}
+
+bool takeWhile(std::string_view& text, bool (*accept)(char)) {
+    std::size_t count = 0;
+    while (count < text.size() && accept(text[count])) {
+        ++count;
+    }
+    text.remove_prefix(count);
+    return count > 0;
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Unpadded standard base64, as the argon2 encoding uses.
+bool isBase64(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || isDigit(c) || c == '+' || c == '/';
+}
+
+}  // namespace
+
+HashCost HashCost::interactive() {
+    return {crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE};
+}
+
+HashCost HashCost::minimal() { return {crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN}; }
+
+std::string hashPassword(std::string_view password, const HashCost& cost) {
+    initSodium();
+    std::array<char, crypto_pwhash_STRBYTES> out{};
+    if (crypto_pwhash_str(out.data(), password.data(), password.size(), cost.opsLimit, cost.memLimit) != 0) {
+        throw std::runtime_error("crypto_pwhash_str failed");
+    }
+    return std::string(out.data());
+}
+
+bool isPasswordHash(std::string_view entry) {
+    std::string_view rest = entry;
+    if (!take(rest, "$argon2id$") && !take(rest, "$argon2i$")) {
+        return false;
+    }
+    return take(rest, "v=19$m=") && takeWhile(rest, isDigit) && take(rest, ",t=") &&
+           takeWhile(rest, isDigit) && take(rest, ",p=") && takeWhile(rest, isDigit) && take(rest, "$") &&
+           takeWhile(rest, isBase64) && take(rest, "$") && takeWhile(rest, isBase64) && rest.empty();
+}
+
+bool passwordMatches(std::string_view entry, std::string_view typed) {
+    if (!isPasswordHash(entry)) {
+        return entry == typed;
+    }
+    // libsodium wants the entry NUL-terminated inside a buffer of exactly STRBYTES.
+    std::array<char, crypto_pwhash_STRBYTES> stored{};
+    if (entry.size() >= stored.size()) {
+        return false;
+    }
+    entry.copy(stored.data(), entry.size());
+    initSodium();
+    return crypto_pwhash_str_verify(stored.data(), typed.data(), typed.size()) == 0;
+}
+
+}  // namespace trigtest

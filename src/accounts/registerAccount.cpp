@@ -1,0 +1,210 @@
+#include "accounts/registerAccount.h"
+
+#include <cstddef>
+#include <stdexcept>
+#include <string_view>
+#include <vector>
+
+#include "accounts/accountFileError.h"
+#include "store/storeFiles.h"
+
+namespace trigtest {
+
+namespace {
+
+constexpr const char* kErrorTitle = "Ошибка регистрации";
+constexpr const char* kDuplicateText = "Такой ЛОГИН уже есть";
+constexpr const char* kSuccessTitle = "Регистрация успешно закончена";
+constexpr const char* kSuccessText =
+    "Вы успешно зарегистрированы, запустите программу заново и войти в систему под своим ЛОГИНОМ  и  ПАРОЛЕМ";
+
+enum Field : std::size_t { Surname, FirstName, Login, Password };
+
+constexpr const char* accountFiles[] = {files::logins, files::passwords, files::surnames, files::firstNames};
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+bool isValidUtf8(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        std::size_t length = 0;
+        char32_t code = 0;
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        } else if ((lead & 0xE0) == 0xC0) {
+            length = 2;
+            code = lead & 0x1F;
+        } else if ((lead & 0xF0) == 0xE0) {
+            length = 3;
+            code = lead & 0x0F;
+        } else if ((lead & 0xF8) == 0xF0) {
+            length = 4;
+            code = lead & 0x07;
+        } else {
+            return false;
+        }
+        if (i + length > text.size()) {
+            return false;
+        }
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80) {
+                return false;
+            }
+            code = (code << 6) | (next & 0x3F);
+        }
+        constexpr char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (code < smallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+            return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+// Only the hash of the password is stored, so the code page does not matter for it; a line
+// break or NUL would still be ambiguous to type, and bytes that are not UTF-8 cannot be typed.
+std::optional<std::string> passwordProblem(std::string_view password) {
+    if (password.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos) {
+        return "пароль не может содержать перевод строки или нулевой символ";
+    }
+    if (!isValidUtf8(password)) {
+        return "пароль содержит недопустимые символы";
+    }
+    return std::nullopt;
+}
+
+// Why each field cannot be stored, as lines of one Notice; the marks of those fields become "?".
+std::string invalidFields(const RegistrationForm& form, RegistrationOutcome& outcome) {
+    std::string text;
+    auto report = [&](Field field, const char* label, const std::optional<std::string>& problem) {
+        if (!problem) {
+            return;
+        }
+        outcome.marks[field] = FieldMark::Question;
+        if (!text.empty()) {
+            text += '\n';
+        }
+        text += std::string("Поле «") + label + "»: " + *problem;
+    };
+    report(Surname, "Фамилия", RecordStore::problemWith(form.surname));
+    report(FirstName, "Имя", RecordStore::problemWith(form.firstName));
+    std::optional<std::string> loginProblem = RecordStore::problemWith(form.login);
+    if (!loginProblem && (isBlank(form.login.front()) || isBlank(form.login.back()))) {
+        // The store trims blanks on reading, so such a login could never be found again.
+        loginProblem = "логин не может начинаться или заканчиваться пробелом или табуляцией";
+    }
+    report(Login, "Логин", loginProblem);
+    report(Password, "Пароль", passwordProblem(form.password));
+    return text;
+}
+
+// Everything after the field checks: counter, duplicate check, then the account with the counter last.
+void storeAccount(RecordStore& store, const RegistrationForm& form, const HashCost& cost,
+                  RegistrationOutcome& outcome) {
+    const auto n = static_cast<std::size_t>(store.readCounter(files::accountCounter));
+    for (const char* file : accountFiles) {
+        store.ensureFileExists(file);
+    }
+
+    bool taken = false;
+    const std::size_t compared = store.forEachValue(files::logins, n, [&](std::string_view login) {
+        if (login == form.login) {
+            taken = true;
+            return false;
+        }
+        outcome.marks[Login] = FieldMark::Ok;
+        return true;
+    });
+    if (taken) {
+        outcome.marks[Login] = FieldMark::Question;
+        outcome.notice = Notice{kDuplicateText, kErrorTitle};
+        return;
+    }
+    if (compared < n) {
+        throw shortAccountFile(files::logins, n);
+    }
+
+    std::string hash;
+    try {
+        hash = hashPassword(form.password, cost);
+    } catch (const std::runtime_error&) {
+        outcome.notice = Notice{
+            "Не удалось зашифровать пароль: не хватает памяти. Закройте другие программы и "
+            "попробуйте ещё раз.",
+            kErrorTitle};
+        return;
+    }
+
+    // Lines past the counter belong to a registration that failed before its commit.
+    for (const char* file : accountFiles) {
+        if (store.keepFirstValues(file, n) < n) {
+            throw shortAccountFile(file, n);
+        }
+    }
+    store.appendValue(files::logins, form.login);
+    store.appendValue(files::passwords, hash);
+    store.appendValue(files::surnames, form.surname);
+    store.appendValue(files::firstNames, form.firstName);
+    // The commit point: until the counter is rewritten, the lines above are not part of the store.
+    store.replaceFile(files::accountCounter, {static_cast<long long>(n) + 1});
+
+    outcome.notice = Notice{kSuccessText, kSuccessTitle};
+    outcome.endProgram = true;
+}
+
+}  // namespace
+
+const char* markText(FieldMark mark) {
+    switch (mark) {
+        case FieldMark::Ok:
+            return "OK";
+        case FieldMark::Question:
+            return "?";
+        case FieldMark::Unchanged:
+            break;
+    }
+    return nullptr;
+}
+
+RegistrationOutcome registerAccount(RecordStore& store, const RegistrationForm& form, const HashCost& cost) {
+    RegistrationOutcome outcome;
+    auto& marks = outcome.marks;
+
+    if (form.surname.empty()) {
+        marks[Surname] = FieldMark::Question;
+        return outcome;
+    }
+    marks[Surname] = FieldMark::Ok;
+    if (form.firstName.empty()) {
+        marks[FirstName] = FieldMark::Question;
+        return outcome;
+    }
+    marks[FirstName] = FieldMark::Ok;
+    if (form.login.empty()) {
+        marks[Login] = FieldMark::Question;
+        return outcome;
+    }
+    if (form.password.empty()) {
+        marks[Password] = FieldMark::Question;
+        return outcome;
+    }
+    marks[Password] = FieldMark::Ok;
+
+    if (std::string problems = invalidFields(form, outcome); !problems.empty()) {
+        outcome.notice = Notice{std::move(problems), kErrorTitle};
+        return outcome;
+    }
+
+    try {
+        storeAccount(store, form, cost, outcome);
+    } catch (const StoreError& error) {
+        outcome.notice = storeFailureNotice(error);
+        outcome.endProgram = false;
+    }
+    return outcome;
+}
+
+}  // namespace trigtest

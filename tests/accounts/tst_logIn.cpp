@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+#include "StoreFixture.h"
+#include "accounts/logIn.h"
+
+namespace trigtest::testing {
+namespace {
+
+const char* const nameFound = "ИМЯ  НАЙДЕНО";
+const char* const notFound = "ПОЛЬЗОВАТЕЛЬ  НЕ  НАЙДЕН";
+const char* const loggedIn = "ВХОД  ВЫПОЛНЕН";
+const char* const notLoggedIn = "ВХОД  НЕ  ВЫПОЛНЕН";
+
+// Windows-1251 bytes.
+const std::string ivanovCp1251 = "\xC8\xE2\xE0\xED\xEE\xE2";    // Иванов
+const std::string passwordCp1251 = "\xEF\xE0\xF0\xEE\xEB\xFC";  // пароль
+const std::string petrCp1251 = "\xCF\xB8\xF2\xF0";              // Пётр
+
+struct LoginCase {
+    const char* name;
+    std::string login;
+    std::string password;
+    StatusLines lines;
+    std::string currentUserBytes;  // empty: no fam.erm
+
+    friend void PrintTo(const LoginCase& c, std::ostream* os) { *os << c.name; }
+};
+
+// Two accounts registered through the program itself, so their passwords are hashed.
+class LoginAttempt : public StoreFixture, public ::testing::WithParamInterface<LoginCase> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(registerUser("ivan", "secret1").endProgram);
+        ASSERT_TRUE(registerUser("Пётр", "пароль2", "Петров", "Пётр").endProgram);
+    }
+};
+
+TEST_P(LoginAttempt, PrintsItsOutcomeAndRecordsOnlyASuccess) {
+    const LoginCase& c = GetParam();
+    const LoginOutcome outcome = logIn(m_store, c.login, c.password);
+
+    EXPECT_EQ(outcome.lines, c.lines);
+    EXPECT_FALSE(outcome.notice.has_value());
+    EXPECT_EQ(outcome.openMenu, !c.currentUserBytes.empty());
+    EXPECT_EQ(hasFile(files::currentUser), !c.currentUserBytes.empty());
+    EXPECT_EQ(bytesOf(files::currentUser), c.currentUserBytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Accounts, LoginAttempt,
+    ::testing::Values(LoginCase{"Success", "ivan", "secret1", {"", nameFound, loggedIn}, "ivan\r\n"},
+                      LoginCase{
+                          "CyrillicLogin", "Пётр", "пароль2", {"", nameFound, loggedIn}, petrCp1251 + "\r\n"},
+                      LoginCase{"WrongPassword", "ivan", "secret", {"", nameFound, notLoggedIn}, ""},
+                      LoginCase{"PasswordInOtherCase", "ivan", "SECRET1", {"", nameFound, notLoggedIn}, ""},
+                      LoginCase{"OtherAccountsPassword", "ivan", "пароль2", {"", nameFound, notLoggedIn}, ""},
+                      LoginCase{"UnknownLogin", "sidor", "secret1", {"", notFound}, ""},
+                      LoginCase{"LoginInOtherCase", "IVAN", "secret1", {"", notFound}, ""},
+                      LoginCase{"LoginWithBlank", "ivan ", "secret1", {"", notFound}, ""},
+                      LoginCase{"LoginOutsideCodePage", "ivan😀", "secret1", {"", notFound}, ""}),
+    caseName);
+
+class Login : public StoreFixture {};
+
+TEST_F(Login, MissingAccountFilesMeanNotFoundAndCreateNothing) {
+    const LoginOutcome beforeAnyRegistration = logIn(m_store, "логин", "пароль");
+    EXPECT_EQ(beforeAnyRegistration.lines, (StatusLines{"", notFound}));
+    EXPECT_FALSE(beforeAnyRegistration.openMenu);
+    EXPECT_FALSE(beforeAnyRegistration.notice.has_value());
+    EXPECT_TRUE(storeIsEmpty());
+
+    writeBytes(files::accountCounter, " 1 \r\n");
+    const LoginOutcome withoutLogins = logIn(m_store, "ivan", "secret");
+    EXPECT_EQ(withoutLogins.lines, (StatusLines{"", notFound}));
+    EXPECT_FALSE(withoutLogins.notice.has_value());
+    EXPECT_FALSE(hasFile(files::logins));
+    EXPECT_FALSE(hasFile(files::currentUser));
+}
+
+TEST_F(Login, LegacyClearTextAccountsLogIn) {
+    writeBytes(files::accountCounter, " 2 \r\n 0 \r\n");
+    writeBytes(files::logins, "petrov  \r\n" + ivanovCp1251 + "\r\n");
+    writeBytes(files::passwords, "\tqwerty\r\n" + passwordCp1251 + "\r\n");
+    writeBytes(files::surnames, "Petrov\r\n" + ivanovCp1251 + "\r\n");
+    writeBytes(files::firstNames, "Petr\r\n\xC8\xE2\xE0\xED\r\n");
+
+    const LoginOutcome cyrillic = logIn(m_store, "Иванов", "пароль");
+    EXPECT_EQ(cyrillic.lines, (StatusLines{"", nameFound, loggedIn}));
+    EXPECT_TRUE(cyrillic.openMenu);
+    EXPECT_EQ(bytesOf(files::currentUser), ivanovCp1251 + "\r\n");
+
+    EXPECT_TRUE(logIn(m_store, "petrov", "qwerty").openMenu);
+    EXPECT_EQ(logIn(m_store, "Иванов", "qwerty").lines, (StatusLines{"", nameFound, notLoggedIn}));
+
+    // A new account joins the old ones without disturbing them.
+    ASSERT_TRUE(registerUser("sidor", "pw").endProgram);
+    EXPECT_TRUE(bytesOf(files::logins).starts_with("petrov  \r\n" + ivanovCp1251 + "\r\n"));
+    EXPECT_TRUE(logIn(m_store, "sidor", "pw").openMenu);
+    EXPECT_TRUE(logIn(m_store, "Иванов", "пароль").openMenu);
+}
+
+TEST_F(Login, EachAttemptCarriesOnlyItsOwnLinesAndTheLastSuccessIsCurrent) {
+    registerUser("ivan", "one");
+    registerUser("petr", "two");
+
+    EXPECT_TRUE(logIn(m_store, "ivan", "one").openMenu);
+    const LoginOutcome second = logIn(m_store, "petr", "two");
+    EXPECT_EQ(second.lines, (StatusLines{"", nameFound, loggedIn}));
+    EXPECT_EQ(bytesOf(files::currentUser), "petr\r\n");
+
+    // A failed attempt leaves the current user as it was.
+    EXPECT_EQ(logIn(m_store, "nobody", "x").lines, (StatusLines{"", notFound}));
+    EXPECT_EQ(logIn(m_store, "ivan", "two").lines, (StatusLines{"", nameFound, notLoggedIn}));
+    EXPECT_EQ(bytesOf(files::currentUser), "petr\r\n");
+}
+
+TEST_F(Login, AccountsPastOneHundredLogIn) {
+    std::string logins;
+    std::string passwords;
+    for (int i = 1; i <= 150; ++i) {
+        logins += "user" + std::to_string(i) + "\r\n";
+        passwords += "pw" + std::to_string(i) + "\r\n";
+    }
+    writeBytes(files::accountCounter, " 150 \r\n");
+    writeBytes(files::logins, logins);
+    writeBytes(files::passwords, passwords);
+
+    EXPECT_TRUE(logIn(m_store, "user101", "pw101").openMenu);
+    EXPECT_TRUE(logIn(m_store, "user150", "pw150").openMenu);
+    EXPECT_EQ(bytesOf(files::currentUser), "user150\r\n");
+    EXPECT_FALSE(logIn(m_store, "user150", "pw149").openMenu);
+}
+
+TEST_F(Login, LinesPastTheCounterAreNotAccounts) {
+    // What a registration that failed before its commit leaves behind.
+    writeBytes(files::accountCounter, " 1 \r\n");
+    writeBytes(files::logins, lines({"ivan", "ghost"}));
+    writeBytes(files::passwords, lines({"secret", "boo"}));
+
+    EXPECT_EQ(logIn(m_store, "ghost", "boo").lines, (StatusLines{"", notFound}));
+    EXPECT_TRUE(logIn(m_store, "ivan", "secret").openMenu);
+}
+
+struct DamageCase {
+    const char* name;
+    std::string counter, logins, passwords;  // file contents; "-" for a missing file
+    std::string login;
+    StatusLines lines;    // printed before the failure was met
+    const char* culprit;  // the file the notice must name
+
+    friend void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class DamagedStoreLogin : public StoreFixture, public ::testing::WithParamInterface<DamageCase> {};
+
+TEST_P(DamagedStoreLogin, IsReportedOnceAndOpensNoMenu) {
+    const DamageCase& c = GetParam();
+    const auto put = [&](const char* file, const std::string& content) {
+        if (content != "-") writeBytes(file, content);
+    };
+    put(files::accountCounter, c.counter);
+    put(files::logins, c.logins);
+    put(files::passwords, c.passwords);
+
+    const LoginOutcome outcome = logIn(m_store, c.login, "secret");
+
+    EXPECT_EQ(outcome.lines, c.lines);
+    EXPECT_FALSE(outcome.openMenu);
+    ASSERT_TRUE(outcome.notice.has_value());
+    EXPECT_NE(outcome.notice->text.find(c.culprit), std::string::npos) << outcome.notice->text;
+    EXPECT_FALSE(hasFile(files::currentUser));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Accounts, DamagedStoreLogin,
+    ::testing::Values(
+        DamageCase{"CounterNotANumber",
+                   "abc\r\n",
+                   lines({"ivan"}),
+                   lines({"secret"}),
+                   "ivan",
+                   {},
+                   files::accountCounter},
+        DamageCase{
+            "CounterFileEmpty", "", lines({"ivan"}), lines({"secret"}), "ivan", {}, files::accountCounter},
+        DamageCase{"FewerLoginsThanCounted",
+                   " 3 \r\n",
+                   lines({"ivan"}),
+                   lines({"secret"}),
+                   "petr",
+                   {},
+                   files::logins},
+        DamageCase{"FewerPasswordsThanCounted",
+                   " 2 \r\n",
+                   lines({"ivan", "petr"}),
+                   lines({"secret"}),
+                   "petr",
+                   {"", nameFound},
+                   files::passwords},
+        DamageCase{
+            "PasswordsMissing", " 1 \r\n", lines({"ivan"}), "-", "ivan", {"", nameFound}, files::passwords}),
+    caseName);
+
+TEST_F(Login, FailingToRecordTheCurrentUserIsNoSuccess) {
+    registerUser("ivan", "secret");
+    m_store.setFaultHook([](RecordStore::Operation op, std::string_view file) {
+        if (op == RecordStore::Operation::ReplaceFile)
+            throw StoreError(StoreError::Kind::Write, std::string(file), "");
+    });
+
+    const LoginOutcome outcome = logIn(m_store, "ivan", "secret");
+
+    EXPECT_EQ(outcome.lines, (StatusLines{"", nameFound}));
+    EXPECT_FALSE(outcome.openMenu);
+    ASSERT_TRUE(outcome.notice.has_value());
+    EXPECT_NE(outcome.notice->text.find(files::currentUser), std::string::npos) << outcome.notice->text;
+}
+
+TEST_F(Login, LogOutForgetsTheCurrentUser) {
+    registerUser("ivan", "secret");
+    ASSERT_TRUE(logIn(m_store, "ivan", "secret").openMenu);
+
+    const LogoutOutcome outcome = logOut(m_store);
+    EXPECT_TRUE(outcome.endProgram);
+    EXPECT_FALSE(outcome.notice.has_value());
+    EXPECT_FALSE(hasFile(files::currentUser));
+    EXPECT_TRUE(hasFile(files::logins));
+
+    const LogoutOutcome again = logOut(m_store);
+    EXPECT_TRUE(again.endProgram);
+    EXPECT_FALSE(again.notice.has_value());
+}
+
+TEST_F(Login, LogOutThatCannotDeleteStillEndsWithANotice) {
+    m_store.setFaultHook([](RecordStore::Operation, std::string_view file) {
+        throw StoreError(StoreError::Kind::Delete, std::string(file), "");
+    });
+    const LogoutOutcome outcome = logOut(m_store);
+    EXPECT_TRUE(outcome.endProgram);
+    ASSERT_TRUE(outcome.notice.has_value());
+    EXPECT_NE(outcome.notice->text.find(files::currentUser), std::string::npos);
+}
+
+}  // namespace
+}  // namespace trigtest::testing

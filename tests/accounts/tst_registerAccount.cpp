@@ -1,0 +1,292 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cerrno>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "StoreFixture.h"
+#include "accounts/PasswordHash.h"
+#include "accounts/logIn.h"
+#include "accounts/registerAccount.h"
+
+namespace trigtest::testing {
+namespace {
+
+constexpr auto U = FieldMark::Unchanged;
+constexpr auto OK = FieldMark::Ok;
+constexpr auto Q = FieldMark::Question;
+using Marks = std::array<FieldMark, 4>;
+
+const Notice successNotice{
+    "Вы успешно зарегистрированы, запустите программу заново и войти в систему под своим ЛОГИНОМ  и  ПАРОЛЕМ",
+    "Регистрация успешно закончена"};
+const Notice duplicateNotice{"Такой ЛОГИН уже есть", "Ошибка регистрации"};
+
+bool logsIn(RecordStore& store, const std::string& login, const std::string& password) {
+    return logIn(store, login, password).openMenu;
+}
+
+// Windows-1251 bytes of "Иванов" and "Иван".
+const std::string ivanovCp1251 = "\xC8\xE2\xE0\xED\xEE\xE2";
+const std::string ivanCp1251 = "\xC8\xE2\xE0\xED";
+
+struct FieldCase {
+    const char* name;
+    RegistrationForm form;
+    Marks marks;
+    bool registers;
+
+    friend void PrintTo(const FieldCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class RegistrationFields : public StoreFixture, public ::testing::WithParamInterface<FieldCase> {};
+
+TEST_P(RegistrationFields, MarksFieldsAndTouchesNoFileUntilAllAreFilled) {
+    const FieldCase& c = GetParam();
+    const RegistrationOutcome outcome = registerAccount(m_store, c.form, HashCost::minimal());
+
+    EXPECT_EQ(outcome.marks, c.marks);
+    EXPECT_EQ(outcome.endProgram, c.registers);
+    if (c.registers) {
+        EXPECT_EQ(outcome.notice, successNotice);
+        EXPECT_TRUE(logsIn(m_store, c.form.login, c.form.password));
+    } else {
+        EXPECT_FALSE(outcome.notice.has_value());
+        EXPECT_TRUE(storeIsEmpty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Accounts, RegistrationFields,
+    ::testing::Values(
+        FieldCase{"AllEmpty", {"", "", "", ""}, {Q, U, U, U}, false},
+        FieldCase{"SurnameEmpty", {"", "Иван", "ivan", "pw"}, {Q, U, U, U}, false},
+        FieldCase{"FirstNameEmpty", {"Иванов", "", "ivan", "pw"}, {OK, Q, U, U}, false},
+        FieldCase{"LoginEmpty", {"Иванов", "Иван", "", "pw"}, {OK, OK, Q, U}, false},
+        FieldCase{"OnlyPasswordEmpty", {"Иванов", "Иван", "ivan", ""}, {OK, OK, U, Q}, false},
+        // No stored login to compare with, so the login mark is left alone.
+        FieldCase{"BlankSurnameAndFirstName", {" ", "\t ", "ivan", "pw"}, {OK, OK, U, OK}, true},
+        FieldCase{"PasswordOutsideCodePage", {"Иванов", "Иван", "ivan", "пароль汉😀"}, {OK, OK, U, OK}, true}),
+    caseName);
+
+struct InvalidCase {
+    const char* name;
+    RegistrationForm form;
+    std::size_t field;
+    const char* label;  // the field the notice must name
+
+    friend void PrintTo(const InvalidCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class RegistrationInvalidValue : public StoreFixture, public ::testing::WithParamInterface<InvalidCase> {};
+
+TEST_P(RegistrationInvalidValue, IsRefusedWithNothingWritten) {
+    const InvalidCase& c = GetParam();
+    const RegistrationOutcome outcome = registerAccount(m_store, c.form, HashCost::minimal());
+
+    Marks expected{OK, OK, U, OK};
+    expected[c.field] = Q;
+    EXPECT_EQ(outcome.marks, expected);
+    ASSERT_TRUE(outcome.notice.has_value());
+    EXPECT_EQ(outcome.notice->title, "Ошибка регистрации");
+    EXPECT_NE(outcome.notice->text.find(c.label), std::string::npos) << outcome.notice->text;
+    EXPECT_FALSE(outcome.endProgram);
+    EXPECT_TRUE(storeIsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Accounts, RegistrationInvalidValue,
+    ::testing::Values(InvalidCase{"SurnameLineBreak", {"Ива\nнов", "Иван", "ivan", "pw"}, 0, "Фамилия"},
+                      InvalidCase{"FirstNameCarriageReturn", {"Иванов", "Иван\r", "ivan", "pw"}, 1, "Имя"},
+                      InvalidCase{"FirstNameOutsideCodePage", {"Иванов", "汉", "ivan", "pw"}, 1, "Имя"},
+                      InvalidCase{"LoginEmoji", {"Иванов", "Иван", "ivan😀", "pw"}, 2, "Логин"},
+                      InvalidCase{"LoginNul", {"Иванов", "Иван", std::string("iv\0an", 5), "pw"}, 2, "Логин"},
+                      InvalidCase{"LoginNotUtf8",
+                                  {"Иванов", "Иван",
+                                   "iv\xFF"
+                                   "an",
+                                   "pw"},
+                                  2,
+                                  "Логин"},
+                      InvalidCase{"LoginLeadingBlank", {"Иванов", "Иван", " ivan", "pw"}, 2, "Логин"},
+                      InvalidCase{"LoginTrailingTab", {"Иванов", "Иван", "ivan\t", "pw"}, 2, "Логин"},
+                      InvalidCase{"LoginOnlyBlanks", {"Иванов", "Иван", "   ", "pw"}, 2, "Логин"},
+                      InvalidCase{"PasswordLineBreak", {"Иванов", "Иван", "ivan", "p\r\nw"}, 3, "Пароль"},
+                      InvalidCase{
+                          "PasswordNul", {"Иванов", "Иван", "ivan", std::string("p\0w", 3)}, 3, "Пароль"},
+                      InvalidCase{"PasswordNotUtf8", {"Иванов", "Иван", "ivan", "p\xC3w"}, 3, "Пароль"}),
+    caseName);
+
+class Registration : public StoreFixture {};
+
+TEST_F(Registration, FirstAccountOnEmptyStoreCreatesFiveOneLineFiles) {
+    const RegistrationOutcome outcome = registerUser("ivan", "secret");
+
+    EXPECT_EQ(outcome.marks, (Marks{OK, OK, U, OK}));
+    EXPECT_EQ(outcome.notice, successNotice);
+    EXPECT_TRUE(outcome.endProgram);
+
+    EXPECT_EQ(bytesOf(files::accountCounter), " 1 \r\n");
+    EXPECT_EQ(bytesOf(files::logins), "ivan\r\n");
+    EXPECT_EQ(bytesOf(files::surnames), ivanovCp1251 + "\r\n");
+    EXPECT_EQ(bytesOf(files::firstNames), ivanCp1251 + "\r\n");
+
+    const std::string entry = bytesOf(files::passwords);
+    ASSERT_EQ(lineCount(entry), 1u);
+    ASSERT_TRUE(entry.ends_with("\r\n"));
+    const std::string hash = entry.substr(0, entry.size() - 2);
+    EXPECT_TRUE(hash.starts_with("$argon2id$v=19$")) << hash;
+    EXPECT_TRUE(isPasswordHash(hash));
+    EXPECT_EQ(hash.find("secret"), std::string::npos);
+    EXPECT_TRUE(passwordMatches(hash, "secret"));
+}
+
+TEST_F(Registration, SecondAccountBecomesLineTwo) {
+    registerUser("ivan", "secret");
+    const RegistrationOutcome outcome = registerUser("petr", "qwerty", "Петров", "Пётр");
+
+    EXPECT_EQ(outcome.marks, (Marks{OK, OK, OK, OK}));
+    EXPECT_TRUE(outcome.endProgram);
+    EXPECT_EQ(bytesOf(files::accountCounter), " 2 \r\n");
+    EXPECT_EQ(bytesOf(files::logins), lines({"ivan", "petr"}));
+    EXPECT_EQ(bytesOf(files::surnames), lines({ivanovCp1251, "\xCF\xE5\xF2\xF0\xEE\xE2"}));
+    EXPECT_EQ(bytesOf(files::firstNames), lines({ivanCp1251, "\xCF\xB8\xF2\xF0"}));
+    EXPECT_EQ(lineCount(bytesOf(files::passwords)), 2u);
+    EXPECT_TRUE(logsIn(m_store, "ivan", "secret"));
+    EXPECT_TRUE(logsIn(m_store, "petr", "qwerty"));
+}
+
+TEST_F(Registration, TakenLoginIsRefusedAndOnlyTheCounterGainsAZeroLine) {
+    registerUser("ivan", "secret");
+    registerUser("petr", "qwerty");
+    const char* accountFiles[] = {files::logins, files::passwords, files::surnames, files::firstNames};
+    std::vector<std::string> before;
+    for (const char* file : accountFiles) {
+        before.push_back(bytesOf(file));
+    }
+
+    const RegistrationOutcome outcome = registerUser("petr", "other", "Сидоров", "Сидор");
+
+    EXPECT_EQ(outcome.marks, (Marks{OK, OK, Q, OK}));
+    EXPECT_EQ(outcome.notice, duplicateNotice);
+    EXPECT_FALSE(outcome.endProgram);
+    for (std::size_t i = 0; i < std::size(accountFiles); ++i) {
+        EXPECT_EQ(bytesOf(accountFiles[i]), before[i]) << accountFiles[i];
+    }
+    EXPECT_EQ(bytesOf(files::accountCounter), " 2 \r\n 0 \r\n");
+    EXPECT_TRUE(logsIn(m_store, "petr", "qwerty"));
+    EXPECT_FALSE(logsIn(m_store, "petr", "other"));
+
+    // The stray zero line does not disturb the next registration.
+    EXPECT_TRUE(registerUser("sidor", "pw").endProgram);
+    EXPECT_EQ(bytesOf(files::accountCounter), " 3 \r\n");
+}
+
+TEST_F(Registration, LoginDifferingOnlyInLetterCaseIsNew) {
+    registerUser("Ivan", "one");
+    const RegistrationOutcome outcome = registerUser("IVAN", "two");
+
+    EXPECT_TRUE(outcome.endProgram);
+    EXPECT_EQ(outcome.marks[2], OK);
+    EXPECT_TRUE(logsIn(m_store, "Ivan", "one"));
+    EXPECT_TRUE(logsIn(m_store, "IVAN", "two"));
+}
+
+TEST_F(Registration, CounterAheadOfLoginsIsReportedAndNothingIsAdded) {
+    writeBytes(files::accountCounter, " 3 \r\n");
+    writeBytes(files::logins, lines({"ivan"}));
+    writeBytes(files::passwords, lines({"secret"}));
+
+    const RegistrationOutcome outcome = registerUser("petr", "qwerty");
+
+    ASSERT_TRUE(outcome.notice.has_value());
+    EXPECT_NE(outcome.notice->text.find(files::logins), std::string::npos) << outcome.notice->text;
+    EXPECT_FALSE(outcome.endProgram);
+    EXPECT_EQ(bytesOf(files::logins), lines({"ivan"}));
+    EXPECT_EQ(bytesOf(files::passwords), lines({"secret"}));
+    EXPECT_EQ(bytesOf(files::accountCounter), " 3 \r\n 0 \r\n");
+}
+
+TEST_F(Registration, ReachesPastOneHundredAccounts) {
+    std::string logins;
+    std::string passwords;
+    for (int i = 1; i <= 150; ++i) {
+        logins += "user" + std::to_string(i) + "\r\n";
+        passwords += "pw" + std::to_string(i) + "\r\n";
+    }
+    writeBytes(files::accountCounter, " 150 \r\n");
+    for (const char* file : {files::logins, files::surnames, files::firstNames}) {
+        writeBytes(file, logins);
+    }
+    writeBytes(files::passwords, passwords);
+
+    EXPECT_EQ(registerUser("user150", "x").notice, duplicateNotice);
+    EXPECT_TRUE(registerUser("user151", "pw151").endProgram);
+    EXPECT_EQ(bytesOf(files::accountCounter), " 151 \r\n");
+    EXPECT_TRUE(logsIn(m_store, "user101", "pw101"));
+    EXPECT_TRUE(logsIn(m_store, "user150", "pw150"));
+    EXPECT_TRUE(logsIn(m_store, "user151", "pw151"));
+}
+
+// Make each store operation of a registration fail in turn: the account must be stored whole or
+// not at all, and the store must take the next registration as if nothing had happened.
+TEST_F(Registration, AFailureAtAnyStepLeavesAConsistentStore) {
+    const auto freshStoreWithOneAccount = [&](const std::string& name) {
+        RecordStore store(m_dir / name);
+        fs::create_directory(store.directory());
+        EXPECT_TRUE(
+            registerAccount(store, {"Иванов", "Иван", "ivan", "secret"}, HashCost::minimal()).endProgram);
+        return store;
+    };
+    const RegistrationForm second{"Петров", "Пётр", "petr", "qwerty"};
+
+    int operations = 0;
+    {
+        RecordStore dryRun = freshStoreWithOneAccount("dry-run");
+        dryRun.setFaultHook([&](RecordStore::Operation, std::string_view) { ++operations; });
+        ASSERT_TRUE(registerAccount(dryRun, second, HashCost::minimal()).endProgram);
+    }
+    ASSERT_GT(operations, 0);
+
+    for (int failing = 1; failing <= operations; ++failing) {
+        SCOPED_TRACE("failing operation " + std::to_string(failing) + " of " + std::to_string(operations));
+        RecordStore store = freshStoreWithOneAccount("k" + std::to_string(failing));
+
+        int seen = 0;
+        std::optional<StoreError> injected;
+        store.setFaultHook([&](RecordStore::Operation, std::string_view file) {
+            if (++seen == failing) {
+                injected.emplace(StoreError::Kind::Write, std::string(file), systemReason(ENOSPC));
+                throw *injected;
+            }
+        });
+        const RegistrationOutcome failed = registerAccount(store, second, HashCost::minimal());
+        store.setFaultHook(nullptr);
+
+        ASSERT_TRUE(injected.has_value());
+        EXPECT_EQ(failed.notice, storeFailureNotice(*injected));
+        EXPECT_FALSE(failed.endProgram);
+        EXPECT_EQ(store.readFirstNumber(files::accountCounter), 1);
+        EXPECT_TRUE(logsIn(store, "ivan", "secret"));
+        EXPECT_EQ(logIn(store, "petr", "qwerty").lines, (StatusLines{"", "ПОЛЬЗОВАТЕЛЬ  НЕ  НАЙДЕН"}));
+
+        const RegistrationOutcome retry = registerAccount(store, second, HashCost::minimal());
+        EXPECT_EQ(retry.notice, successNotice);
+        EXPECT_EQ(store.readFirstNumber(files::accountCounter), 2);
+        for (const char* file : {files::logins, files::passwords, files::surnames, files::firstNames}) {
+            std::ifstream in(store.pathOf(file), std::ios::binary);
+            const std::string content{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+            EXPECT_EQ(lineCount(content), 2u) << file;
+        }
+        EXPECT_TRUE(logsIn(store, "ivan", "secret"));
+        EXPECT_TRUE(logsIn(store, "petr", "qwerty"));
+    }
+}
+
+}  // namespace
+}  // namespace trigtest::testing
