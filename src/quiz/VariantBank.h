@@ -1,0 +1,50 @@
+#pragma once
+
+#include <array>
+#include <string>
+
+namespace trigtest {
+
+inline constexpr int variantCount = 5;
+inline constexpr int questionCount = 8;
+
+// The 24 texts of one variant, shown in the fields Text2 to Text25.
+struct Variant {
+    std::array<std::string, 24> texts;
+
+    // textNo 2 to 25, as the field's name gives it.
+    const std::string& field(int textNo) const { return texts.at(static_cast<std::size_t>(textNo - 2)); }
+};
+
+// For questions 2 to 8, which option (1 to 3) is correct.
+struct AnswerKey {
+    std::array<int, 7> options;
+
+    int optionFor(int question) const { return options.at(static_cast<std::size_t>(question - 2)); }
+};
+
+// The states of Check1 to Check21: three boxes per question, questions 2 to 8.
+struct AnswerSheet {
+    std::array<bool, 21> boxes{};
+
+    // checkNo 1 to 21, as the box's name gives it.
+    bool ticked(int checkNo) const { return boxes.at(static_cast<std::size_t>(checkNo - 1)); }
+    void setTicked(int checkNo, bool on) { boxes.at(static_cast<std::size_t>(checkNo - 1)) = on; }
+    // The box of option 1 to 3 of question 2 to 8.
+    static int checkNoFor(int question, int option) { return (question - 2) * 3 + option; }
+};
+
+// Caption of question 1 to 8.
+const std::string& questionCaption(int question);
+
+// Variant 1 to 5; throws std::out_of_range for other numbers.
+const Variant& variant(int number);
+
+// The key of variants 2 to 5 for those numbers, and the key of variant 1 for any other
+// number, fractions included.
+AnswerKey keyFor(double number);
+
+// Right when exactly the key's box of the question is ticked.
+bool isCorrect(const AnswerKey& key, int question, const AnswerSheet& sheet);
+
+}  // namespace trigtest

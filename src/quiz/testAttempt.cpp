@@ -1,0 +1,167 @@
+#include "quiz/testAttempt.h"
+
+#include <chrono>
+#include <cstdint>
+#include <ctime>
+#include <limits>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "common/leadingNumber.h"
+#include "common/numberText.h"
+#include "quiz/currentLogin.h"
+#include "store/StoreError.h"
+#include "store/storeFiles.h"
+
+namespace trigtest {
+
+namespace {
+
+std::chrono::microseconds sinceLocalMidnight() {
+    using namespace std::chrono;
+    const auto now = system_clock::now();
+    const std::time_t wholeSeconds = system_clock::to_time_t(now);
+    std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &wholeSeconds);
+#else
+    localtime_r(&wholeSeconds, &local);
+#endif
+    const auto subSecond = duration_cast<microseconds>(now.time_since_epoch()) % seconds(1);
+    return hours(local.tm_hour) + minutes(local.tm_min) + seconds(local.tm_sec) + subSecond;
+}
+
+const std::string failedTitle = "Оценка не выставлена";
+
+Notice noStudentNotice() {
+    return {
+        "Оценка не выставлена: не найден ученик, вошедший в программу (нет файла fam.erm). "
+        "Войдите в программу ещё раз и снова нажмите кнопку «Закончить  тест».",
+        failedTitle};
+}
+
+Notice damagedLogNotice() {
+    return {
+        "Оценка не выставлена: журнал оценок itog.erm повреждён, в нём меньше записей, чем "
+        "насчитывает счётчик kol.erm. Обратитесь к учителю.",
+        failedTitle};
+}
+
+// Whether the results log holds the 2 * counted values the counter names. Lines past them
+// were left by a finish that failed before it was counted, and are dropped here.
+bool logHoldsCounted(RecordStore& store, long long counted) {
+    if (counted > std::numeric_limits<long long>::max() / 2) return false;
+    const auto values = static_cast<std::size_t>(2 * counted);
+    if (!store.exists(files::results)) return values == 0;
+    return store.keepFirstValues(files::results, values) >= values;
+}
+
+// After a failed write, takes back the lines this finish appended so the log again holds
+// exactly what the counter names. Best effort: what it cannot take back, the next finish
+// drops. Checks the counter first, in case the failure came after it was rewritten.
+void dropUncounted(RecordStore& store, long long counted) {
+    try {
+        const std::vector<std::string> counter = store.readValues(files::resultCounter, 1);
+        if (counter.front() == std::to_string(counted)) {
+            store.keepFirstValues(files::results, static_cast<std::size_t>(2 * counted));
+        }
+    } catch (const StoreError&) {
+        // The caller reports the first failure; the next finish drops these lines.
+    }
+}
+
+}  // namespace
+
+float timeOfDayUniform() {
+    const auto micros = static_cast<std::uint64_t>(sinceLocalMidnight().count());
+    std::seed_seq seed{static_cast<std::uint32_t>(micros), static_cast<std::uint32_t>(micros >> 32)};
+    std::mt19937 generator(seed);
+    // 24 random bits fit a float exactly, so the result stays below 1.
+    return static_cast<float>(generator() >> 8) * 0x1p-24f;
+}
+
+DrawnVariant drawVariant(const UniformSource& uniform) {
+    const float scaled = uniform() * 5.0f;
+    int number = 1;
+    if (scaled >= 5.0f) {
+        number = variantCount;
+    } else if (scaled >= 0.0f) {
+        number = static_cast<int>(scaled) + 1;
+    }
+    return {number, &variant(number)};
+}
+
+Score scoreAnswers(double variantNumber, const AnswerSheet& sheet) {
+    const AnswerKey key = keyFor(variantNumber);
+    Score result{1, {}};
+    for (int question = 2; question <= questionCount; ++question) {
+        if (isCorrect(key, question, sheet)) {
+            ++result.score;
+        } else {
+            result.errors += std::to_string(question) + ",";
+        }
+    }
+    return result;
+}
+
+std::string gradeForScore(int score) {
+    if (score <= 3) return "2";
+    if (score <= 5) return "3";
+    if (score <= 7) return "4";
+    return "5";
+}
+
+FinishOutcome finishTest(RecordStore& store, std::string_view variantFieldText, std::string_view markerText,
+                         const AnswerSheet& sheet) {
+    FinishOutcome outcome{{}, std::string(markerText), false};
+    if (leadingNumber(markerText) == 1) {
+        outcome.notice = {
+            "Нажимать повторно кнопку ЗАКОНЧИТЬ  ТЕСТ  нельзя, так  как  оценка за этот вариант уже "
+            "выстовленна",
+            "ВНИМАНИЕ"};
+        outcome.endProgram = true;
+        return outcome;
+    }
+
+    try {
+        // Everything is read before the first write.
+        const std::optional<std::string> login = currentLogin(store);
+        if (!login) {
+            outcome.notice = noStudentNotice();
+            return outcome;
+        }
+        const long long counted = store.readCounter(files::resultCounter);
+        if (!logHoldsCounted(store, counted)) {
+            outcome.notice = damagedLogNotice();
+            return outcome;
+        }
+
+        const Score score = scoreAnswers(leadingNumber(variantFieldText), sheet);
+        const std::string grade = gradeForScore(score.score);
+
+        // The counter rewrite is atomic and comes last: until it lands, the appended lines
+        // lie past the counted ones and no reader sees them.
+        try {
+            store.appendValue(files::results, *login);
+            store.appendValue(files::results, grade);
+            store.replaceFile(files::resultCounter, {counted + 1});
+        } catch (const StoreError&) {
+            dropUncounted(store, counted);
+            throw;
+        }
+
+        outcome.notice = {"Вы  сделали  правильно" + numberText(score.score) + ", ваша  оценка - " + grade +
+                              ", Вы  допустили ошибку в задании: " + score.errors +
+                              "  теперь можете закрыть окно прохождения тестирования и посмотреть историю "
+                              "своих оценок или пройти тест ещё раз.",
+                          "Конец  тестирования", Notice::Buttons::OkCancel};
+        outcome.marker = std::string("1");  // not = "1": GCC 12 -Wrestrict false positive at -O3
+    } catch (const StoreError& e) {
+        outcome.notice = storeFailureNotice(e);
+    }
+    return outcome;
+}
+
+}  // namespace trigtest

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "common/Notice.h"
+#include "quiz/VariantBank.h"
+#include "store/RecordStore.h"
+
+namespace trigtest {
+
+// Uniform in [0, 1). The program seeds a fresh generator from the time of day, to the
+// microsecond, on each draw; tests pass a fixed value.
+using UniformSource = std::function<float()>;
+float timeOfDayUniform();
+
+struct DrawnVariant {
+    int number;  // 1 to 5
+    const Variant* variant;
+};
+
+DrawnVariant drawVariant(const UniformSource& uniform = timeOfDayUniform);
+
+struct Score {
+    int score;           // 1 to 8; question 1 always counts
+    std::string errors;  // "3,6," for wrong answers to questions 3 and 6
+};
+
+Score scoreAnswers(double variantNumber, const AnswerSheet& sheet);
+
+// "2" to "5".
+std::string gradeForScore(int score);
+
+struct FinishOutcome {
+    Notice notice;
+    std::string marker;  // new text of the graded marker t260
+    bool endProgram = false;
+};
+
+// Grades the sheet and records the result under the current user. A failure leaves the
+// marker as it was, so the student may try again once the cause is gone.
+FinishOutcome finishTest(RecordStore& store, std::string_view variantFieldText, std::string_view markerText,
+                         const AnswerSheet& sheet);
+
+}  // namespace trigtest

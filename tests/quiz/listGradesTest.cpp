@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "TempStore.h"
+#include "quiz/listGrades.h"
+#include "store/storeFiles.h"
+
+namespace trigtest {
+namespace {
+
+using test::TempStore;
+
+const std::string heading = "Полученные Вами оценки: ";
+const Notice listedNotice{"Все  полученные  Вами оценки выведены  в левой части окна", "История  оценок"};
+
+class ListGradesTest : public ::testing::Test {
+protected:
+    TempStore m_temp;
+};
+
+TEST_F(ListGradesTest, ListsOnlyTheCurrentStudentsGradesOldestFirst) {
+    m_temp.record({{"ann", "4"}, {"bob", "3"}, {"ann", "5"}});
+    m_temp.logIn("ann");
+    const HistoryOutcome outcome = listGrades(m_temp.store());
+    EXPECT_EQ(outcome.lines, (StatusLines{heading, "4", "5"}));
+    EXPECT_EQ(outcome.notice, listedNotice);
+}
+
+TEST_F(ListGradesTest, StudentWithoutResultsSeesOnlyTheHeading) {
+    m_temp.record({{"ann", "4"}, {"bob", "3"}});
+    m_temp.logIn("carl");
+    const HistoryOutcome outcome = listGrades(m_temp.store());
+    EXPECT_EQ(outcome.lines, StatusLines{heading});
+    EXPECT_EQ(outcome.notice, listedNotice);
+}
+
+TEST_F(ListGradesTest, PressedTwiceListsTheSameBlockAndChangesNothing) {
+    m_temp.record({{"ann", "4"}, {"bob", "3"}, {"ann", "5"}});
+    m_temp.logIn("ann");
+    const auto before = m_temp.snapshot();
+    const HistoryOutcome first = listGrades(m_temp.store());
+    const HistoryOutcome second = listGrades(m_temp.store());
+    EXPECT_EQ(second.lines, first.lines);
+    EXPECT_EQ(second.notice, first.notice);
+    EXPECT_EQ(m_temp.snapshot(), before);
+}
+
+TEST_F(ListGradesTest, BeforeTheFirstFinishedTestShowsHeadingAndCreatesNothing) {
+    m_temp.logIn("ann");
+    const auto before = m_temp.snapshot();
+    const HistoryOutcome outcome = listGrades(m_temp.store());
+    EXPECT_EQ(outcome.lines, StatusLines{heading});
+    EXPECT_EQ(outcome.notice, listedNotice);
+    EXPECT_EQ(m_temp.snapshot(), before);
+}
+
+TEST_F(ListGradesTest, CounterOfZeroWithoutLogIsNoResults) {
+    m_temp.logIn("ann");
+    m_temp.write(files::resultCounter, " 0 \r\n 0 \r\n");
+    const HistoryOutcome outcome = listGrades(m_temp.store());
+    EXPECT_EQ(outcome.lines, StatusLines{heading});
+    EXPECT_EQ(outcome.notice, listedNotice);
+    EXPECT_FALSE(m_temp.store().exists(files::results));
+}
+
+TEST_F(ListGradesTest, LoginThatReadsLikeAGradeMatchesOnlyLogins) {
+    m_temp.record({{"4", "3"}, {"ann", "4"}, {"bob", "4"}});
+    m_temp.logIn("4");
+    EXPECT_EQ(listGrades(m_temp.store()).lines, (StatusLines{heading, "3"}));
+}
+
+TEST_F(ListGradesTest, ListsResultsPastTheTenthOfAllStudents) {
+    std::vector<std::pair<std::string, std::string>> results;
+    StatusLines expected{heading};
+    for (int i = 0; i < 25; ++i) {
+        const std::string grade = std::to_string(2 + i % 4);
+        const bool ann = i % 3 == 0 || i == 9;
+        results.emplace_back(ann ? "ann" : "bob", grade);
+        if (ann) expected.push_back(grade);
+    }
+    m_temp.record(results);
+    m_temp.logIn("ann");
+    EXPECT_EQ(listGrades(m_temp.store()).lines, expected);
+}
+
+TEST_F(ListGradesTest, ReadsOnlyWhatTheCounterNames) {
+    m_temp.record({{"ann", "4"}});
+    m_temp.write(files::results, "ann\r\n4\r\nann\r\n");  // a finish that failed before it was counted
+    m_temp.logIn("ann");
+    const HistoryOutcome outcome = listGrades(m_temp.store());
+    EXPECT_EQ(outcome.lines, (StatusLines{heading, "4"}));
+    EXPECT_EQ(outcome.notice, listedNotice);
+}
+
+TEST_F(ListGradesTest, WithoutCurrentUserShowsHeadingAndSaysWhy) {
+    m_temp.record({{"ann", "4"}});
+    const HistoryOutcome outcome = listGrades(m_temp.store());
+    EXPECT_EQ(outcome.lines, StatusLines{heading});
+    EXPECT_NE(outcome.notice.text.find("fam.erm"), std::string::npos) << outcome.notice.text;
+    EXPECT_EQ(outcome.notice.title, listedNotice.title);
+}
+
+TEST_F(ListGradesTest, ShortLogKeepsGradesFoundAndSaysItIsDamaged) {
+    m_temp.record({{"ann", "4"}, {"bob", "3"}, {"ann", "5"}});
+    m_temp.write(files::results, "ann\r\n4\r\nbob\r\n3\r\nann\r\n");
+    m_temp.logIn("ann");
+    const HistoryOutcome outcome = listGrades(m_temp.store());
+    EXPECT_EQ(outcome.lines, (StatusLines{heading, "4"}));
+    EXPECT_NE(outcome.notice.text.find("itog.erm"), std::string::npos) << outcome.notice.text;
+}
+
+TEST_F(ListGradesTest, MissingLogBehindACounterIsDamagedAndNotCreated) {
+    m_temp.logIn("ann");
+    m_temp.write(files::resultCounter, " 2 \r\n");
+    const HistoryOutcome outcome = listGrades(m_temp.store());
+    EXPECT_EQ(outcome.lines, StatusLines{heading});
+    EXPECT_NE(outcome.notice.text.find("itog.erm"), std::string::npos) << outcome.notice.text;
+    EXPECT_FALSE(m_temp.store().exists(files::results));
+}
+
+TEST_F(ListGradesTest, UnreadableCounterIsAStoreFailure) {
+    m_temp.record({{"ann", "4"}});
+    m_temp.write(files::resultCounter, "many\r\n");
+    m_temp.logIn("ann");
+    const HistoryOutcome outcome = listGrades(m_temp.store());
+    EXPECT_EQ(outcome.lines, StatusLines{heading});
+    EXPECT_NE(outcome.notice.text.find("kol.erm"), std::string::npos) << outcome.notice.text;
+}
+
+}  // namespace
+}  // namespace trigtest

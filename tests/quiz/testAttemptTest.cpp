@@ -1,0 +1,298 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "TempStore.h"
+#include "quiz/listGrades.h"
+#include "quiz/testAttempt.h"
+#include "store/StoreError.h"
+#include "store/storeFiles.h"
+
+namespace trigtest {
+namespace {
+
+using test::TempStore;
+using Results = std::vector<std::pair<std::string, std::string>>;
+
+const Notice secondFinishNotice{
+    "Нажимать повторно кнопку ЗАКОНЧИТЬ  ТЕСТ  нельзя, так  как  оценка за этот вариант уже выстовленна",
+    "ВНИМАНИЕ"};
+
+AnswerSheet rightSheet(int variantNumber) {
+    const AnswerKey key = keyFor(variantNumber);
+    AnswerSheet sheet;
+    for (int question = 2; question <= 8; ++question) {
+        sheet.setTicked(AnswerSheet::checkNoFor(question, key.optionFor(question)), true);
+    }
+    return sheet;
+}
+
+long long counterOf(const TempStore& temp) { return std::stoll(temp.lines(files::resultCounter).at(0)); }
+
+struct GradeCase {
+    int score;
+    std::string grade;
+};
+
+void PrintTo(const GradeCase& c, std::ostream* os) { *os << c.score << " -> " << c.grade; }
+
+class GradeTableTest : public ::testing::TestWithParam<GradeCase> {};
+
+TEST_P(GradeTableTest, TurnsScoreIntoGrade) { EXPECT_EQ(gradeForScore(GetParam().score), GetParam().grade); }
+
+INSTANTIATE_TEST_SUITE_P(Scores, GradeTableTest,
+                         ::testing::Values(GradeCase{1, "2"}, GradeCase{2, "2"}, GradeCase{3, "2"},
+                                           GradeCase{4, "3"}, GradeCase{5, "3"}, GradeCase{6, "4"},
+                                           GradeCase{7, "4"}, GradeCase{8, "5"}));
+
+class FinishTest : public ::testing::Test {
+protected:
+    FinishOutcome finish(std::string_view variantField, const AnswerSheet& sheet,
+                         std::string_view marker = "") {
+        return finishTest(m_temp.store(), variantField, marker, sheet);
+    }
+
+    TempStore m_temp;
+};
+
+TEST_F(FinishTest, NothingTickedGivesTwoAndListsEveryQuestion) {
+    m_temp.logIn("ann");
+    const FinishOutcome outcome = finish(" 1", AnswerSheet{});
+    EXPECT_EQ(outcome.notice.text,
+              "Вы  сделали  правильно 1, ваша  оценка - 2, Вы  допустили ошибку в задании: 2,3,4,5,6,7,8,  "
+              "теперь можете закрыть окно прохождения тестирования и посмотреть историю своих оценок или "
+              "пройти тест ещё раз.");
+    EXPECT_EQ(outcome.notice.title, "Конец  тестирования");
+    EXPECT_EQ(outcome.notice.buttons, Notice::Buttons::OkCancel);
+    EXPECT_EQ(outcome.notice.icon, Notice::Icon::Warning);
+    EXPECT_EQ(outcome.marker, "1");
+    EXPECT_FALSE(outcome.endProgram);
+}
+
+TEST_F(FinishTest, AllRightGivesFiveWithNoErrors) {
+    m_temp.logIn("ann");
+    const FinishOutcome outcome = finish(" 1", rightSheet(1));
+    EXPECT_EQ(
+        outcome.notice.text,
+        "Вы  сделали  правильно 8, ваша  оценка - 5, Вы  допустили ошибку в задании:   теперь можете закрыть "
+        "окно прохождения тестирования и посмотреть историю своих оценок или пройти тест ещё раз.");
+    EXPECT_EQ(outcome.marker, "1");
+}
+
+TEST_F(FinishTest, FirstFinishCreatesCounterAndLog) {
+    m_temp.logIn("ann");
+    finish(" 1", rightSheet(1));
+    EXPECT_EQ(m_temp.read(files::resultCounter), " 1 \r\n");
+    EXPECT_EQ(m_temp.read(files::results), "ann\r\n5\r\n");
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] : m_temp.snapshot()) names.push_back(name);
+    EXPECT_EQ(names, (std::vector<std::string>{files::currentUser, files::results, files::resultCounter}));
+}
+
+TEST_F(FinishTest, LaterFinishAppendsBehindEarlierResults) {
+    m_temp.record({{"ann", "4"}, {"bob", "3"}});
+    m_temp.logIn("bob");
+    finish(" 2", AnswerSheet{});
+    EXPECT_EQ(m_temp.read(files::resultCounter), " 3 \r\n");
+    EXPECT_EQ(m_temp.lines(files::results), (std::vector<std::string>{"ann", "4", "bob", "3", "bob", "2"}));
+}
+
+TEST_F(FinishTest, DropsUncountedLinesBeforeAppending) {
+    m_temp.record({{"ann", "4"}});
+    m_temp.write(files::results, "ann\r\n4\r\nbob\r\n");
+    m_temp.logIn("carl");
+    finish(" 1", AnswerSheet{});
+    EXPECT_EQ(counterOf(m_temp), 2);
+    EXPECT_EQ(m_temp.lines(files::results), (std::vector<std::string>{"ann", "4", "carl", "2"}));
+}
+
+struct FieldCase {
+    std::string field;
+    int sheetOf;  // the variant whose right answers are ticked
+    std::string grade;
+};
+
+void PrintTo(const FieldCase& c, std::ostream* os) {
+    *os << "field \"" << c.field << "\", answers of variant " << c.sheetOf;
+}
+
+class VariantFieldTest : public FinishTest, public ::testing::WithParamInterface<FieldCase> {};
+
+TEST_P(VariantFieldTest, GradesWithTheKeyTheFieldNames) {
+    m_temp.logIn("ann");
+    finish(GetParam().field, rightSheet(GetParam().sheetOf));
+    EXPECT_EQ(m_temp.lines(files::results).back(), GetParam().grade)
+        << "field \"" << GetParam().field << "\"";
+}
+
+// Anything but 2 to 5 in the field is graded with the key of variant 1.
+INSTANTIATE_TEST_SUITE_P(Fields, VariantFieldTest,
+                         ::testing::Values(FieldCase{" 1", 1, "5"}, FieldCase{" 7", 1, "5"},
+                                           FieldCase{"", 1, "5"}, FieldCase{"2.5", 1, "5"},
+                                           FieldCase{"abc", 1, "5"}, FieldCase{" 3", 3, "5"},
+                                           FieldCase{"3 ", 3, "5"}, FieldCase{" 3", 1, "2"},
+                                           FieldCase{" 7", 3, "2"}, FieldCase{" 5", 5, "5"}));
+
+class SecondFinishTest : public FinishTest, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(SecondFinishTest, WarnsAndEndsWithoutTouchingAnyFile) {
+    m_temp.record({{"ann", "4"}});
+    m_temp.logIn("ann");
+    const auto before = m_temp.snapshot();
+    int operations = 0;
+    m_temp.store().setFaultHook([&](RecordStore::Operation, std::string_view) { ++operations; });
+
+    const FinishOutcome outcome = finish(" 1", rightSheet(1), GetParam());
+    EXPECT_EQ(outcome.notice, secondFinishNotice);
+    EXPECT_TRUE(outcome.endProgram);
+    EXPECT_EQ(outcome.marker, GetParam());
+    EXPECT_EQ(operations, 0);
+    EXPECT_EQ(m_temp.snapshot(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Markers, SecondFinishTest, ::testing::Values("1", " 1", "1.0", "1 x"));
+
+class NoStudentTest : public FinishTest, public ::testing::WithParamInterface<std::optional<std::string>> {};
+
+TEST_P(NoStudentTest, RecordsNothingAndKeepsTheMarker) {
+    m_temp.record({{"ann", "4"}});
+    if (GetParam()) m_temp.write(files::currentUser, *GetParam());
+    const auto before = m_temp.snapshot();
+
+    const FinishOutcome outcome = finish(" 1", rightSheet(1));
+    EXPECT_NE(outcome.notice.text.find("fam.erm"), std::string::npos) << outcome.notice.text;
+    EXPECT_EQ(outcome.marker, "");
+    EXPECT_FALSE(outcome.endProgram);
+    EXPECT_EQ(m_temp.snapshot(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(CurrentUserFiles, NoStudentTest,
+                         ::testing::Values(std::nullopt, std::string(""), std::string("\r\n"),
+                                           std::string("  \r\n")));
+
+struct DamagedCase {
+    std::string counter;
+    std::optional<std::string> log;
+};
+
+void PrintTo(const DamagedCase& c, std::ostream* os) {
+    *os << "counter " << ::testing::PrintToString(c.counter) << ", log "
+        << (c.log ? ::testing::PrintToString(*c.log) : "missing");
+}
+
+class DamagedLogFinishTest : public FinishTest, public ::testing::WithParamInterface<DamagedCase> {};
+
+TEST_P(DamagedLogFinishTest, RecordsNothing) {
+    m_temp.logIn("ann");
+    m_temp.write(files::resultCounter, GetParam().counter);
+    if (GetParam().log) m_temp.write(files::results, *GetParam().log);
+    const long long counted = counterOf(m_temp);
+
+    const FinishOutcome outcome = finish(" 1", rightSheet(1));
+    EXPECT_NE(outcome.notice.text.find("itog.erm"), std::string::npos) << outcome.notice.text;
+    EXPECT_EQ(outcome.marker, "");
+    EXPECT_EQ(counterOf(m_temp), counted);
+    EXPECT_EQ(m_temp.store().exists(files::results), GetParam().log.has_value());
+    if (GetParam().log) {
+        EXPECT_EQ(m_temp.read(files::results), *GetParam().log);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Logs, DamagedLogFinishTest,
+                         ::testing::Values(DamagedCase{" 3 \r\n", "ann\r\n4\r\nbob\r\n3\r\nann\r\n"},
+                                           DamagedCase{" 2 \r\n", ""}, DamagedCase{" 2 \r\n", std::nullopt}));
+
+enum class FaultMode {
+    Once,        // one operation fails, later ones work (a passing glitch)
+    FromThenOn,  // that operation and every later one fail (the disk went away)
+};
+
+struct FaultCase {
+    const char* name;
+    Results results;
+    FaultMode mode;
+};
+
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+
+class FinishFaultTest : public ::testing::TestWithParam<FaultCase> {};
+
+// Fails the k-th store operation of a finish, for every k the finish performs; the counter
+// and log must still agree as readers see them, and a retry must record the result once.
+TEST_P(FinishFaultTest, FailureAtAnyOperationLeavesTheStoreConsistent) {
+    const Results& results = GetParam().results;
+    const auto counted = static_cast<long long>(results.size());
+    std::vector<std::string> logBefore;
+    for (const auto& [login, grade] : results) logBefore.insert(logBefore.end(), {login, grade});
+    std::vector<std::string> logAfter = logBefore;
+    logAfter.insert(logAfter.end(), {"ann", "4"});
+    const StoreError fault(StoreError::Kind::Write, "itog.erm", "injected");
+    AnswerSheet sheet = rightSheet(2);
+    sheet.setTicked(AnswerSheet::checkNoFor(4, 3), true);
+
+    for (int k = 0;; ++k) {
+        SCOPED_TRACE("failing operation " + std::to_string(k));
+        TempStore temp;
+        if (!results.empty()) temp.record(results);
+        temp.logIn("ann");
+        const StatusLines historyBefore = listGrades(temp.store()).lines;
+
+        std::vector<RecordStore::Operation> operations;
+        temp.store().setFaultHook([&](RecordStore::Operation op, std::string_view) {
+            const int index = static_cast<int>(operations.size());
+            operations.push_back(op);
+            if (index == k || (GetParam().mode == FaultMode::FromThenOn && index > k)) throw fault;
+        });
+        const FinishOutcome failed = finishTest(temp.store(), " 2", "", sheet);
+
+        if (static_cast<int>(operations.size()) <= k) {
+            // Nothing failed: every operation has had its turn.
+            using Op = RecordStore::Operation;
+            EXPECT_EQ(failed.marker, "1");
+            EXPECT_EQ(std::count(operations.begin(), operations.end(), Op::AppendValue), 2);
+            EXPECT_EQ(operations.back(), Op::ReplaceFile);
+            if (counted > 0) {
+                EXPECT_NE(std::find(operations.begin(), operations.end(), Op::KeepFirstValues),
+                          operations.end());
+            }
+            break;
+        }
+
+        EXPECT_EQ(failed.notice, storeFailureNotice(fault));
+        EXPECT_EQ(failed.marker, "");
+        EXPECT_FALSE(failed.endProgram);
+        if (temp.store().exists(files::resultCounter)) {
+            EXPECT_EQ(counterOf(temp), counted);
+        }
+        std::vector<std::string> log = temp.lines(files::results);
+        if (GetParam().mode == FaultMode::Once) {
+            EXPECT_EQ(log, logBefore);
+        } else {
+            ASSERT_GE(log.size(), logBefore.size());
+            EXPECT_LE(log.size(), logBefore.size() + 2);
+            log.resize(logBefore.size());
+            EXPECT_EQ(log, logBefore);
+        }
+        temp.store().setFaultHook({});
+        EXPECT_EQ(listGrades(temp.store()).lines, historyBefore);
+
+        const FinishOutcome retried = finishTest(temp.store(), " 2", "", sheet);
+        EXPECT_EQ(retried.marker, "1");
+        EXPECT_EQ(counterOf(temp), counted + 1);
+        EXPECT_EQ(temp.lines(files::results), logAfter);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stores, FinishFaultTest,
+    ::testing::Values(FaultCase{"EmptyOnce", {}, FaultMode::Once},
+                      FaultCase{"EmptyFromThenOn", {}, FaultMode::FromThenOn},
+                      FaultCase{"TwoResultsOnce", {{"ann", "3"}, {"bob", "5"}}, FaultMode::Once},
+                      FaultCase{"TwoResultsFromThenOn", {{"ann", "3"}, {"bob", "5"}}, FaultMode::FromThenOn}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+}  // namespace
+}  // namespace trigtest
