@@ -1,0 +1,146 @@
+// Builds each window on a throw-away store with the content a student would see, and
+// writes what it shows to form1.png ... form4.png in the folder given (default "docs").
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QTest>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <system_error>
+
+#include "accounts/registerAccount.h"
+#include "store/RecordStore.h"
+#include "ui/AppContext.h"
+#include "ui/Form1.h"
+#include "ui/Form2.h"
+#include "ui/Form3.h"
+#include "ui/Form4.h"
+#include "ui/appearance.h"
+
+using namespace trigtest;
+
+namespace {
+
+const char* const studentLogin = "ivanova";
+const char* const studentPassword = "sosna42";
+
+// The pictures must not wait on message boxes.
+class SilentPresenter : public NoticePresenter {
+public:
+    void present(const Notice&, QWidget*) override {}
+};
+
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        std::random_device seed;
+        std::mt19937_64 random(seed());
+        for (;;) {
+            m_path = std::filesystem::temp_directory_path() / ("trigtest-shots-" + std::to_string(random()));
+            if (std::filesystem::create_directory(m_path)) break;
+        }
+    }
+    ~ScratchFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(m_path, ec);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    const std::filesystem::path& path() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
+};
+
+template <typename T>
+T* child(QWidget* window, const char* name) {
+    T* widget = window->findChild<T*>(QString::fromLatin1(name));
+    if (!widget) qFatal("%s has no %s", qPrintable(window->objectName()), name);
+    return widget;
+}
+
+void type(QWidget* window, const char* name, const QString& text) {
+    // keyClicks knows only ASCII keys; the surnames are Cyrillic.
+    child<QLineEdit>(window, name)->setText(text);
+}
+
+void press(QWidget* window, const char* name) {
+    QTest::mouseClick(child<QAbstractButton>(window, name), Qt::LeftButton);
+}
+
+bool save(QWidget* window, const QDir& folder, const char* file) {
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window)) return false;
+    QApplication::processEvents();
+    const QString path = folder.filePath(QString::fromLatin1(file));
+    if (!window->grab().save(path)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(path));
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    setUpAppearance(app);
+    const QDir folder(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs"));
+    if (!folder.mkpath(QStringLiteral("."))) {
+        std::fprintf(stderr, "cannot make %s\n", qPrintable(folder.path()));
+        return 1;
+    }
+
+    ScratchFolder scratch;
+    RecordStore store(scratch.path());
+    SilentPresenter presenter;
+    AppContext context;
+    context.store = &store;
+    context.presenter = &presenter;
+    context.hashCost = HashCost::minimal();
+    context.endProgram = [] {};
+    // Variant 1.
+    context.uniform = [] { return 0.1f; };
+
+    registerAccount(store, {"Иванова", "Мария", studentLogin, studentPassword}, context.hashCost);
+
+    bool ok = true;
+
+    Form1 login(context);
+    type(&login, "txt1", QString::fromLatin1(studentLogin));
+    type(&login, "txt2", QString::fromLatin1(studentPassword));
+    press(&login, "d1");
+    ok = save(&login, folder, "form1.png") && ok;
+
+    // A second student picks a login that is taken: the marks show "?" beside it.
+    Form2 registration(context);
+    type(&registration, "t1", QStringLiteral("Петров"));
+    type(&registration, "t2", QStringLiteral("Алексей"));
+    type(&registration, "t3", QString::fromLatin1(studentLogin));
+    type(&registration, "t4", QStringLiteral("berjoza7"));
+    press(&registration, "Command55");
+    ok = save(&registration, folder, "form2.png") && ok;
+
+    auto* test = new Form3(context);
+    press(test, "cmd1");
+    ok = save(test, folder, "form3.png") && ok;
+    test->close();
+
+    for (const char* grade : {"4", "5", "3"}) {
+        store.appendValue("itog.erm", studentLogin);
+        store.appendValue("itog.erm", grade);
+    }
+    store.replaceFile("kol.erm", {StoreValue{3LL}});
+    Form4 menu(context);
+    press(&menu, "Command2");
+    ok = save(&menu, folder, "form4.png") && ok;
+
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QWidget>
+
+#include "ui/AppContext.h"
+
+class QLabel;
+class QLineEdit;
+
+namespace trigtest {
+
+class StatusLinesView;
+
+// The login window, open for the whole run.
+class Form1 : public QWidget {
+    Q_OBJECT
+public:
+    explicit Form1(const AppContext& context, QWidget* parent = nullptr);
+
+signals:
+    void registrationRequested();
+    void menuRequested();  // open the main menu, or bring it to the front
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void logInPressed();
+    void placeStatusLines();
+
+    AppContext m_context;
+    QLabel* m_picture;
+    QLineEdit* m_login;
+    QLineEdit* m_password;
+    StatusLinesView* m_status;
+};
+
+}  // namespace trigtest

@@ -1,0 +1,84 @@
+#include "ui/Form2.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+
+#include "accounts/registerAccount.h"
+#include "store/StoreError.h"
+#include "ui/artwork.h"
+#include "ui/controls.h"
+
+namespace trigtest {
+
+Form2::Form2(const AppContext& context, QWidget* parent)
+    : QWidget(parent, fixedWindowFlags), m_context(context) {
+    setObjectName("Form2");
+    setWindowTitle("Регистрация");
+    setFont(formFont());
+    QPalette background = palette();
+    background.setColor(QPalette::Window, background.color(QPalette::ToolTipBase));
+    setPalette(background);
+    setAutoFillBackground(true);
+
+    auto* picture = placed(new QLabel(this), "Picture1", 0, 0, 6015, 5175);
+    picture->setPixmap(QPixmap::fromImage(registrationBackground()));
+    picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    picture->setFocusPolicy(Qt::TabFocus);
+
+    const char* labelNames[] = {"Label1", "Label2", "Label3", "Label4"};
+    const char* labelTexts[] = {"Фамилия", "Имя", "Логин", "Пароль"};
+    const char* fieldNames[] = {"t1", "t2", "t3", "t4"};
+    const char* markNames[] = {"xt1", "xt2", "xt3", "xt4"};
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
+    // Qt has no scroll-bar colour of its own; scroll bars are drawn in the button face.
+    QPalette markColour = palette();
+    markColour.setColor(QPalette::Base, palette().color(QPalette::Button));
+    for (int i = 0; i < 4; ++i) {
+        const int top = 240 + 360 * i;
+        auto* label = placed(new QLabel(labelTexts[i], picture), labelNames[i], 360, top, 855, 255);
+        label->setAlignment(Qt::AlignCenter);
+        label->setPalette(white);
+        label->setAutoFillBackground(true);
+        m_fields[i] = makeTextBox(picture, fieldNames[i], QString(), 1560, top, 2415, 285);
+        m_marks[i] = makeTextBox(picture, markNames[i], QString(), 4320, top, 375, 285);
+        m_marks[i]->setPalette(markColour);
+    }
+    m_fields[3]->setEchoMode(QLineEdit::Password);
+
+    auto* send = makeButton(this, "Command55", "Зарегистрироваться", 1080, 2160, 3255, 570);
+    send->setFont(namedFont("Arial", 14.25, false, true));
+    send->raise();
+
+    QWidget* previous = send;
+    setTabOrder(previous, picture);
+    previous = picture;
+    for (int i = 0; i < 4; ++i) {
+        setTabOrder(previous, m_fields[i]);
+        setTabOrder(m_fields[i], m_marks[i]);
+        previous = m_marks[i];
+    }
+    send->setFocus();
+
+    connect(send, &QPushButton::clicked, this, &Form2::registerPressed);
+
+    placeWindow(this, 7665, 6555, 5130, 3330);
+}
+
+void Form2::registerPressed() {
+    const RegistrationForm form{m_fields[0]->text().toStdString(), m_fields[1]->text().toStdString(),
+                                m_fields[2]->text().toStdString(), m_fields[3]->text().toStdString()};
+    try {
+        const RegistrationOutcome outcome = registerAccount(*m_context.store, form, m_context.hashCost);
+        for (int i = 0; i < 4; ++i)
+            if (const char* text = markText(outcome.marks[i])) m_marks[i]->setText(text);
+        if (outcome.notice) m_context.presenter->present(*outcome.notice, this);
+        if (outcome.endProgram) m_context.endProgram();
+    } catch (const StoreError& error) {
+        m_context.presenter->present(storeFailureNotice(error), this);
+    }
+}
+
+}  // namespace trigtest

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QWidget>
+#include <array>
+
+#include "ui/AppContext.h"
+
+class QLineEdit;
+
+namespace trigtest {
+
+// The registration window; once opened it stays until the program ends.
+class Form2 : public QWidget {
+    Q_OBJECT
+public:
+    explicit Form2(const AppContext& context, QWidget* parent = nullptr);
+
+private:
+    void registerPressed();
+
+    AppContext m_context;
+    std::array<QLineEdit*, 4> m_fields{};
+    std::array<QLineEdit*, 4> m_marks{};
+};
+
+}  // namespace trigtest

@@ -1,0 +1,377 @@
+#include "ui/Form3.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyleOptionButton>
+#include <QStylePainter>
+
+#include "common/numberText.h"
+#include "quiz/VariantBank.h"
+#include "quiz/testAttempt.h"
+#include "store/StoreError.h"
+#include "ui/PlotArea.h"
+#include "ui/controls.h"
+#include "ui/windowGeometry.h"
+
+namespace trigtest {
+
+namespace {
+
+const QColor background(255, 255, 192);
+const QColor blue(0, 0, 255);
+
+QFont fontOf(const QString& family, double points, int weight = QFont::Normal, bool italic = false) {
+    QFont font(family);
+    font.setPointSizeF(points);
+    font.setWeight(static_cast<QFont::Weight>(weight));
+    font.setItalic(italic);
+    return font;
+}
+
+QFont sansSerif(double points, int weight = QFont::Normal) {
+    return fontOf(QStringLiteral("MS Sans Serif"), points, weight);
+}
+
+QFont corsiva(double points, int weight) {
+    return fontOf(QStringLiteral("Monotype Corsiva"), points, weight, true);
+}
+
+QLabel* addLabel(QWidget* parent, const char* name, const QString& text, QRect geometry,
+                 Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setAlignment(alignment);
+    label->setGeometry(geometry);
+    return label;
+}
+
+// A caption too wide for its button wraps onto a second line instead of being cut off.
+class WrappingButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QStylePainter painter(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        const QString caption = option.text;
+        option.text.clear();
+        painter.drawControl(QStyle::CE_PushButton, option);
+        const QRect area = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
+        painter.drawItemText(area, Qt::AlignCenter | Qt::TextWordWrap, option.palette, isEnabled(), caption,
+                             QPalette::ButtonText);
+    }
+};
+
+QPushButton* addButton(QWidget* parent, const char* name, const QString& text, QRect geometry) {
+    auto* button = new WrappingButton(text, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    // Enter must press nothing.
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    button->setGeometry(geometry);
+    return button;
+}
+
+// A box of the question sheet: no border, the window's background, still editable.
+QLineEdit* addSheetText(QWidget* parent, const QString& name, QRect geometry) {
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    edit->setFrame(false);
+    QPalette palette = edit->palette();
+    palette.setColor(QPalette::Base, background);
+    edit->setPalette(palette);
+    edit->setGeometry(geometry);
+    return edit;
+}
+
+QLineEdit* addCoefficient(QWidget* parent, const char* name, const QString& text, QRect geometry) {
+    auto* edit = new QLineEdit(text, parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setAlignment(Qt::AlignCenter);
+    edit->setFont(sansSerif(24));
+    // The 24 pt digits fill the box; Qt's text margins would cut them.
+    edit->setTextMargins(0, 0, 0, 0);
+    edit->setGeometry(geometry);
+    return edit;
+}
+
+void setBlue(QWidget* widget) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, blue);
+    palette.setColor(QPalette::Text, blue);
+    widget->setPalette(palette);
+}
+
+// The three boxes and fields of one question, as their rows stand in the sheet.
+struct OptionPlace {
+    int boxLeft;
+    int fieldLeft;
+    int top;
+    int width;
+};
+
+struct QuestionLayout {
+    const char* labelName;
+    int labelTop;
+    int labelHeight;
+    std::array<OptionPlace, 3> options;
+};
+
+// Questions 2 to 8, in order.
+const std::array<QuestionLayout, 7> questionLayouts{{
+    {"Label2(1)", 1200, 375, {{{0, 240, 1680, 1215}, {1560, 1800, 1680, 1095}, {3120, 3360, 1680, 1095}}}},
+    {"Label2(2)", 2040, 375, {{{0, 240, 2520, 1215}, {1560, 1920, 2520, 1095}, {3120, 3360, 2520, 1095}}}},
+    {"Label2(3)", 2880, 255, {{{0, 240, 3240, 1215}, {1560, 1800, 3240, 1215}, {3120, 3360, 3240, 1095}}}},
+    {"Label2(4)", 3600, 495, {{{0, 240, 4080, 4095}, {0, 240, 4440, 4095}, {0, 240, 4800, 4095}}}},
+    {"Label2(5)", 5160, 495, {{{0, 240, 5640, 4095}, {0, 240, 6000, 4095}, {0, 240, 6360, 4095}}}},
+    {"Label2(6)", 6720, 495, {{{0, 240, 7200, 1215}, {1560, 1800, 7200, 1215}, {3120, 3360, 7200, 1095}}}},
+    {"Label2(7)", 7560, 495, {{{0, 240, 8040, 1215}, {1560, 1800, 8040, 1215}, {3120, 3360, 8040, 1095}}}},
+}};
+
+// Field number (2 to 25) of option 1 to 3 of question 2 to 8.
+int fieldNoFor(int question, int option) {
+    // Questions 2 and 3 carry an interval field before their options.
+    if (question == 2) return 3 + option;
+    if (question == 3) return 7 + option;
+    return 10 + (question - 4) * 3 + option;
+}
+
+QString fromUtf8(const std::string& text) { return QString::fromStdString(text); }
+
+}  // namespace
+
+Form3::Form3(const AppContext& context, QWidget* parent) : QWidget(parent), m_context(context) {
+    setObjectName(QStringLiteral("Form3"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                   Qt::WindowCloseButtonHint);
+    // Closing discards the attempt along with the window.
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Прохождение тестирования"));
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, background);
+    setPalette(palette);
+    setAutoFillBackground(true);
+    setFont(formFont());
+
+    buildSheet();
+    buildPlotter();
+    chainTabOrder();
+    showVariant();
+
+    placeWindow(this, 2310, 2895, 14850, 9015);
+    m_plot->setFocus();
+}
+
+void Form3::buildSheet() {
+    auto* heading = addLabel(this, "Label1(1)", QStringLiteral("Вариант №"), twipsRect(600, 0, 1935, 495));
+    heading->setFont(corsiva(18, QFont::Bold));
+    setBlue(heading);
+
+    m_texts[0] = addSheetText(this, QStringLiteral("Text1"), twipsRect(2520, 0, 615, 495));
+    m_texts[0]->setFont(corsiva(18, QFont::Bold));
+    setBlue(m_texts[0]);
+
+    addLabel(this, "Label2(8)", fromUtf8(questionCaption(1)), twipsRect(0, 480, 4335, 255));
+    QLineEdit* formula = m_texts[1] =
+        addSheetText(this, QStringLiteral("Text2"), twipsRect(0, 720, 4335, 420));
+    formula->setAlignment(Qt::AlignCenter);
+    formula->setFont(sansSerif(13.5));
+
+    m_texts[2] = addSheetText(this, QStringLiteral("Text3"), twipsRect(720, 1440, 3255, 285));
+    m_texts[6] = addSheetText(this, QStringLiteral("Text7"), twipsRect(720, 2280, 3615, 285));
+
+    for (int question = 2; question <= questionCount; ++question) {
+        const QuestionLayout& layout = questionLayouts.at(static_cast<std::size_t>(question - 2));
+        addLabel(this, layout.labelName, fromUtf8(questionCaption(question)),
+                 twipsRect(0, layout.labelTop, 4335, layout.labelHeight));
+        for (int option = 1; option <= 3; ++option) {
+            const OptionPlace& place = layout.options.at(static_cast<std::size_t>(option - 1));
+            const int checkNo = AnswerSheet::checkNoFor(question, option);
+            auto* box = new QCheckBox(this);
+            box->setObjectName(QStringLiteral("Check%1").arg(checkNo));
+            box->setGeometry(twipsRect(place.boxLeft, place.top, 255, 255));
+            m_checks.at(static_cast<std::size_t>(checkNo - 1)) = box;
+
+            const int fieldNo = fieldNoFor(question, option);
+            m_texts.at(static_cast<std::size_t>(fieldNo - 1)) =
+                addSheetText(this, QStringLiteral("Text%1").arg(fieldNo),
+                             twipsRect(place.fieldLeft, place.top, place.width, 285));
+        }
+    }
+
+    m_finish =
+        addButton(this, "Command2", QStringLiteral("Закончить  тест"), twipsRect(840, 8520, 2775, 375));
+    m_finish->setFont(corsiva(15.75, QFont::Normal));
+    connect(m_finish, &QPushButton::clicked, this, &Form3::finishClicked);
+
+    // Kept out of sight, below the client area.
+    m_marker = addSheetText(this, QStringLiteral("t260"), twipsRect(360, 9240, 1335, 375));
+}
+
+void Form3::buildPlotter() {
+    const auto centred = Qt::AlignHCenter | Qt::AlignTop;
+    addLabel(this, "Label7(0)", QStringLiteral("Ввод значения коэфициэнта сжатия по оси у"),
+             twipsRect(5040, 0, 1455, 615), centred);
+    addLabel(this, "Label3", QStringLiteral("Выбор типа  графика"), twipsRect(6720, 120, 975, 495), centred);
+    addLabel(this, "Label7(1)", QStringLiteral("Ввод значения коэфициэнта сжатия по оси х"),
+             twipsRect(7920, 0, 1335, 615), centred);
+    addLabel(this, "Label7(2)", QStringLiteral("Ввод значения коэфициэнта смещения по оси х"),
+             twipsRect(9600, 0, 1575, 615), centred);
+    addLabel(this, "Label7(3)", QStringLiteral("Ввод значения коэфициэнта смещения по оси у"),
+             twipsRect(11400, 0, 1575, 615), centred);
+    QFont bold = font();
+    bold.setBold(true);
+    addLabel(this, "Label2(0)", QStringLiteral("Работа с  координатной  плоскостью"),
+             twipsRect(13080, 0, 1455, 615), centred)
+        ->setFont(bold);
+
+    const QFont arial24 = fontOf(QStringLiteral("Arial"), 24);
+    const QFont arial36 = fontOf(QStringLiteral("Arial"), 36);
+    const QFont star = fontOf(QStringLiteral("Arial Black"), 30, QFont::Black);
+    const QFont plus = fontOf(QStringLiteral("Arial Black"), 21.75, QFont::Black);
+    // The formula row's symbols are single glyphs; wrapping would only push them out of their boxes.
+    auto symbol = [this](const char* name, const QString& text, QRect geometry, const QFont& font,
+                         Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop) {
+        QLabel* label = addLabel(this, name, text, geometry, alignment);
+        label->setWordWrap(false);
+        label->setFont(font);
+    };
+    symbol("Label1(0)", QStringLiteral("y="), twipsRect(4800, 960, 495, 735), arial24, centred);
+    m_coefA = addCoefficient(this, "txt5", QStringLiteral("1"), twipsRect(5400, 960, 855, 615));
+    symbol("Label5(0)", QStringLiteral("*"), twipsRect(6240, 960, 375, 615), star);
+    symbol("Label4(0)", QStringLiteral("("), twipsRect(6480, 720, 375, 975), arial36);
+
+    const std::array<const char*, 3> optionNames{"Option1", "Option2", "Option3"};
+    const std::array<QString, 3> optionTexts{QStringLiteral("Синус"), QStringLiteral("Косунус"),
+                                             QStringLiteral("Тангенс")};
+    const std::array<QRect, 3> optionPlaces{twipsRect(6720, 840, 855, 255), twipsRect(6720, 1080, 975, 255),
+                                            twipsRect(6720, 1320, 975, 255)};
+    for (std::size_t i = 0; i < m_options.size(); ++i) {
+        // Same parent, auto-exclusive: exactly one kind is selected.
+        auto* option = new QRadioButton(optionTexts.at(i), this);
+        option->setObjectName(QString::fromLatin1(optionNames.at(i)));
+        option->setGeometry(optionPlaces.at(i));
+        m_options.at(i) = option;
+    }
+    m_options[0]->setChecked(true);
+
+    symbol("Label4(3)", QStringLiteral("("), twipsRect(7680, 720, 375, 975), arial36);
+    m_coefB = addCoefficient(this, "txt2", QStringLiteral("1"), twipsRect(7920, 960, 855, 615));
+    symbol("Label5(2)", QStringLiteral("*"), twipsRect(8760, 960, 255, 615), star);
+    symbol("Label4(1)", QStringLiteral("("), twipsRect(9000, 720, 375, 975), arial36);
+    symbol("Label6", QStringLiteral("x"), twipsRect(9240, 960, 375, 615),
+           fontOf(QStringLiteral("Arial"), 26.25), centred);
+    symbol("Label5(3)", QStringLiteral("+"), twipsRect(9600, 960, 375, 735), plus);
+    m_coefC = addCoefficient(this, "txt3", QStringLiteral("0"), twipsRect(9960, 960, 855, 615));
+    symbol("Label4(2)", QStringLiteral(")))"), twipsRect(10920, 720, 735, 975), arial36);
+    symbol("Label5(1)", QStringLiteral("+"), twipsRect(11640, 840, 375, 735), plus);
+    m_coefD = addCoefficient(this, "txt6", QStringLiteral("0"), twipsRect(12000, 960, 855, 615));
+
+    m_plotButton =
+        addButton(this, "cmd1", QStringLiteral("Построить  график"), twipsRect(13080, 840, 1455, 495));
+    m_plotButton->setFont(sansSerif(9.75));
+    connect(m_plotButton, &QPushButton::clicked, this, &Form3::plotClicked);
+    m_clearButton =
+        addButton(this, "Comman3(0)", QStringLiteral("Очистить"), twipsRect(13080, 1440, 1455, 375));
+    m_clearButton->setFont(sansSerif(9.75));
+
+    m_plot = new PlotArea(this);
+    m_plot->setGeometry(twipsRect(4680, 2040, 10095, 6855));
+    m_plot->setFocusPolicy(Qt::StrongFocus);
+    connect(m_clearButton, &QPushButton::clicked, m_plot, &PlotArea::clear);
+}
+
+void Form3::chainTabOrder() {
+    QList<QWidget*> order{m_plot,  m_options[2], m_options[1],  m_options[0], m_coefD, m_coefB,
+                          m_coefC, m_coefA,      m_clearButton, m_plotButton, m_finish};
+    // The sheet from its bottom row up, each row left to right.
+    auto check = [this](int no) -> QWidget* { return m_checks.at(static_cast<std::size_t>(no - 1)); };
+    auto text = [this](int no) -> QWidget* { return m_texts.at(static_cast<std::size_t>(no - 1)); };
+    for (int question = questionCount; question >= 2; --question) {
+        const bool column = question == 5 || question == 6;
+        if (column) {
+            for (int option = 3; option >= 1; --option) {
+                order << check(AnswerSheet::checkNoFor(question, option))
+                      << text(fieldNoFor(question, option));
+            }
+        } else {
+            for (int option = 1; option <= 3; ++option) {
+                order << check(AnswerSheet::checkNoFor(question, option))
+                      << text(fieldNoFor(question, option));
+            }
+        }
+        if (question == 3) order << text(7);
+        if (question == 2) order << text(3);
+    }
+    order << text(2) << text(1) << m_marker;
+    for (qsizetype i = 1; i < order.size(); ++i) QWidget::setTabOrder(order.at(i - 1), order.at(i));
+}
+
+void Form3::showVariant() {
+    const DrawnVariant drawn = drawVariant(m_context.uniform);
+    m_texts[0]->setText(fromUtf8(numberText(drawn.number)));
+    for (int fieldNo = 2; fieldNo <= 25; ++fieldNo) {
+        m_texts.at(static_cast<std::size_t>(fieldNo - 1))->setText(fromUtf8(drawn.variant->field(fieldNo)));
+    }
+    m_marker->clear();
+    for (QCheckBox* box : m_checks) box->setChecked(false);
+}
+
+FunctionKind Form3::selectedKind() const {
+    if (m_options[1]->isChecked()) return FunctionKind::Cosine;
+    if (m_options[2]->isChecked()) return FunctionKind::Tangent;
+    return FunctionKind::Sine;
+}
+
+void Form3::plotClicked() {
+    const PlotRequest request =
+        makePlotRequest(selectedKind(), m_coefA->text().toStdString(), m_coefB->text().toStdString(),
+                        m_coefC->text().toStdString(), m_coefD->text().toStdString());
+    // The curve is drawn in one go and the window does not respond meanwhile.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_plot->plot(request);
+    QApplication::restoreOverrideCursor();
+}
+
+void Form3::finishClicked() {
+    AnswerSheet sheet;
+    for (int checkNo = 1; checkNo <= 21; ++checkNo) {
+        sheet.setTicked(checkNo, m_checks.at(static_cast<std::size_t>(checkNo - 1))->isChecked());
+    }
+    FinishOutcome outcome;
+    try {
+        outcome = finishTest(*m_context.store, m_texts[0]->text().toStdString(),
+                             m_marker->text().toStdString(), sheet);
+    } catch (const StoreError& error) {
+        // Not graded: the marker stays as it was and the student may finish again.
+        m_context.presenter->present(storeFailureNotice(error), this);
+        return;
+    }
+    m_marker->setText(fromUtf8(outcome.marker));
+    m_context.presenter->present(outcome.notice, this);
+    if (outcome.endProgram && m_context.endProgram) m_context.endProgram();
+}
+
+void Form3::paintEvent(QPaintEvent* event) {
+    QWidget::paintEvent(event);
+    QPainter painter(this);
+    auto line = [&painter](int x1, int y1, int x2, int y2, int width) {
+        painter.setPen(QPen(blue, width, Qt::SolidLine, Qt::FlatCap));
+        painter.drawLine(QPointF(px(x1), px(y1)), QPointF(px(x2), px(y2)));
+    };
+    line(4560, 0, 4560, 14520, 3);
+    line(4560, 720, 19200, 720, 2);
+    for (int x : {6600, 7800, 9360, 11280}) line(x, 720, x, 0, 2);
+    line(12960, 0, 12960, 2040, 4);
+}
+
+}  // namespace trigtest

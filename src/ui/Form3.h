@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QWidget>
+#include <array>
+
+#include "plot/GraphPlotter.h"
+#include "ui/AppContext.h"
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace trigtest {
+
+class PlotArea;
+
+// The test window: question sheet on the left, plotter on the right. Each window is one
+// attempt: it draws its variant when made and deletes itself when closed.
+class Form3 : public QWidget {
+    Q_OBJECT
+public:
+    explicit Form3(const AppContext& context, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void buildSheet();
+    void buildPlotter();
+    void chainTabOrder();
+    void showVariant();
+
+    FunctionKind selectedKind() const;
+    void plotClicked();
+    void finishClicked();
+
+    AppContext m_context;
+    // Index 0 is Text1, the variant number; 1 to 24 are Text2 to Text25.
+    std::array<QLineEdit*, 25> m_texts{};
+    std::array<QCheckBox*, 21> m_checks{};
+    QLineEdit* m_marker = nullptr;
+    QPushButton* m_finish = nullptr;
+
+    std::array<QRadioButton*, 3> m_options{};
+    QLineEdit* m_coefA = nullptr;
+    QLineEdit* m_coefB = nullptr;
+    QLineEdit* m_coefC = nullptr;
+    QLineEdit* m_coefD = nullptr;
+    QPushButton* m_plotButton = nullptr;
+    QPushButton* m_clearButton = nullptr;
+    PlotArea* m_plot = nullptr;
+};
+
+}  // namespace trigtest

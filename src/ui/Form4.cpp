@@ -1,0 +1,81 @@
+#include "ui/Form4.h"
+
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+
+#include "accounts/logIn.h"
+#include "quiz/listGrades.h"
+#include "store/StoreError.h"
+#include "ui/Form3.h"
+#include "ui/controls.h"
+
+namespace trigtest {
+
+Form4::Form4(const AppContext& context, QWidget* parent)
+    : QWidget(parent, fixedWindowFlags), m_context(context) {
+    setObjectName("Form4");
+    setWindowTitle("Вход выполнен");
+    setFont(formFont());
+
+    // Lines printed left of the buttons and never cleared; the newest stay in view.
+    m_status = placed(new QPlainTextEdit(this), "statusLines", 0, 0, 2160, 3690);
+    m_status->setReadOnly(true);
+    m_status->setFrameShape(QFrame::NoFrame);
+    m_status->setFocusPolicy(Qt::NoFocus);
+    m_status->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_status->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QPalette surface = m_status->palette();
+    surface.setColor(QPalette::Base, palette().color(QPalette::Window));
+    m_status->setPalette(surface);
+
+    auto* test = makeButton(this, "Command1", "Пройти  тестирование", 2160, 720, 2415, 495);
+    auto* history = makeButton(this, "Command2", "Посмотреть историю оценок", 2160, 1560, 2415, 495);
+    auto* exit = makeButton(this, "Command3", "Выход", 2160, 2400, 2415, 495);
+    setTabOrder(test, history);
+    setTabOrder(history, exit);
+    test->setFocus();
+
+    connect(test, &QPushButton::clicked, this, &Form4::openTest);
+    connect(history, &QPushButton::clicked, this, &Form4::showHistory);
+    connect(exit, &QPushButton::clicked, this, &Form4::exitPressed);
+
+    placeWindow(this, 7155, 3420, 6225, 3690);
+}
+
+Form4::~Form4() { delete m_test.data(); }
+
+Form3* Form4::testWindow() const { return m_test; }
+
+void Form4::openTest() {
+    if (m_test) {
+        m_test->raise();
+        m_test->activateWindow();
+        return;
+    }
+    m_test = new Form3(m_context);
+    m_test->show();
+}
+
+void Form4::showHistory() {
+    try {
+        const HistoryOutcome outcome = listGrades(*m_context.store);
+        for (const auto& line : outcome.lines) m_status->appendPlainText(QString::fromStdString(line));
+        m_status->verticalScrollBar()->setValue(m_status->verticalScrollBar()->maximum());
+        m_context.presenter->present(outcome.notice, this);
+    } catch (const StoreError& error) {
+        m_context.presenter->present(storeFailureNotice(error), this);
+    }
+}
+
+void Form4::exitPressed() {
+    try {
+        const LogoutOutcome outcome = logOut(*m_context.store);
+        if (outcome.notice) m_context.presenter->present(*outcome.notice, this);
+        if (outcome.endProgram) m_context.endProgram();
+    } catch (const StoreError& error) {
+        m_context.presenter->present(storeFailureNotice(error), this);
+    }
+}
+
+}  // namespace trigtest

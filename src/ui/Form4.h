@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include "ui/AppContext.h"
+
+class QPlainTextEdit;
+
+namespace trigtest {
+
+class Form3;
+
+// The main menu, open from the first successful login to the end of the program.
+class Form4 : public QWidget {
+    Q_OBJECT
+public:
+    explicit Form4(const AppContext& context, QWidget* parent = nullptr);
+    ~Form4() override;
+
+    Form3* testWindow() const;
+
+private:
+    void openTest();
+    void showHistory();
+    void exitPressed();
+
+    AppContext m_context;
+    QPlainTextEdit* m_status;
+    QPointer<Form3> m_test;  // cleared when the test window closes and deletes itself
+};
+
+}  // namespace trigtest

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "common/Notice.h"
+
+class QWidget;
+
+namespace trigtest {
+
+// Shows a Notice and returns once the student has closed it. Windows get one passed in,
+// so tests record notices instead of waiting on a modal box.
+class NoticePresenter {
+public:
+    virtual ~NoticePresenter() = default;
+    virtual void present(const Notice& notice, QWidget* parent) = 0;
+};
+
+// The program's presenter: a QMessageBox with the warning icon.
+class MessageBoxPresenter : public NoticePresenter {
+public:
+    void present(const Notice& notice, QWidget* parent) override;
+};
+
+}  // namespace trigtest

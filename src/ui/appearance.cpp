@@ -1,0 +1,35 @@
+#include "ui/appearance.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QLibraryInfo>
+#include <QTranslator>
+
+#include "ui/artwork.h"
+
+namespace trigtest {
+
+void setUpFonts() {
+    QFont::insertSubstitutions("MS Sans Serif", {"Liberation Sans", "Nimbus Sans"});
+    QFont::insertSubstitutions("Arial", {"Liberation Sans", "Nimbus Sans"});
+    // The labels that use it ask for heavy weight themselves; Nimbus Sans has a true bold.
+    QFont::insertSubstitutions("Arial Black", {"Nimbus Sans", "Liberation Sans"});
+    QFont::insertSubstitution("Monotype Corsiva", "Z003");
+}
+
+bool loadQtTranslation(QApplication& app) {
+    auto* translator = new QTranslator(&app);
+    if (!translator->load("qtbase_ru", QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    return QApplication::installTranslator(translator);
+}
+
+void setUpAppearance(QApplication& app) {
+    setUpFonts();
+    loadQtTranslation(app);
+    QApplication::setWindowIcon(windowIcon());
+}
+
+}  // namespace trigtest

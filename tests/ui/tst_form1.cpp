@@ -1,0 +1,252 @@
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+#include <memory>
+
+#include "testSupport.h"
+#include "ui/Form1.h"
+#include "ui/Form2.h"
+#include "ui/Form4.h"
+#include "ui/Program.h"
+#include "ui/StatusLinesView.h"
+#include "ui/appearance.h"
+
+using namespace trigtest;
+using namespace trigtest::testing;
+
+class TestForm1 : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { setUpFonts(); }
+    void init();
+    void cleanup();
+
+    void captionsTextsAndFrame();
+    void tabOrder();
+    void logInOutcomes_data();
+    void logInOutcomes();
+    void secondAttemptReplacesLines();
+    void twoLoginsOneMenu();
+    void enterPressesNothing();
+    void registrationOpensOnce();
+    void exitEndsProgramAndKeepsCurrentUser();
+    void ownEndClosesEveryWindow();
+    void fontsDebianLacks_data();
+    void fontsDebianLacks();
+    void qtSpeaksRussian();
+
+private:
+    template <typename T>
+    T* control(const char* name) {
+        return m_program->loginWindow()->findChild<T*>(name);
+    }
+    void click(const char* name) { QTest::mouseClick(control<QPushButton>(name), Qt::LeftButton); }
+    QStringList statusLines() { return control<StatusLinesView>("statusLines")->lines(); }
+
+    std::unique_ptr<TestEnvironment> m_env;
+    std::unique_ptr<Program> m_program;
+};
+
+void TestForm1::init() {
+    m_env = std::make_unique<TestEnvironment>();
+    storeAccounts(m_env->store(), {{"ann", "secret"}, {"bob", "bobpass", false}, {"логин", "пароль"}});
+    m_program = std::make_unique<Program>(m_env->context());
+    m_program->start();
+}
+
+void TestForm1::cleanup() {
+    m_program.reset();
+    m_env.reset();
+}
+
+void TestForm1::captionsTextsAndFrame() {
+    Form1* window = m_program->loginWindow();
+    QCOMPARE(window->objectName(), "Form1");
+    QCOMPARE(window->windowTitle(), "Вход в систему");
+    QVERIFY(!(window->windowFlags() & Qt::WindowCloseButtonHint));
+    QVERIFY(!(window->windowFlags() & Qt::WindowSystemMenuHint));
+    QCOMPARE(window->size(), QSize(398, 96));
+
+    QCOMPARE(control<QLineEdit>("txt1")->text(), "логин");
+    QCOMPARE(control<QLineEdit>("txt1")->echoMode(), QLineEdit::Normal);
+    QCOMPARE(control<QLineEdit>("txt2")->text(), "пароль");
+    QCOMPARE(control<QLineEdit>("txt2")->echoMode(), QLineEdit::Password);
+    QCOMPARE(control<QLineEdit>("txt1")->palette().color(QPalette::Text), QColor(0, 0, 255));
+    QCOMPARE(control<QLineEdit>("txt1")->geometry(), QRect(40, 16, 185, 28));
+
+    const std::pair<const char*, const char*> buttons[] = {
+        {"d1", "ВХОД"}, {"Command2", "Регистрация"}, {"Command1", "Выход"}};
+    for (const auto& [name, text] : buttons) {
+        auto* button = control<QPushButton>(name);
+        QVERIFY2(button, name);
+        QCOMPARE(button->text(), text);
+        QVERIFY(!button->isDefault() && !button->autoDefault());
+    }
+    QVERIFY(control<QPushButton>("d1")->font().bold());
+
+    auto* picture = control<QLabel>("Picture1");
+    QVERIFY(picture);
+    QCOMPARE(picture->pixmap().size(), QSize(700, 182));
+    QCOMPARE(picture->geometry(), QRect(0, 0, 569, 97));
+    QVERIFY(statusLines().isEmpty());
+}
+
+void TestForm1::tabOrder() {
+    Form1* window = m_program->loginWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QCOMPARE(QApplication::focusWidget(), control<QWidget>("txt1"));
+    for (const char* next : {"txt2", "d1", "Command2", "Command1", "Picture1", "txt1"}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), next);
+    }
+}
+
+void TestForm1::logInOutcomes_data() {
+    QTest::addColumn<QString>("login");  // a null string keeps the text the window opens with
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<bool>("menuOpens");
+
+    const QStringList found{"", "ИМЯ  НАЙДЕНО", "ВХОД  ВЫПОЛНЕН"};
+    const QStringList wrong{"", "ИМЯ  НАЙДЕНО", "ВХОД  НЕ  ВЫПОЛНЕН"};
+    const QStringList unknown{"", "ПОЛЬЗОВАТЕЛЬ  НЕ  НАЙДЕН"};
+    QTest::newRow("right password") << "ann"
+                                    << "secret" << found << true;
+    QTest::newRow("password kept in the clear") << "bob"
+                                                << "bobpass" << found << true;
+    QTest::newRow("wrong password") << "ann"
+                                    << "secre" << wrong << false;
+    QTest::newRow("another account's password") << "ann"
+                                                << "bobpass" << wrong << false;
+    QTest::newRow("login in another case") << "Ann"
+                                           << "secret" << unknown << false;
+    QTest::newRow("unknown login") << "carol"
+                                   << "secret" << unknown << false;
+    QTest::newRow("initial texts") << QString() << QString() << found << true;
+}
+
+void TestForm1::logInOutcomes() {
+    QFETCH(QString, login);
+    QFETCH(QString, password);
+    QFETCH(QStringList, lines);
+    QFETCH(bool, menuOpens);
+
+    if (!login.isNull()) typeInto(control<QLineEdit>("txt1"), login);
+    if (!password.isNull()) typeInto(control<QLineEdit>("txt2"), password);
+    click("d1");
+
+    QCOMPARE(statusLines(), lines);
+    QVERIFY(m_env->presenter.presented().empty());
+    QCOMPARE(visibleWindows("Form4").size(), menuOpens ? 1u : 0u);
+    QCOMPARE(m_env->temporary.exists("fam.erm"), menuOpens);
+    if (menuOpens) {
+        const QString typed = login.isNull() ? QString("логин") : login;
+        QCOMPARE(toQt(m_env->store().readValues("fam.erm", 1).at(0)), typed);
+    }
+    QVERIFY(m_program->loginWindow()->isVisible());
+    QCOMPARE(m_env->endCalls, 0);
+}
+
+void TestForm1::secondAttemptReplacesLines() {
+    typeInto(control<QLineEdit>("txt1"), "nobody");
+    click("d1");
+    typeInto(control<QLineEdit>("txt1"), "ann");
+    typeInto(control<QLineEdit>("txt2"), "wrong");
+    click("d1");
+    QCOMPARE(statusLines(), QStringList({"", "ИМЯ  НАЙДЕНО", "ВХОД  НЕ  ВЫПОЛНЕН"}));
+    // The lines are the window's own, not paint left on its surface.
+    m_program->loginWindow()->repaint();
+    QCOMPARE(statusLines().size(), 3);
+}
+
+void TestForm1::twoLoginsOneMenu() {
+    typeInto(control<QLineEdit>("txt1"), "ann");
+    typeInto(control<QLineEdit>("txt2"), "secret");
+    click("d1");
+    Form4* menu = m_program->menuWindow();
+    QVERIFY(menu && menu->isVisible());
+
+    typeInto(control<QLineEdit>("txt1"), "bob");
+    typeInto(control<QLineEdit>("txt2"), "bobpass");
+    click("d1");
+    QCOMPARE(m_program->menuWindow(), menu);
+    QCOMPARE(visibleWindows("Form4").size(), 1u);
+    QCOMPARE(m_env->store().readValues("fam.erm", 1), std::vector<std::string>{"bob"});
+}
+
+void TestForm1::enterPressesNothing() {
+    typeInto(control<QLineEdit>("txt1"), "ann");
+    typeInto(control<QLineEdit>("txt2"), "secret");
+    for (int key : {Qt::Key_Return, Qt::Key_Enter}) QTest::keyClick(control<QLineEdit>("txt2"), Qt::Key(key));
+    QVERIFY(statusLines().isEmpty());
+    QVERIFY(!m_program->menuWindow());
+    QVERIFY(!m_program->registrationWindow());
+    QCOMPARE(m_env->endCalls, 0);
+}
+
+void TestForm1::registrationOpensOnce() {
+    click("Command2");
+    Form2* registration = m_program->registrationWindow();
+    QVERIFY(registration && registration->isVisible());
+    click("Command2");
+    QCOMPARE(m_program->registrationWindow(), registration);
+    QCOMPARE(visibleWindows("Form2").size(), 1u);
+    // Modeless: the login window still takes presses.
+    click("d1");
+    QCOMPARE(statusLines().size(), 3);
+}
+
+void TestForm1::exitEndsProgramAndKeepsCurrentUser() {
+    m_env->store().replaceFile("fam.erm", {std::string("ann")});
+    click("Command1");
+    QCOMPARE(m_env->endCalls, 1);
+    QVERIFY(m_env->presenter.presented().empty());
+    QVERIFY(m_env->temporary.exists("fam.erm"));
+}
+
+void TestForm1::ownEndClosesEveryWindow() {
+    AppContext context = m_env->context();
+    context.endProgram = nullptr;
+    m_program = std::make_unique<Program>(context);
+    m_program->start();
+    click("Command2");
+    typeInto(control<QLineEdit>("txt1"), "ann");
+    typeInto(control<QLineEdit>("txt2"), "secret");
+    click("d1");
+    QCOMPARE(visibleWindows("Form2").size(), 1u);
+    QCOMPARE(visibleWindows("Form4").size(), 1u);
+
+    click("Command1");
+    for (const char* name : {"Form1", "Form2", "Form4"}) QVERIFY2(visibleWindows(name).empty(), name);
+}
+
+void TestForm1::fontsDebianLacks_data() {
+    QTest::addColumn<QString>("asked");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("MS Sans Serif") << "MS Sans Serif"
+                                   << "Liberation Sans";
+    QTest::newRow("Arial") << "Arial"
+                           << "Liberation Sans";
+    QTest::newRow("Arial Black") << "Arial Black"
+                                 << "Nimbus Sans";
+    QTest::newRow("Monotype Corsiva") << "Monotype Corsiva"
+                                      << "Z003";
+}
+
+void TestForm1::fontsDebianLacks() {
+    QFETCH(QString, asked);
+    QFETCH(QString, shown);
+    // fontconfig may add the foundry: "Z003 [urw]".
+    const QString family = QFontInfo(QFont(asked)).family();
+    QVERIFY2(family == shown || family.startsWith(shown + " ["), qPrintable(family));
+}
+
+void TestForm1::qtSpeaksRussian() {
+    QVERIFY(loadQtTranslation(*qApp));
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Отмена");
+}
+
+QTEST_MAIN(TestForm1)
+#include "tst_form1.moc"

@@ -1,0 +1,356 @@
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+
+#include "common/leadingNumber.h"
+#include "common/numberText.h"
+#include "quiz/VariantBank.h"
+#include "testSupport.h"
+#include "ui/Form3.h"
+#include "ui/PlotArea.h"
+
+using namespace trigtest;
+using namespace trigtest::testing;
+
+Q_DECLARE_METATYPE(trigtest::PlotRequest)
+
+namespace {
+
+const std::string login = "petrov";
+
+const std::string resultTitle = "Конец  тестирования";
+const std::string secondFinishText =
+    "Нажимать повторно кнопку ЗАКОНЧИТЬ  ТЕСТ  нельзя, так  как  оценка за этот вариант уже выстовленна";
+const std::string secondFinishTitle = "ВНИМАНИЕ";
+
+std::string resultText(int score, const std::string& grade, const std::string& errors) {
+    return "Вы  сделали  правильно" + numberText(score) + ", ваша  оценка - " + grade +
+           ", Вы  допустили ошибку в задании: " + errors +
+           "  теперь можете закрыть окно прохождения тестирования и посмотреть историю своих оценок или "
+           "пройти тест ещё раз.";
+}
+
+// A uniform value that draws the given variant.
+float uniformFor(int variantNumber) { return (static_cast<float>(variantNumber) - 0.5f) / 5.0f; }
+
+// The key's box of every question of the variant.
+QList<int> keyBoxes(int variantNumber) {
+    const AnswerKey key = keyFor(variantNumber);
+    QList<int> boxes;
+    for (int question = 2; question <= questionCount; ++question)
+        boxes << AnswerSheet::checkNoFor(question, key.optionFor(question));
+    return boxes;
+}
+
+// The key's boxes, with the given questions answered by the next option instead.
+QList<int> keyBoxesExcept(int variantNumber, const QList<int>& wrongQuestions) {
+    const AnswerKey key = keyFor(variantNumber);
+    QList<int> boxes;
+    for (int question = 2; question <= questionCount; ++question) {
+        int option = key.optionFor(question);
+        if (wrongQuestions.contains(question)) option = option % 3 + 1;
+        boxes << AnswerSheet::checkNoFor(question, option);
+    }
+    return boxes;
+}
+
+std::string fileBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+}  // namespace
+
+class TestForm3 : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void showsDrawnVariant_data();
+    void showsDrawnVariant();
+    void startsWithFocusOnPlotAndSheetBelow();
+    void finishShowsResultAndRecordsIt_data();
+    void finishShowsResultAndRecordsIt();
+    void secondFinishWarnsAndEndsProgram();
+    void finishWithoutCurrentUserLeavesTestUngraded();
+    void plotsAndClears();
+    void requestFollowsOptionAndCoefficients_data();
+    void requestFollowsOptionAndCoefficients();
+    void closingDeletesWindowAndWritesNothing();
+
+private:
+    void open(int variantNumber);
+    void logIn();
+    void tick(const QList<int>& boxes);
+    void click(const QString& name);
+    template <typename T>
+    T* child(const QString& name) {
+        T* widget = m_form->findChild<T*>(name);
+        if (!widget) qFatal("no child %s", qPrintable(name));
+        return widget;
+    }
+    QString text(const QString& name) { return child<QLineEdit>(name)->text(); }
+    PlotArea* plotArea() { return child<PlotArea>(QStringLiteral("picGraph")); }
+
+    std::unique_ptr<TestEnvironment> m_env;
+    QPointer<Form3> m_form;
+};
+
+void TestForm3::init() { m_env = std::make_unique<TestEnvironment>(); }
+
+void TestForm3::cleanup() {
+    delete m_form.data();
+    m_env.reset();
+}
+
+void TestForm3::open(int variantNumber) {
+    AppContext context = m_env->context();
+    context.uniform = [variantNumber] { return uniformFor(variantNumber); };
+    m_form = new Form3(context);
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form));
+}
+
+void TestForm3::logIn() { m_env->store().replaceFile("fam.erm", {StoreValue{login}}); }
+
+void TestForm3::tick(const QList<int>& boxes) {
+    for (int checkNo : boxes)
+        QTest::mouseClick(child<QCheckBox>(QStringLiteral("Check%1").arg(checkNo)), Qt::LeftButton);
+}
+
+void TestForm3::click(const QString& name) {
+    QTest::mouseClick(child<QAbstractButton>(name), Qt::LeftButton);
+}
+
+void TestForm3::showsDrawnVariant_data() {
+    QTest::addColumn<int>("variantNumber");
+    for (int n = 1; n <= variantCount; ++n) QTest::addRow("variant %d", n) << n;
+}
+
+void TestForm3::showsDrawnVariant() {
+    QFETCH(int, variantNumber);
+    open(variantNumber);
+
+    QCOMPARE(m_form->objectName(), QStringLiteral("Form3"));
+    QCOMPARE(m_form->windowTitle(), QStringLiteral("Прохождение тестирования"));
+    QCOMPARE(text(QStringLiteral("Text1")), toQt(numberText(variantNumber)));
+    const Variant& expected = variant(variantNumber);
+    for (int fieldNo = 2; fieldNo <= 25; ++fieldNo)
+        QCOMPARE(text(QStringLiteral("Text%1").arg(fieldNo)), toQt(expected.field(fieldNo)));
+    for (int question = 1; question <= questionCount; ++question) {
+        const QString label = QStringLiteral("Label2(%1)").arg(question == 1 ? 8 : question - 1);
+        QCOMPARE(child<QLabel>(label)->text(), toQt(questionCaption(question)));
+    }
+    QVERIFY(text(QStringLiteral("t260")).isEmpty());
+    for (int checkNo = 1; checkNo <= 21; ++checkNo)
+        QVERIFY(!child<QCheckBox>(QStringLiteral("Check%1").arg(checkNo))->isChecked());
+    QVERIFY(child<QRadioButton>(QStringLiteral("Option1"))->isChecked());
+    QCOMPARE(text(QStringLiteral("txt5")), QStringLiteral("1"));
+    QCOMPARE(text(QStringLiteral("txt2")), QStringLiteral("1"));
+    QCOMPARE(text(QStringLiteral("txt3")), QStringLiteral("0"));
+    QCOMPARE(text(QStringLiteral("txt6")), QStringLiteral("0"));
+}
+
+void TestForm3::startsWithFocusOnPlotAndSheetBelow() {
+    open(1);
+    QCOMPARE(m_form->size(), QSize(990, 601));
+    QCOMPARE(m_form->focusWidget(), plotArea());
+    // The graded marker exists but lies below the client area.
+    QVERIFY(child<QLineEdit>(QStringLiteral("t260"))->geometry().top() >= m_form->height());
+
+    const QStringList expectedStart{"picGraph", "Option3", "Option2",    "Option1", "txt6",     "txt2",
+                                    "txt3",     "txt5",    "Comman3(0)", "cmd1",    "Command2", "Check19"};
+    QStringList chain;
+    QWidget* widget = plotArea();
+    do {
+        if (widget->focusPolicy() & Qt::TabFocus) chain << widget->objectName();
+        widget = widget->nextInFocusChain();
+    } while (widget != plotArea());
+    QCOMPARE(chain.mid(0, expectedStart.size()), expectedStart);
+    QCOMPARE(chain.last(), QStringLiteral("t260"));
+    QCOMPARE(chain.size(), expectedStart.size() - 1 + 21 + 25 + 1);
+
+    for (QPushButton* button : m_form->findChildren<QPushButton*>()) {
+        QVERIFY(!button->isDefault());
+        QVERIFY(!button->autoDefault());
+    }
+}
+
+void TestForm3::finishShowsResultAndRecordsIt_data() {
+    QTest::addColumn<int>("variantNumber");
+    QTest::addColumn<QString>("variantField");  // empty: as drawn
+    QTest::addColumn<QList<int>>("ticked");
+    QTest::addColumn<int>("score");
+    QTest::addColumn<QString>("grade");
+    QTest::addColumn<QString>("errors");
+
+    QTest::newRow("all right") << 1 << QString() << keyBoxes(1) << 8 << "5"
+                               << "";
+    QTest::newRow("nothing ticked") << 1 << QString() << QList<int>{} << 1 << "2"
+                                    << "2,3,4,5,6,7,8,";
+    QTest::newRow("wrong on 3 and 6") << 3 << QString() << keyBoxesExcept(3, {3, 6}) << 6 << "4"
+                                      << "3,6,";
+    QTest::newRow("extra box on 8") << 5 << QString() << keyBoxes(5) + QList<int>{20} << 7 << "4"
+                                    << "8,";
+    QTest::newRow("five wrong") << 4 << QString() << keyBoxesExcept(4, {2, 3, 4, 5, 6}) << 3 << "2"
+                                << "2,3,4,5,6,";
+    // The field is read when the button is pressed; 7 is graded with the key of variant 1.
+    QTest::newRow("variant field edited to 7") << 2 << QStringLiteral("7") << keyBoxes(1) << 8 << "5"
+                                               << "";
+}
+
+void TestForm3::finishShowsResultAndRecordsIt() {
+    QFETCH(int, variantNumber);
+    QFETCH(QString, variantField);
+    QFETCH(QList<int>, ticked);
+    QFETCH(int, score);
+    QFETCH(QString, grade);
+    QFETCH(QString, errors);
+    logIn();
+    open(variantNumber);
+    if (!variantField.isEmpty()) {
+        QLineEdit* field = child<QLineEdit>(QStringLiteral("Text1"));
+        field->selectAll();
+        QTest::keyClicks(field, variantField);
+    }
+    tick(ticked);
+
+    click(QStringLiteral("Command2"));
+
+    QCOMPARE(m_env->presenter.presented().size(), 1u);
+    const PresentedNotice& shown = m_env->presenter.presented().front();
+    QCOMPARE(shown.notice.text, resultText(score, grade.toStdString(), errors.toStdString()));
+    QCOMPARE(shown.notice.title, resultTitle);
+    QCOMPARE(shown.notice.buttons, Notice::Buttons::OkCancel);
+    QCOMPARE(shown.parentName, QStringLiteral("Form3"));
+    QCOMPARE(text(QStringLiteral("t260")), QStringLiteral("1"));
+    QCOMPARE(m_env->endCalls, 0);
+
+    RecordStore& store = m_env->store();
+    QCOMPARE(store.forEachValue("itog.erm", std::nullopt, [](std::string_view) { return true; }), 2u);
+    QCOMPARE(store.readValues("itog.erm", 2), (std::vector<std::string>{login, grade.toStdString()}));
+    QCOMPARE(leadingNumber(store.readValues("kol.erm", 1).front()), 1.0);
+}
+
+void TestForm3::secondFinishWarnsAndEndsProgram() {
+    logIn();
+    open(1);
+    tick(keyBoxes(1));
+    click(QStringLiteral("Command2"));
+    const auto directory = m_env->temporary.directory();
+    const std::string results = fileBytes(directory / "itog.erm");
+    const std::string counter = fileBytes(directory / "kol.erm");
+    QVERIFY(!results.empty());
+
+    click(QStringLiteral("Command2"));
+
+    QCOMPARE(m_env->presenter.presented().size(), 2u);
+    const Notice& warning = m_env->presenter.presented().back().notice;
+    QCOMPARE(warning.text, secondFinishText);
+    QCOMPARE(warning.title, secondFinishTitle);
+    QCOMPARE(warning.buttons, Notice::Buttons::Ok);
+    // Ended once, after the warning had been shown.
+    QCOMPARE(m_env->noticesAtEnd, std::vector<std::size_t>{2});
+    QCOMPARE(fileBytes(directory / "itog.erm"), results);
+    QCOMPARE(fileBytes(directory / "kol.erm"), counter);
+}
+
+void TestForm3::finishWithoutCurrentUserLeavesTestUngraded() {
+    open(1);
+    tick(keyBoxes(1));
+
+    click(QStringLiteral("Command2"));
+
+    QCOMPARE(m_env->presenter.presented().size(), 1u);
+    const Notice& failure = m_env->presenter.presented().front().notice;
+    QVERIFY(failure.title != resultTitle);
+    QVERIFY(failure.title != secondFinishTitle);
+    QVERIFY(!failure.text.empty());
+    QVERIFY(text(QStringLiteral("t260")).isEmpty());
+    QVERIFY(!m_env->temporary.exists("itog.erm"));
+    QCOMPARE(m_env->endCalls, 0);
+
+    // Once the student has logged in, the same window can still be graded.
+    logIn();
+    click(QStringLiteral("Command2"));
+    QCOMPARE(m_env->presenter.presented().size(), 2u);
+    QCOMPARE(m_env->presenter.presented().back().notice.text, resultText(8, "5", ""));
+    QCOMPARE(text(QStringLiteral("t260")), QStringLiteral("1"));
+}
+
+void TestForm3::plotsAndClears() {
+    open(1);
+    click(QStringLiteral("cmd1"));
+    click(QStringLiteral("cmd1"));
+    // A second plot draws over the first.
+    QCOMPARE(plotArea()->requests().size(), 2);
+    QCOMPARE(plotArea()->requests().front(), PlotRequest{});
+
+    click(QStringLiteral("Comman3(0)"));
+    QVERIFY(plotArea()->requests().isEmpty());
+
+    click(QStringLiteral("cmd1"));
+    QCOMPARE(plotArea()->requests().size(), 1);
+}
+
+void TestForm3::requestFollowsOptionAndCoefficients_data() {
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QStringList>("coefficients");  // txt5, txt2, txt3, txt6
+    QTest::addColumn<PlotRequest>("expected");
+
+    QTest::newRow("sine") << "Option1" << QStringList{"2", "3", "0.5", "-1"}
+                          << PlotRequest{FunctionKind::Sine, 2, 3, 0.5, -1};
+    QTest::newRow("cosine") << "Option2" << QStringList{"1", "2", "0", "2"}
+                            << PlotRequest{FunctionKind::Cosine, 1, 2, 0, 2};
+    QTest::newRow("tangent, letters and comma")
+        << "Option3" << QStringList{"abc", "2,5", "0", "0"} << PlotRequest{FunctionKind::Tangent, 0, 2, 0, 0};
+}
+
+void TestForm3::requestFollowsOptionAndCoefficients() {
+    QFETCH(QString, option);
+    QFETCH(QStringList, coefficients);
+    QFETCH(PlotRequest, expected);
+    open(1);
+    click(option);
+    const QStringList boxes{"txt5", "txt2", "txt3", "txt6"};
+    for (qsizetype i = 0; i < boxes.size(); ++i) {
+        QLineEdit* box = child<QLineEdit>(boxes.at(i));
+        box->selectAll();
+        QTest::keyClicks(box, coefficients.at(i));
+    }
+
+    click(QStringLiteral("cmd1"));
+
+    QCOMPARE(plotArea()->requests().size(), 1);
+    QCOMPARE(plotArea()->requests().front(), expected);
+}
+
+void TestForm3::closingDeletesWindowAndWritesNothing() {
+    logIn();
+    open(2);
+    tick(keyBoxes(2));
+    click(QStringLiteral("cmd1"));
+
+    QVERIFY(m_form->close());
+    QTRY_VERIFY(m_form.isNull());
+
+    QVERIFY(m_env->presenter.presented().empty());
+    QVERIFY(!m_env->temporary.exists("itog.erm"));
+    QVERIFY(!m_env->temporary.exists("kol.erm"));
+    QCOMPARE(m_env->endCalls, 0);
+}
+
+QTEST_MAIN(TestForm3)
+#include "tst_form3.moc"

@@ -1,0 +1,148 @@
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QtTest>
+#include <memory>
+
+#include "testSupport.h"
+#include "ui/Form3.h"
+#include "ui/Form4.h"
+#include "ui/appearance.h"
+
+using namespace trigtest;
+using namespace trigtest::testing;
+
+namespace {
+const Notice historyShown{"Все  полученные  Вами оценки выведены  в левой части окна", "История  оценок",
+                          Notice::Buttons::Ok, Notice::Icon::Warning};
+const QString heading = "Полученные Вами оценки: ";
+}  // namespace
+
+class TestForm4 : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { setUpFonts(); }
+    void init();
+    void cleanup();
+
+    void captionsTextsAndFrame();
+    void tabOrder();
+    void historyPrintedTwice();
+    void newestLinesStayInView();
+    void testWindowOpensOnce();
+    void exitForgetsCurrentUserAndEnds();
+
+private:
+    template <typename T>
+    T* control(const char* name) {
+        return m_window->findChild<T*>(name);
+    }
+    void click(const char* name) { QTest::mouseClick(control<QPushButton>(name), Qt::LeftButton); }
+    QStringList statusLines() {
+        const QString text = control<QPlainTextEdit>("statusLines")->toPlainText();
+        return text.isEmpty() ? QStringList() : text.split('\n');
+    }
+    void storeResults() {
+        RecordStore& store = m_env->store();
+        store.replaceFile("kol.erm", {3LL});
+        store.replaceFile("itog.erm", {std::string("ann"), std::string("4"), std::string("bob"),
+                                       std::string("3"), std::string("ann"), std::string("5")});
+        store.replaceFile("fam.erm", {std::string("ann")});
+    }
+
+    std::unique_ptr<TestEnvironment> m_env;
+    std::unique_ptr<Form4> m_window;
+};
+
+void TestForm4::init() {
+    m_env = std::make_unique<TestEnvironment>();
+    m_window = std::make_unique<Form4>(m_env->context());
+    m_window->show();
+}
+
+void TestForm4::cleanup() {
+    m_window.reset();
+    m_env.reset();
+}
+
+void TestForm4::captionsTextsAndFrame() {
+    QCOMPARE(m_window->objectName(), "Form4");
+    QCOMPARE(m_window->windowTitle(), "Вход выполнен");
+    QVERIFY(!(m_window->windowFlags() & Qt::WindowCloseButtonHint));
+    QCOMPARE(m_window->size(), QSize(415, 246));
+    const std::pair<const char*, const char*> buttons[] = {{"Command1", "Пройти  тестирование"},
+                                                           {"Command2", "Посмотреть историю оценок"},
+                                                           {"Command3", "Выход"}};
+    for (const auto& [name, text] : buttons) {
+        auto* button = control<QPushButton>(name);
+        QVERIFY2(button, name);
+        QCOMPARE(button->text(), text);
+        QVERIFY(!button->isDefault() && !button->autoDefault());
+    }
+    QCOMPARE(control<QPushButton>("Command2")->geometry(), QRect(144, 104, 161, 33));
+    QVERIFY(statusLines().isEmpty());
+    // The lines stand left of the buttons.
+    QVERIFY(control<QWidget>("statusLines")->geometry().right() < control<QWidget>("Command1")->x());
+}
+
+void TestForm4::tabOrder() {
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QCOMPARE(QApplication::focusWidget()->objectName(), "Command1");
+    for (const char* next : {"Command2", "Command3", "Command1"}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), next);
+    }
+}
+
+void TestForm4::historyPrintedTwice() {
+    storeResults();
+    click("Command2");
+    QCOMPARE(statusLines(), QStringList({heading, "4", "5"}));
+    click("Command2");
+    QCOMPARE(statusLines(), QStringList({heading, "4", "5", heading, "4", "5"}));
+    QCOMPARE(m_env->presenter.notices(), (std::vector<Notice>{historyShown, historyShown}));
+    QCOMPARE(m_env->presenter.presented().back().parentName, "Form4");
+    QCOMPARE(m_env->endCalls, 0);
+}
+
+void TestForm4::newestLinesStayInView() {
+    storeResults();
+    auto* area = control<QPlainTextEdit>("statusLines");
+    QScrollBar* bar = area->verticalScrollBar();
+    while (bar->maximum() == 0 && statusLines().size() < 200) click("Command2");
+    QVERIFY(bar->maximum() > 0);
+    QCOMPARE(bar->value(), bar->maximum());
+    click("Command2");
+    QCOMPARE(bar->value(), bar->maximum());
+    QCOMPARE(statusLines().last(), "5");
+}
+
+void TestForm4::testWindowOpensOnce() {
+    click("Command1");
+    QPointer<Form3> test = m_window->testWindow();
+    QVERIFY(test && test->isVisible());
+    click("Command1");
+    QCOMPARE(m_window->testWindow(), test.data());
+    QCOMPARE(visibleWindows("Form3").size(), 1u);
+
+    // A closed test window is gone; the next press opens a fresh one.
+    test->close();
+    QTRY_VERIFY(!test);
+    QVERIFY(!m_window->testWindow());
+    click("Command1");
+    QVERIFY(m_window->testWindow() && m_window->testWindow()->isVisible());
+    QCOMPARE(visibleWindows("Form3").size(), 1u);
+}
+
+void TestForm4::exitForgetsCurrentUserAndEnds() {
+    storeResults();
+    click("Command3");
+    QVERIFY(!m_env->temporary.exists("fam.erm"));
+    QVERIFY(m_env->temporary.exists("itog.erm"));
+    QCOMPARE(m_env->endCalls, 1);
+    QVERIFY(m_env->presenter.presented().empty());
+}
+
+QTEST_MAIN(TestForm4)
+#include "tst_form4.moc"
