@@ -91,4 +91,6 @@ void Form1::logInPressed() {
     }
 }
 
+void Form1::closeEvent(QCloseEvent* event) { refuseWindowSystemClose(event); }
+
 }  // namespace trigtest

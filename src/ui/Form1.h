@@ -22,6 +22,7 @@ signals:
     void menuRequested();  // open the main menu, or bring it to the front
 
 protected:
+    void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:

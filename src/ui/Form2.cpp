@@ -81,4 +81,6 @@ void Form2::registerPressed() {
     }
 }
 
+void Form2::closeEvent(QCloseEvent* event) { refuseWindowSystemClose(event); }
+
 }  // namespace trigtest

@@ -15,6 +15,9 @@ class Form2 : public QWidget {
 public:
     explicit Form2(const AppContext& context, QWidget* parent = nullptr);
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void registerPressed();
 

@@ -49,6 +49,7 @@ Form3* Form4::testWindow() const { return m_test; }
 
 void Form4::openTest() {
     if (m_test) {
+        if (m_test->isMinimized()) m_test->showNormal();
         m_test->raise();
         m_test->activateWindow();
         return;
@@ -77,5 +78,7 @@ void Form4::exitPressed() {
         m_context.presenter->present(storeFailureNotice(error), this);
     }
 }
+
+void Form4::closeEvent(QCloseEvent* event) { refuseWindowSystemClose(event); }
 
 }  // namespace trigtest

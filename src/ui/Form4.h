@@ -20,6 +20,9 @@ public:
 
     Form3* testWindow() const;
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void openTest();
     void showHistory();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCloseEvent>
 #include <QFont>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +19,12 @@ namespace trigtest {
 // The frame of the login, registration and menu windows: a caption, no window buttons.
 inline constexpr Qt::WindowFlags fixedWindowFlags =
     Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+
+// These windows have no close box; Alt+F4 and the like are refused too. The program itself
+// still closes them with close(), which is not spontaneous.
+inline void refuseWindowSystemClose(QCloseEvent* event) {
+    if (event->spontaneous()) event->ignore();
+}
 
 // The font every window starts with, as the forms were drawn.
 inline QFont formFont() {

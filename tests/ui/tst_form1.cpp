@@ -33,6 +33,7 @@ private slots:
     void registrationOpensOnce();
     void exitEndsProgramAndKeepsCurrentUser();
     void ownEndClosesEveryWindow();
+    void windowSystemCannotCloseIt();
     void fontsDebianLacks_data();
     void fontsDebianLacks();
     void qtSpeaksRussian();
@@ -220,6 +221,17 @@ void TestForm1::ownEndClosesEveryWindow() {
 
     click("Command1");
     for (const char* name : {"Form1", "Form2", "Form4"}) QVERIFY2(visibleWindows(name).empty(), name);
+}
+
+void TestForm1::windowSystemCannotCloseIt() {
+    // No close box: a close asked for by the window system (Alt+F4) is refused.
+    QWidget* login = m_program->loginWindow();
+    QCloseEvent fromWindowSystem;
+    QSpontaneKeyEvent::setSpontaneous(&fromWindowSystem);
+    QCoreApplication::instance()->notify(login, &fromWindowSystem);  // sendEvent would clear the flag
+    QVERIFY(!fromWindowSystem.isAccepted());
+    QVERIFY(login->isVisible());
+    QCOMPARE(m_env->endCalls, 0);
 }
 
 void TestForm1::fontsDebianLacks_data() {
