@@ -6,45 +6,24 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <random>
 #include <string>
 #include <string_view>
 
 #include "accounts/registerAccount.h"
 #include "store/RecordStore.h"
 #include "store/storeFiles.h"
+#include "support/TempDir.h"
 
 namespace trigtest::testing {
 
 namespace fs = std::filesystem;
 
-inline fs::path makeUniqueDirectory() {
-    std::random_device random;
-    for (;;) {
-        const fs::path dir = fs::temp_directory_path() /
-                             ("trigtest-accounts-" + std::to_string(random()) + std::to_string(random()));
-        if (fs::create_directory(dir)) {
-            return dir;
-        }
-    }
-}
-
 // A fresh, empty store directory per test, removed afterwards.
 class StoreFixture : public ::testing::Test {
 protected:
-    StoreFixture() : m_dir(makeUniqueDirectory()), m_store(m_dir) {}
-    ~StoreFixture() override {
-        std::error_code ignored;
-        fs::remove_all(m_dir, ignored);
-    }
-
-    std::string bytesOf(std::string_view file) const {
-        std::ifstream in(m_dir / file, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
+    std::string bytesOf(std::string_view file) const { return fileBytes(m_dir / file); }
     void writeBytes(std::string_view file, std::string_view bytes) const {
-        std::ofstream out(m_dir / file, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        testing::writeBytes(m_dir / file, std::string(bytes));
     }
     bool hasFile(std::string_view file) const { return fs::exists(m_dir / file); }
     bool storeIsEmpty() const { return fs::is_empty(m_dir); }
@@ -55,8 +34,9 @@ protected:
         return registerAccount(m_store, {surname, firstName, login, password}, HashCost::minimal());
     }
 
-    fs::path m_dir;
-    RecordStore m_store;
+    TempDir m_temp;
+    fs::path m_dir = m_temp.path();
+    RecordStore m_store{m_dir};
 };
 
 // CR LF line ends, as every store file has them.

@@ -1,37 +1,12 @@
 #include "TempStore.h"
 
-#include <atomic>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <stdexcept>
-#include <system_error>
 
 #include "store/storeFiles.h"
 
 namespace trigtest::test {
-
-namespace {
-
-std::filesystem::path makeFreshDirectory() {
-    static std::atomic<unsigned> counter{0};
-    std::random_device random;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const auto path = std::filesystem::temp_directory_path() /
-                          ("trigtest-quiz-" + std::to_string(random()) + "-" + std::to_string(counter++));
-        if (std::filesystem::create_directory(path)) return path;
-    }
-    throw std::runtime_error("no fresh temporary folder");
-}
-
-}  // namespace
-
-TempStore::TempStore() : m_directory(makeFreshDirectory()), m_store(m_directory) {}
-
-TempStore::~TempStore() {
-    std::error_code ignored;
-    std::filesystem::remove_all(m_directory, ignored);
-}
 
 void TempStore::write(std::string_view file, std::string_view bytes) {
     std::ofstream out(m_directory / file, std::ios::binary | std::ios::trunc);

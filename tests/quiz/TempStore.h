@@ -8,17 +8,13 @@
 #include <vector>
 
 #include "store/RecordStore.h"
+#include "support/TempDir.h"
 
 namespace trigtest::test {
 
 // A store in a fresh folder of its own, removed again afterwards.
 class TempStore {
 public:
-    TempStore();
-    ~TempStore();
-    TempStore(const TempStore&) = delete;
-    TempStore& operator=(const TempStore&) = delete;
-
     RecordStore& store() { return m_store; }
 
     // Raw bytes on disk, as another program would see them.
@@ -34,8 +30,9 @@ public:
     void record(const std::vector<std::pair<std::string, std::string>>& results);
 
 private:
-    std::filesystem::path m_directory;
-    RecordStore m_store;
+    testing::TempDir m_temp;
+    std::filesystem::path m_directory = m_temp.path();
+    RecordStore m_store{m_directory};
 };
 
 }  // namespace trigtest::test

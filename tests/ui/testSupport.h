@@ -10,47 +10,29 @@
 #include <QWidget>
 #include <filesystem>
 #include <functional>
-#include <random>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "accounts/PasswordHash.h"
 #include "common/Notice.h"
 #include "store/RecordStore.h"
+#include "support/TempDir.h"
 #include "ui/AppContext.h"
 #include "ui/NoticePresenter.h"
 
 namespace trigtest::testing {
 
-// A unique folder under the system's temporary directory, removed with the object.
+// A store in a fresh temporary folder, removed with the object.
 class TemporaryStore {
 public:
-    TemporaryStore() : m_directory(makeUniqueDirectory()), m_store(m_directory) {}
-    ~TemporaryStore() {
-        std::error_code ec;
-        std::filesystem::remove_all(m_directory, ec);
-    }
-    TemporaryStore(const TemporaryStore&) = delete;
-    TemporaryStore& operator=(const TemporaryStore&) = delete;
-
     RecordStore& store() { return m_store; }
     const std::filesystem::path& directory() const { return m_directory; }
     bool exists(const std::string& file) const { return std::filesystem::exists(m_directory / file); }
 
 private:
-    static std::filesystem::path makeUniqueDirectory() {
-        std::random_device seed;
-        std::mt19937_64 random(seed());
-        const auto base = std::filesystem::temp_directory_path();
-        for (;;) {
-            auto candidate = base / ("trigtest-ui-" + std::to_string(random()));
-            if (std::filesystem::create_directory(candidate)) return candidate;
-        }
-    }
-
-    std::filesystem::path m_directory;
-    RecordStore m_store;
+    TempDir m_temp;
+    std::filesystem::path m_directory = m_temp.path();
+    RecordStore m_store{m_directory};
 };
 
 struct PresentedNotice {

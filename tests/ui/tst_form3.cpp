@@ -62,13 +62,6 @@ QList<int> keyBoxesExcept(int variantNumber, const QList<int>& wrongQuestions) {
     return boxes;
 }
 
-std::string fileBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
 }  // namespace
 
 class TestForm3 : public QObject {
