@@ -1,0 +1,130 @@
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "plot/GraphPlotter.h"
+#include "ui/PlotArea.h"
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define TRIGTEST_CLEAR_UPPER_VECTORS 1
+#endif
+
+namespace {
+
+using trigtest::PlotArea;
+using trigtest::PlotRequest;
+
+#ifdef TRIGTEST_CLEAR_UPPER_VECTORS
+__attribute__((target("avx"))) void zeroUpperVectors() { _mm256_zeroupper(); }
+#endif
+
+// QImage::fill leaves the upper vector halves dirty, which slows a plain SSE loop many times
+// over; PlotArea clears them before its curve, so the loops here do the same.
+void clearUpperVectorState() {
+#ifdef TRIGTEST_CLEAR_UPPER_VECTORS
+    if (__builtin_cpu_supports("avx")) zeroUpperVectors();
+#endif
+}
+
+// picGraph's size in the test window.
+constexpr QSize plotAreaSize(673, 457);
+
+// Shared machines are noisy: the minimum over repetitions is the steadiest figure.
+void configure(benchmark::internal::Benchmark* b) {
+    b->Unit(benchmark::kMicrosecond)
+        ->Repetitions(15)
+        ->ComputeStatistics(
+            "min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
+}
+
+void BM_PlotGraphOntoPlotArea(benchmark::State& state) {
+    PlotArea area(nullptr);
+    area.resize(plotAreaSize);
+    area.show();
+    const PlotRequest request{};
+    for (auto _ : state) {
+        trigtest::plotGraph(request, area);
+        benchmark::DoNotOptimize(area.canvas().constBits());
+    }
+    state.counters["width"] = area.canvas().width();
+    state.counters["height"] = area.canvas().height();
+}
+BENCHMARK(BM_PlotGraphOntoPlotArea)->Apply(configure);
+
+// What the test window's button does: the same, plus keeping the request.
+void BM_PlotAreaPlot(benchmark::State& state) {
+    PlotArea area(nullptr);
+    area.resize(plotAreaSize);
+    area.show();
+    const PlotRequest request{};
+    for (auto _ : state) {
+        area.plot(request);
+        benchmark::DoNotOptimize(area.canvas().constBits());
+    }
+}
+BENCHMARK(BM_PlotAreaPlot)->Apply(configure);
+
+// The plotter's own share: sampling and the calls, onto a surface that draws nothing.
+struct NullSurface : trigtest::DrawingSurface {
+    void setScale(float, float, float, float) override { clearUpperVectorState(); }
+    void point(float x, float y) override { sum += x + y; }
+    void line(float, float, float, float) override {}
+    void circle(float, float, float) override {}
+    void printText(std::string_view) override {}
+    float sum = 0;
+};
+
+void BM_PlotGraphOntoNullSurface(benchmark::State& state) {
+    NullSurface surface;
+    const PlotRequest request{};
+    for (auto _ : state) {
+        trigtest::plotGraph(request, surface);
+        benchmark::DoNotOptimize(surface.sum);
+    }
+}
+BENCHMARK(BM_PlotGraphOntoNullSurface)->Apply(configure);
+
+// The floor: only the sines and the same pixels, straight into an image of the canvas's size.
+void BM_BareSineLoop(benchmark::State& state) {
+    PlotArea area(nullptr);
+    area.resize(plotAreaSize);
+    area.show();
+    QImage image(area.canvas().size(), QImage::Format_RGB32);
+    image.fill(qRgb(255, 255, 128));
+    const int width = image.width();
+    const int height = image.height();
+    uchar* const bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    for (auto _ : state) {
+        clearUpperVectorState();
+        for (double x = -7.0; x <= 7.0; x += 0.0001) {
+            const double y = std::sin(x);
+            const double px = (x + 7.0) * width / 14.0;
+            const double py = (5.0 - y) * height / 10.0;
+            if (px >= 0 && px < width && py >= 0 && py < height) {
+                reinterpret_cast<QRgb*>(bits + static_cast<qsizetype>(py) * stride)[static_cast<int>(px)] =
+                    0xff000000;
+            }
+        }
+        benchmark::DoNotOptimize(bits);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_BareSineLoop)->Apply(configure);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
