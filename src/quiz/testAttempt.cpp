@@ -157,7 +157,7 @@ FinishOutcome finishTest(RecordStore& store, std::string_view variantFieldText, 
                               "  теперь можете закрыть окно прохождения тестирования и посмотреть историю "
                               "своих оценок или пройти тест ещё раз.",
                           "Конец  тестирования", Notice::Buttons::OkCancel};
-        outcome.marker = std::string("1");  // not = "1": GCC 12 -Wrestrict false positive at -O3
+        outcome.marker = "1";
     } catch (const StoreError& e) {
         outcome.notice = storeFailureNotice(e);
     }
