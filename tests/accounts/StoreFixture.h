@@ -28,6 +28,19 @@ protected:
     bool hasFile(std::string_view file) const { return fs::exists(m_dir / file); }
     bool storeIsEmpty() const { return fs::is_empty(m_dir); }
 
+    // Legacy accounts user1..userN with clear-text passwords pw1..pwN, written directly.
+    void writeLegacyAccounts(int count) const {
+        std::string logins;
+        std::string passwords;
+        for (int i = 1; i <= count; ++i) {
+            logins += "user" + std::to_string(i) + "\r\n";
+            passwords += "pw" + std::to_string(i) + "\r\n";
+        }
+        writeBytes(files::accountCounter, " " + std::to_string(count) + " \r\n");
+        for (const char* file : {files::logins, files::surnames, files::firstNames}) writeBytes(file, logins);
+        writeBytes(files::passwords, passwords);
+    }
+
     RegistrationOutcome registerUser(const std::string& login, const std::string& password,
                                      const std::string& surname = "Иванов",
                                      const std::string& firstName = "Иван") {

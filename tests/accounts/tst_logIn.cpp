@@ -118,15 +118,7 @@ TEST_F(Login, EachAttemptCarriesOnlyItsOwnLinesAndTheLastSuccessIsCurrent) {
 }
 
 TEST_F(Login, AccountsPastOneHundredLogIn) {
-    std::string logins;
-    std::string passwords;
-    for (int i = 1; i <= 150; ++i) {
-        logins += "user" + std::to_string(i) + "\r\n";
-        passwords += "pw" + std::to_string(i) + "\r\n";
-    }
-    writeBytes(files::accountCounter, " 150 \r\n");
-    writeBytes(files::logins, logins);
-    writeBytes(files::passwords, passwords);
+    writeLegacyAccounts(150);
 
     EXPECT_TRUE(logIn(m_store, "user101", "pw101").openMenu);
     EXPECT_TRUE(logIn(m_store, "user150", "pw150").openMenu);

@@ -213,17 +213,7 @@ TEST_F(Registration, CounterAheadOfLoginsIsReportedAndNothingIsAdded) {
 }
 
 TEST_F(Registration, ReachesPastOneHundredAccounts) {
-    std::string logins;
-    std::string passwords;
-    for (int i = 1; i <= 150; ++i) {
-        logins += "user" + std::to_string(i) + "\r\n";
-        passwords += "pw" + std::to_string(i) + "\r\n";
-    }
-    writeBytes(files::accountCounter, " 150 \r\n");
-    for (const char* file : {files::logins, files::surnames, files::firstNames}) {
-        writeBytes(file, logins);
-    }
-    writeBytes(files::passwords, passwords);
+    writeLegacyAccounts(150);
 
     EXPECT_EQ(registerUser("user150", "x").notice, duplicateNotice);
     EXPECT_TRUE(registerUser("user151", "pw151").endProgram);
