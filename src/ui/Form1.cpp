@@ -81,8 +81,11 @@ void Form1::resizeEvent(QResizeEvent* event) {
 void Form1::logInPressed() {
     m_status->clear();
     try {
-        const LoginOutcome outcome =
-            logIn(*m_context.store, m_login->text().toStdString(), m_password->text().toStdString());
+        const LoginOutcome outcome = [&] {
+            // Checking a password hash takes a noticeable moment.
+            const BusyCursor busy;
+            return logIn(*m_context.store, m_login->text().toStdString(), m_password->text().toStdString());
+        }();
         m_status->append(toQt(outcome.lines));
         if (outcome.notice) m_context.presenter->present(*outcome.notice, this);
         if (outcome.openMenu) emit menuRequested();

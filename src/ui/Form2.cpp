@@ -71,7 +71,10 @@ void Form2::registerPressed() {
     const RegistrationForm form{m_fields[0]->text().toStdString(), m_fields[1]->text().toStdString(),
                                 m_fields[2]->text().toStdString(), m_fields[3]->text().toStdString()};
     try {
-        const RegistrationOutcome outcome = registerAccount(*m_context.store, form, m_context.hashCost);
+        const RegistrationOutcome outcome = [&] {
+            const BusyCursor busy;  // hashing the password takes a noticeable moment
+            return registerAccount(*m_context.store, form, m_context.hashCost);
+        }();
         for (int i = 0; i < 4; ++i)
             if (const char* text = markText(outcome.marks[i])) m_marks[i]->setText(text);
         if (outcome.notice) m_context.presenter->present(*outcome.notice, this);

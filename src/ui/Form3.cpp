@@ -337,9 +337,8 @@ void Form3::plotClicked() {
         makePlotRequest(selectedKind(), m_coefA->text().toStdString(), m_coefB->text().toStdString(),
                         m_coefC->text().toStdString(), m_coefD->text().toStdString());
     // The curve is drawn in one go and the window does not respond meanwhile.
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const BusyCursor busy;
     m_plot->plot(request);
-    QApplication::restoreOverrideCursor();
 }
 
 void Form3::finishClicked() {

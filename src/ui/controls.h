@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFont>
 #include <QLabel>
@@ -25,6 +26,15 @@ inline constexpr Qt::WindowFlags fixedWindowFlags =
 inline void refuseWindowSystemClose(QCloseEvent* event) {
     if (event->spontaneous()) event->ignore();
 }
+
+// A wait cursor while a handler works on the window thread (password hashing, plotting).
+class BusyCursor {
+public:
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
 
 // The font every window starts with, as the forms were drawn.
 inline QFont formFont() {
