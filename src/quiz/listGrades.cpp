@@ -1,6 +1,5 @@
 #include "quiz/listGrades.h"
 
-#include <charconv>
 #include <limits>
 #include <optional>
 
@@ -30,19 +29,6 @@ Notice damagedLogNotice() {
         historyTitle};
 }
 
-// The first value of kol.erm, read without touching the file (readCounter would append).
-long long resultCount(RecordStore& store) {
-    const std::string text = store.readValues(files::resultCounter, 1).front();
-    long long count = -1;
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, count);
-    if (error != std::errc{} || stop != end || count < 0) {
-        throw StoreError(StoreError::Kind::BadCounter, files::resultCounter,
-                         "вместо числа записано «" + text + "»");
-    }
-    return count;
-}
-
 }  // namespace
 
 HistoryOutcome listGrades(RecordStore& store) {
@@ -55,7 +41,8 @@ HistoryOutcome listGrades(RecordStore& store) {
             outcome.notice = noStudentNotice();
             return outcome;
         }
-        const long long counted = resultCount(store);
+        // Not readCounter: listing must not append to the counter file.
+        const long long counted = store.readFirstNumber(files::resultCounter);
         if (counted == 0) return outcome;
         if (counted > std::numeric_limits<long long>::max() / 2 || !store.exists(files::results)) {
             outcome.notice = damagedLogNotice();

@@ -63,8 +63,7 @@ bool logHoldsCounted(RecordStore& store, long long counted) {
 // drops. Checks the counter first, in case the failure came after it was rewritten.
 void dropUncounted(RecordStore& store, long long counted) {
     try {
-        const std::vector<std::string> counter = store.readValues(files::resultCounter, 1);
-        if (counter.front() == std::to_string(counted)) {
+        if (store.readFirstNumber(files::resultCounter) == counted) {
             store.keepFirstValues(files::results, static_cast<std::size_t>(2 * counted));
         }
     } catch (const StoreError&) {
