@@ -79,7 +79,8 @@ std::string numberLine(long long number) {
 }
 
 std::string encodedText(std::string_view file, std::string_view utf8) {
-    if (auto problem = RecordStore::problemWith(utf8)) throw StoreError(Kind::BadValue, std::string(file), *problem);
+    if (auto problem = RecordStore::problemWith(utf8))
+        throw StoreError(Kind::BadValue, std::string(file), *problem);
     auto encoded = codepage::fromUtf8(utf8);
     return *encoded + "\r\n";
 }
@@ -132,7 +133,8 @@ std::string RecordStore::readRaw(std::string_view file) const {
     }
     std::string bytes;
     struct stat info {};
-    if (::fstat(fd.get(), &info) == 0 && info.st_size > 0) bytes.reserve(static_cast<std::size_t>(info.st_size));
+    if (::fstat(fd.get(), &info) == 0 && info.st_size > 0)
+        bytes.reserve(static_cast<std::size_t>(info.st_size));
     char buffer[65536];
     for (;;) {
         const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
@@ -159,7 +161,8 @@ void RecordStore::appendRaw(std::string_view file, const std::string& line) {
     std::string bytes = line;
     if (originalSize > 0) {
         char last = '\n';
-        if (::pread(fd.get(), &last, 1, originalSize - 1) != 1) throw StoreError(Kind::Read, name, systemReason(errno));
+        if (::pread(fd.get(), &last, 1, originalSize - 1) != 1)
+            throw StoreError(Kind::Read, name, systemReason(errno));
         if (last != '\n') bytes.insert(0, "\r\n");
     }
 
@@ -229,7 +232,8 @@ namespace {
 long long parseCounter(std::string_view file, std::string_view value) {
     long long number = 0;
     const auto result = std::from_chars(value.data(), value.data() + value.size(), number);
-    if (value.empty() || result.ec != std::errc() || result.ptr != value.data() + value.size() || number < 0) {
+    if (value.empty() || result.ec != std::errc() || result.ptr != value.data() + value.size() ||
+        number < 0) {
         throw StoreError(Kind::BadCounter, std::string(file),
                          "вместо числа записано «" + std::string(value) + "»");
     }
@@ -298,7 +302,8 @@ std::size_t RecordStore::keepFirstValues(std::string_view file, std::size_t n) {
 }
 
 std::optional<std::string> RecordStore::problemWith(std::string_view value) {
-    if (value.find_first_of("\r\n") != std::string_view::npos) return "значение не может содержать перевод строки";
+    if (value.find_first_of("\r\n") != std::string_view::npos)
+        return "значение не может содержать перевод строки";
     if (value.find('\0') != std::string_view::npos) return "значение не может содержать нулевой символ";
     if (codepage::fromUtf8(value)) return std::nullopt;
 
@@ -306,7 +311,11 @@ std::optional<std::string> RecordStore::problemWith(std::string_view value) {
     std::size_t pos = 0;
     while (pos < value.size()) {
         const auto lead = static_cast<unsigned char>(value[pos]);
-        const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        const std::size_t length = lead < 0x80    ? 1
+                                   : lead >= 0xF0 ? 4
+                                   : lead >= 0xE0 ? 3
+                                   : lead >= 0xC0 ? 2
+                                                  : 1;
         const std::string_view character = value.substr(pos, length);
         if (!codepage::fromUtf8(character)) {
             if (lead >= 0x80 && lead < 0xC0) return "значение содержит неверную последовательность байтов";

@@ -11,15 +11,33 @@ std::string describe(StoreError::Kind kind, const std::string& file, const std::
     const std::string name = "«" + file + "»";
     std::string text;
     switch (kind) {
-        case StoreError::Kind::Missing: text = "Не найден файл " + name; break;
-        case StoreError::Kind::Open: text = "Не удалось открыть файл " + name; break;
-        case StoreError::Kind::Read: text = "Не удалось прочитать файл " + name; break;
-        case StoreError::Kind::Write: text = "Не удалось записать файл " + name; break;
-        case StoreError::Kind::Rename: text = "Не удалось заменить файл " + name; break;
-        case StoreError::Kind::Delete: text = "Не удалось удалить файл " + name; break;
-        case StoreError::Kind::ShortFile: text = "Файл " + name + " повреждён"; break;
-        case StoreError::Kind::BadCounter: text = "Файл " + name + " повреждён"; break;
-        case StoreError::Kind::BadValue: text = "Нельзя записать значение в файл " + name; break;
+        case StoreError::Kind::Missing:
+            text = "Не найден файл " + name;
+            break;
+        case StoreError::Kind::Open:
+            text = "Не удалось открыть файл " + name;
+            break;
+        case StoreError::Kind::Read:
+            text = "Не удалось прочитать файл " + name;
+            break;
+        case StoreError::Kind::Write:
+            text = "Не удалось записать файл " + name;
+            break;
+        case StoreError::Kind::Rename:
+            text = "Не удалось заменить файл " + name;
+            break;
+        case StoreError::Kind::Delete:
+            text = "Не удалось удалить файл " + name;
+            break;
+        case StoreError::Kind::ShortFile:
+            text = "Файл " + name + " повреждён";
+            break;
+        case StoreError::Kind::BadCounter:
+            text = "Файл " + name + " повреждён";
+            break;
+        case StoreError::Kind::BadValue:
+            text = "Нельзя записать значение в файл " + name;
+            break;
     }
     if (!reason.empty()) text += ": " + reason;
     return text + ".";
@@ -35,19 +53,30 @@ StoreError::StoreError(Kind kind, std::string file, std::string reason)
 
 std::string systemReason(int errorNumber) {
     switch (errorNumber) {
-        case ENOENT: return "нет такого файла или папки";
+        case ENOENT:
+            return "нет такого файла или папки";
         case EACCES:
-        case EPERM: return "нет прав доступа";
-        case ENOSPC: return "на диске нет места";
-        case EDQUOT: return "превышена дисковая квота";
-        case EROFS: return "диск доступен только для чтения";
-        case EISDIR: return "на этом месте находится папка";
-        case ENOTDIR: return "путь к файлу проходит через файл, а не папку";
-        case EIO: return "ошибка ввода-вывода";
+        case EPERM:
+            return "нет прав доступа";
+        case ENOSPC:
+            return "на диске нет места";
+        case EDQUOT:
+            return "превышена дисковая квота";
+        case EROFS:
+            return "диск доступен только для чтения";
+        case EISDIR:
+            return "на этом месте находится папка";
+        case ENOTDIR:
+            return "путь к файлу проходит через файл, а не папку";
+        case EIO:
+            return "ошибка ввода-вывода";
         case EMFILE:
-        case ENFILE: return "открыто слишком много файлов";
-        case EBUSY: return "файл занят";
-        default: return std::strerror(errorNumber);
+        case ENFILE:
+            return "открыто слишком много файлов";
+        case EBUSY:
+            return "файл занят";
+        default:
+            return std::strerror(errorNumber);
     }
 }
 

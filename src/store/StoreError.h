@@ -12,15 +12,15 @@ namespace trigtest {
 class StoreError : public std::runtime_error {
 public:
     enum class Kind {
-        Missing,        // the file does not exist
-        Open,           // could not be opened or created
+        Missing,  // the file does not exist
+        Open,     // could not be opened or created
         Read,
-        Write,          // includes a full disk
+        Write,  // includes a full disk
         Rename,
         Delete,
-        ShortFile,      // fewer values than asked for
-        BadCounter,     // the first value is not a whole number of zero or more
-        BadValue,       // a value the file format cannot hold (line break, NUL, not in Windows-1251)
+        ShortFile,   // fewer values than asked for
+        BadCounter,  // the first value is not a whole number of zero or more
+        BadValue,    // a value the file format cannot hold (line break, NUL, not in Windows-1251)
     };
 
     StoreError(Kind kind, std::string file, std::string reason);

@@ -14,7 +14,9 @@ using testing::writeBytes;
 class RecordStoreTest : public ::testing::Test {
 protected:
     std::string bytes(const char* file) const { return fileBytes(m_dir.path() / file); }
-    void write(const char* file, const std::string& content) const { writeBytes(m_dir.path() / file, content); }
+    void write(const char* file, const std::string& content) const {
+        writeBytes(m_dir.path() / file, content);
+    }
 
     testing::TempDir m_dir;
     RecordStore m_store{m_dir.path()};
@@ -180,7 +182,8 @@ TEST_F(RecordStoreTest, FailedReplaceKeepsNoTemporaryAndReportsTheFile) {
 
 TEST_F(RecordStoreTest, FaultHookFailsTheOperationItNames) {
     m_store.setFaultHook([](RecordStore::Operation op, std::string_view file) {
-        if (op == RecordStore::Operation::AppendValue) throw StoreError(StoreError::Kind::Write, std::string(file), "");
+        if (op == RecordStore::Operation::AppendValue)
+            throw StoreError(StoreError::Kind::Write, std::string(file), "");
     });
     EXPECT_THROW(m_store.appendValue("itog.erm", "ann"), StoreError);
     EXPECT_FALSE(m_store.exists("itog.erm"));
