@@ -38,13 +38,13 @@ if [ "$mode" = run ]; then
     exec "$build/src/app/trigtest"
 fi
 
-# The core tests once more under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Every test once more under AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize="$root/build/sanitize"
 cmake -S "$root" -B "$sanitize" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTRIGTEST_WERROR=ON \
-    -DTRIGTEST_BUILD_UI=OFF -DTRIGTEST_BUILD_BENCH=OFF \
+    -DTRIGTEST_BUILD_BENCH=OFF \
     -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all"
 cmake --build "$sanitize" -j "$jobs"
-ASAN_OPTIONS=detect_leaks=1 ctest --test-dir "$sanitize" --output-on-failure -j "$jobs"
+ASAN_OPTIONS=detect_leaks=1 QT_QPA_PLATFORM=offscreen ctest --test-dir "$sanitize" --output-on-failure -j "$jobs"
 
 # Everything, windows and benchmarks included, with warnings as errors.
 build="$root/build/ci"
