@@ -43,12 +43,22 @@ constexpr float tickRadius = 0.02f;
 
 template <typename F>
 void plotCurve(const PlotRequest& r, DrawingSurface& surface, F f) {
+    // Handed over in runs: one call per point would cost as much as the sine itself.
+    std::array<float, 2 * 1024> run;
+    std::size_t used = 0;
     // Points off the plot area (the tangent near its poles, huge A or D) would only be
     // clipped by the surface; not handing them over keeps the surface's work bounded.
     for (double x = left; x <= right; x += sampleStep) {
         const double y = r.a * f(r.b * (x + r.c)) + r.d;
-        if (y >= bottom && y <= top) surface.point(static_cast<float>(x), static_cast<float>(y));
+        if (!(y >= bottom && y <= top)) continue;
+        run[used++] = static_cast<float>(x);
+        run[used++] = static_cast<float>(y);
+        if (used == run.size()) {
+            surface.points(run);
+            used = 0;
+        }
     }
+    if (used > 0) surface.points(std::span<const float>(run.data(), used));
 }
 
 void plotTicks(DrawingSurface& surface, double step, std::string_view TickLabel::*side) {

@@ -20,7 +20,6 @@ namespace trigtest {
 namespace {
 
 const QColor background(255, 255, 128);
-constexpr QRgb foregroundPixel = 0xff000000;
 
 // Narrow enough that neighbouring tick labels ("-11П/6" beside "-2П") stay apart, and it
 // holds Cyrillic.
@@ -93,15 +92,10 @@ void PlotArea::setScale(float left, float top, float right, float bottom) {
     clearUpperVectorState();
 }
 
-void PlotArea::point(float x, float y) {
-    // The curve's 140,001 calls come here: one device pixel per point, in float, with the
-    // rest out of line. NaN fails the test.
-    if (m_access != Access::Dots) return otherPoint(x, y);
-    const float tx = x * m_xDot + m_xDotOrigin;
-    const float ty = y * m_yDot + m_yDotOrigin;
-    if (!(tx >= 0.0f && tx < m_xDotLimit && ty >= 0.0f && ty < m_yDotLimit)) return;
-    reinterpret_cast<QRgb*>(m_pixels + static_cast<int>(ty) * m_stride)[static_cast<int>(tx)] =
-        foregroundPixel;
+void PlotArea::point(float x, float y) { setPoint(x, y); }
+
+void PlotArea::points(std::span<const float> xy) {
+    for (std::size_t i = 0; i + 1 < xy.size(); i += 2) setPoint(xy[i], xy[i + 1]);
 }
 
 void PlotArea::otherPoint(float x, float y) {

@@ -31,6 +31,7 @@ public:
     // DrawingSurface
     void setScale(float left, float top, float right, float bottom) override;
     void point(float x, float y) override;
+    void points(std::span<const float> xy) override;
     void line(float x1, float y1, float x2, float y2) override;
     void circle(float x, float y, float r) override;
     void printText(std::string_view utf8) override;
@@ -42,6 +43,7 @@ protected:
 
 private:
     enum class Access { None, Painter, Dots, Squares };
+    static constexpr QRgb foregroundPixel = 0xff000000;  // black
 
     bool canvasFits() const;
     void rebuildCanvas();
@@ -50,6 +52,16 @@ private:
     // the two never overlap, and whatever is open is closed before anyone else sees the image.
     bool beginPainter();
     bool beginPixels();
+    // The curve's 140,001 points come here: one device pixel per point, in float, with the
+    // rest out of line. NaN fails the range test.
+    [[gnu::always_inline]] void setPoint(float x, float y) {
+        if (m_access != Access::Dots) return otherPoint(x, y);
+        const float tx = x * m_xDot + m_xDotOrigin;
+        const float ty = y * m_yDot + m_yDotOrigin;
+        if (!(tx >= 0.0f && tx < m_xDotLimit && ty >= 0.0f && ty < m_yDotLimit)) return;
+        reinterpret_cast<QRgb*>(m_pixels + static_cast<int>(ty) * m_stride)[static_cast<int>(tx)] =
+            foregroundPixel;
+    }
     // Points before the first, and points wider than one device pixel.
     [[gnu::noinline]] void otherPoint(float x, float y);
     void finishDrawing() const;
