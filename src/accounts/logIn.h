@@ -15,6 +15,7 @@ struct LoginOutcome {
     std::optional<Notice> notice;  // a store failure
 };
 
+// A store failure comes back as the outcome's notice, never as an exception.
 LoginOutcome logIn(RecordStore& store, std::string_view login, std::string_view password);
 
 struct LogoutOutcome {
@@ -22,7 +23,7 @@ struct LogoutOutcome {
     bool endProgram = true;
 };
 
-// Forgets the current user; the program ends afterwards.
+// Forgets the current user; the program ends afterwards, after the notice of a failure.
 LogoutOutcome logOut(RecordStore& store);
 
 }  // namespace trigtest

@@ -30,6 +30,7 @@ struct RegistrationOutcome {
 // Text shown in a mark box: "OK", "?", or nullptr for a mark that leaves the box as it is.
 const char* markText(FieldMark mark);
 
+// A store failure comes back as the outcome's notice, never as an exception.
 RegistrationOutcome registerAccount(RecordStore& store, const RegistrationForm& form,
                                     const HashCost& cost = HashCost::interactive());
 

@@ -11,7 +11,8 @@ struct HistoryOutcome {
     Notice notice;
 };
 
-// Every grade recorded under the current user, oldest first.
+// Every grade recorded under the current user, oldest first. A store failure comes back as
+// the notice, never as an exception.
 HistoryOutcome listGrades(RecordStore& store);
 
 }  // namespace trigtest

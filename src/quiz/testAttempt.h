@@ -38,8 +38,9 @@ struct FinishOutcome {
     bool endProgram = false;
 };
 
-// Grades the sheet and records the result under the current user. A failure leaves the
-// marker as it was, so the student may try again once the cause is gone.
+// Grades the sheet and records the result under the current user. A store failure comes back
+// as the notice, never as an exception, and leaves the marker as it was, so the student may
+// try again once the cause is gone.
 FinishOutcome finishTest(RecordStore& store, std::string_view variantFieldText, std::string_view markerText,
                          const AnswerSheet& sheet);
 

@@ -8,7 +8,6 @@
 #include <QPushButton>
 
 #include "accounts/logIn.h"
-#include "store/StoreError.h"
 #include "ui/StatusLinesView.h"
 #include "ui/artwork.h"
 #include "ui/controls.h"
@@ -80,18 +79,14 @@ void Form1::resizeEvent(QResizeEvent* event) {
 
 void Form1::logInPressed() {
     m_status->clear();
-    try {
-        const LoginOutcome outcome = [&] {
-            // Checking a password hash takes a noticeable moment.
-            const BusyCursor busy;
-            return logIn(*m_context.store, m_login->text().toStdString(), m_password->text().toStdString());
-        }();
-        m_status->append(toQt(outcome.lines));
-        if (outcome.notice) m_context.presenter->present(*outcome.notice, this);
-        if (outcome.openMenu) emit menuRequested();
-    } catch (const StoreError& error) {
-        m_context.presenter->present(storeFailureNotice(error), this);
-    }
+    const LoginOutcome outcome = [&] {
+        // Checking a password hash takes a noticeable moment.
+        const BusyCursor busy;
+        return logIn(*m_context.store, m_login->text().toStdString(), m_password->text().toStdString());
+    }();
+    m_status->append(toQt(outcome.lines));
+    if (outcome.notice) m_context.presenter->present(*outcome.notice, this);
+    if (outcome.openMenu) emit menuRequested();
 }
 
 void Form1::closeEvent(QCloseEvent* event) { refuseWindowSystemClose(event); }

@@ -6,7 +6,6 @@
 #include <QPushButton>
 
 #include "accounts/registerAccount.h"
-#include "store/StoreError.h"
 #include "ui/artwork.h"
 #include "ui/controls.h"
 
@@ -70,18 +69,14 @@ Form2::Form2(const AppContext& context, QWidget* parent)
 void Form2::registerPressed() {
     const RegistrationForm form{m_fields[0]->text().toStdString(), m_fields[1]->text().toStdString(),
                                 m_fields[2]->text().toStdString(), m_fields[3]->text().toStdString()};
-    try {
-        const RegistrationOutcome outcome = [&] {
-            const BusyCursor busy;  // hashing the password takes a noticeable moment
-            return registerAccount(*m_context.store, form, m_context.hashCost);
-        }();
-        for (int i = 0; i < 4; ++i)
-            if (const char* text = markText(outcome.marks[i])) m_marks[i]->setText(text);
-        if (outcome.notice) m_context.presenter->present(*outcome.notice, this);
-        if (outcome.endProgram) m_context.endProgram();
-    } catch (const StoreError& error) {
-        m_context.presenter->present(storeFailureNotice(error), this);
-    }
+    const RegistrationOutcome outcome = [&] {
+        const BusyCursor busy;  // hashing the password takes a noticeable moment
+        return registerAccount(*m_context.store, form, m_context.hashCost);
+    }();
+    for (int i = 0; i < 4; ++i)
+        if (const char* text = markText(outcome.marks[i])) m_marks[i]->setText(text);
+    if (outcome.notice) m_context.presenter->present(*outcome.notice, this);
+    if (outcome.endProgram) m_context.endProgram();
 }
 
 void Form2::closeEvent(QCloseEvent* event) { refuseWindowSystemClose(event); }

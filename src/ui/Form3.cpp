@@ -13,7 +13,6 @@
 #include "common/numberText.h"
 #include "quiz/VariantBank.h"
 #include "quiz/testAttempt.h"
-#include "store/StoreError.h"
 #include "ui/PlotArea.h"
 #include "ui/controls.h"
 #include "ui/windowGeometry.h"
@@ -346,15 +345,9 @@ void Form3::finishClicked() {
     for (int checkNo = 1; checkNo <= 21; ++checkNo) {
         sheet.setTicked(checkNo, m_checks.at(static_cast<std::size_t>(checkNo - 1))->isChecked());
     }
-    FinishOutcome outcome;
-    try {
-        outcome = finishTest(*m_context.store, m_texts[0]->text().toStdString(),
-                             m_marker->text().toStdString(), sheet);
-    } catch (const StoreError& error) {
-        // Not graded: the marker stays as it was and the student may finish again.
-        m_context.presenter->present(storeFailureNotice(error), this);
-        return;
-    }
+    // A failure comes back as a notice with the marker unchanged, so the student may finish again.
+    const FinishOutcome outcome =
+        finishTest(*m_context.store, m_texts[0]->text().toStdString(), m_marker->text().toStdString(), sheet);
     m_marker->setText(fromUtf8(outcome.marker));
     m_context.presenter->present(outcome.notice, this);
     if (outcome.endProgram && m_context.endProgram) m_context.endProgram();

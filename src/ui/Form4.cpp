@@ -6,7 +6,6 @@
 
 #include "accounts/logIn.h"
 #include "quiz/listGrades.h"
-#include "store/StoreError.h"
 #include "ui/Form3.h"
 #include "ui/controls.h"
 
@@ -59,24 +58,16 @@ void Form4::openTest() {
 }
 
 void Form4::showHistory() {
-    try {
-        const HistoryOutcome outcome = listGrades(*m_context.store);
-        for (const auto& line : outcome.lines) m_status->appendPlainText(QString::fromStdString(line));
-        m_status->verticalScrollBar()->setValue(m_status->verticalScrollBar()->maximum());
-        m_context.presenter->present(outcome.notice, this);
-    } catch (const StoreError& error) {
-        m_context.presenter->present(storeFailureNotice(error), this);
-    }
+    const HistoryOutcome outcome = listGrades(*m_context.store);
+    for (const auto& line : outcome.lines) m_status->appendPlainText(QString::fromStdString(line));
+    m_status->verticalScrollBar()->setValue(m_status->verticalScrollBar()->maximum());
+    m_context.presenter->present(outcome.notice, this);
 }
 
 void Form4::exitPressed() {
-    try {
-        const LogoutOutcome outcome = logOut(*m_context.store);
-        if (outcome.notice) m_context.presenter->present(*outcome.notice, this);
-        if (outcome.endProgram) m_context.endProgram();
-    } catch (const StoreError& error) {
-        m_context.presenter->present(storeFailureNotice(error), this);
-    }
+    const LogoutOutcome outcome = logOut(*m_context.store);
+    if (outcome.notice) m_context.presenter->present(*outcome.notice, this);
+    if (outcome.endProgram) m_context.endProgram();
 }
 
 void Form4::closeEvent(QCloseEvent* event) { refuseWindowSystemClose(event); }
