@@ -9,12 +9,11 @@
 #include <QTest>
 #include <cstdio>
 #include <filesystem>
-#include <random>
 #include <string>
-#include <system_error>
 
 #include "accounts/registerAccount.h"
 #include "store/RecordStore.h"
+#include "support/TempDir.h"
 #include "ui/AppContext.h"
 #include "ui/Form1.h"
 #include "ui/Form2.h"
@@ -33,29 +32,6 @@ const char* const studentPassword = "sosna42";
 class SilentPresenter : public NoticePresenter {
 public:
     void present(const Notice&, QWidget*) override {}
-};
-
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        std::random_device seed;
-        std::mt19937_64 random(seed());
-        for (;;) {
-            m_path = std::filesystem::temp_directory_path() / ("trigtest-shots-" + std::to_string(random()));
-            if (std::filesystem::create_directory(m_path)) break;
-        }
-    }
-    ~ScratchFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    const std::filesystem::path& path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
 };
 
 template <typename T>
@@ -98,7 +74,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    ScratchFolder scratch;
+    testing::TempDir scratch;
     RecordStore store(scratch.path());
     SilentPresenter presenter;
     AppContext context;
