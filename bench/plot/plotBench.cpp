@@ -8,28 +8,13 @@
 
 #include "plot/GraphPlotter.h"
 #include "ui/PlotArea.h"
-
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#include <immintrin.h>
-#define TRIGTEST_CLEAR_UPPER_VECTORS 1
-#endif
+#include "ui/vectorState.h"
 
 namespace {
 
+using trigtest::clearUpperVectorState;
 using trigtest::PlotArea;
 using trigtest::PlotRequest;
-
-#ifdef TRIGTEST_CLEAR_UPPER_VECTORS
-__attribute__((target("avx"))) void zeroUpperVectors() { _mm256_zeroupper(); }
-#endif
-
-// QImage::fill leaves the upper vector halves dirty, which slows a plain SSE loop many times
-// over; PlotArea clears them before its curve, so the loops here do the same.
-void clearUpperVectorState() {
-#ifdef TRIGTEST_CLEAR_UPPER_VECTORS
-    if (__builtin_cpu_supports("avx")) zeroUpperVectors();
-#endif
-}
 
 // picGraph's size in the test window.
 constexpr QSize plotAreaSize(673, 457);

@@ -10,10 +10,7 @@
 #include <cmath>
 #include <utility>
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#include <immintrin.h>
-#define TRIGTEST_CLEAR_UPPER_VECTORS 1
-#endif
+#include "ui/vectorState.h"
 
 namespace trigtest {
 
@@ -29,20 +26,6 @@ QFont labelFont(const QFont& fallback) {
     QFont font(family);
     font.setPointSizeF(7.0);
     return font;
-}
-
-#ifdef TRIGTEST_CLEAR_UPPER_VECTORS
-__attribute__((target("avx"))) void zeroUpperVectors() { _mm256_zeroupper(); }
-#endif
-
-// Qt's AVX fills can leave the upper vector halves dirty; the plain SSE code of the curve
-// loop that follows then pays a transition penalty on every instruction, which made it over
-// 20 times slower on a current Xeon. Clearing them once before the loop avoids that.
-void clearUpperVectorState() {
-#ifdef TRIGTEST_CLEAR_UPPER_VECTORS
-    static const bool hasAvx = __builtin_cpu_supports("avx");
-    if (hasAvx) zeroUpperVectors();
-#endif
 }
 
 }  // namespace
