@@ -98,10 +98,10 @@ void BM_FinishTest(benchmark::State& state) {
     AnswerSheet sheet;
     sheet.setTicked(AnswerSheet::checkNoFor(2, 3), true);
     for (auto _ : state) {
-        FinishOutcome outcome = finishTest(store, " 1", "", sheet);
+        FinishOutcome outcome = finishTest(store, 1, false, sheet);
         benchmark::DoNotOptimize(outcome);
         state.PauseTiming();
-        if (outcome.marker != "1") state.SkipWithError(outcome.notice.text.c_str());
+        if (!outcome.graded) state.SkipWithError(outcome.notice.text.c_str());
         recorded.restore();
         state.ResumeTiming();
     }

@@ -59,6 +59,14 @@ std::string hashPassword(std::string_view password, const HashCost& cost) {
     return std::string(out.data());
 }
 
+std::optional<std::string> hashPasswordForStore(std::string_view password, const HashCost& cost) {
+    try {
+        return hashPassword(password, cost);
+    } catch (const std::runtime_error&) {
+        return std::nullopt;
+    }
+}
+
 bool isPasswordHash(std::string_view entry) {
     std::string_view rest = entry;
     if (!take(rest, "$argon2id$") && !take(rest, "$argon2i$")) {

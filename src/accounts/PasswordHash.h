@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,8 @@ struct HashCost {
 // The standard "$argon2id$v=19$m=...,t=...,p=...$salt$digest" line for the UTF-8 bytes of
 // the password. Throws std::runtime_error when libsodium cannot hash (out of memory).
 std::string hashPassword(std::string_view password, const HashCost& cost);
+// The same, with nullopt in place of the exception.
+std::optional<std::string> hashPasswordForStore(std::string_view password, const HashCost& cost);
 
 // Whether a stored entry has the hashed form; anything else is a password in the clear.
 bool isPasswordHash(std::string_view entry);

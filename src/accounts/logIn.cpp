@@ -71,21 +71,42 @@ std::string passwordEntry(RecordStore& store, std::size_t k, std::size_t n) {
 
 }  // namespace
 
-LoginOutcome logIn(RecordStore& store, std::string_view login, std::string_view password) {
-    LoginOutcome outcome;
+LoginLookup lookUpLogin(RecordStore& store, std::string_view login) {
+    LoginLookup lookup;
+    LoginOutcome& outcome = lookup.outcome;
     try {
         const std::optional<std::size_t> n = accountCount(store);
         const std::size_t k = n ? findLogin(store, *n, login) : 0;
         outcome.lines.emplace_back();
         if (k == 0) {
             outcome.lines.emplace_back(kUserNotFound);
-            return outcome;
+            return lookup;
         }
         outcome.lines.emplace_back(kNameFound);
-        if (!passwordMatches(passwordEntry(store, k, *n), password)) {
-            outcome.lines.emplace_back(kNotLoggedIn);
-            return outcome;
-        }
+        lookup.position = k;
+        lookup.entry = passwordEntry(store, k, *n);
+    } catch (const StoreError& error) {
+        outcome.notice = storeFailureNotice(error);
+        lookup.entry.reset();
+    }
+    return lookup;
+}
+
+PasswordCheck checkPassword(std::string_view entry, std::string_view typed, const HashCost& /*cost*/) {
+    PasswordCheck check;
+    check.matches = passwordMatches(entry, typed);
+    return check;
+}
+
+LoginOutcome completeLogin(RecordStore& store, std::string_view login, const LoginLookup& lookup,
+                           const PasswordCheck& check) {
+    LoginOutcome outcome = lookup.outcome;
+    if (!lookup.entry) return outcome;
+    if (!check.matches) {
+        outcome.lines.emplace_back(kNotLoggedIn);
+        return outcome;
+    }
+    try {
         // Written before the success line, so that a failed write never reads as a login.
         store.replaceFile(files::currentUser, {std::string(login)});
         outcome.lines.emplace_back(kLoggedIn);
@@ -95,6 +116,12 @@ LoginOutcome logIn(RecordStore& store, std::string_view login, std::string_view 
         outcome.openMenu = false;
     }
     return outcome;
+}
+
+LoginOutcome logIn(RecordStore& store, std::string_view login, std::string_view password, const HashCost& cost) {
+    const LoginLookup lookup = lookUpLogin(store, login);
+    if (!lookup.entry) return lookup.outcome;
+    return completeLogin(store, login, lookup, checkPassword(*lookup.entry, password, cost));
 }
 
 LogoutOutcome logOut(RecordStore& store) {

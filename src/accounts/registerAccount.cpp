@@ -1,7 +1,6 @@
 #include "accounts/registerAccount.h"
 
 #include <cstddef>
-#include <stdexcept>
 #include <string_view>
 #include <vector>
 
@@ -101,8 +100,12 @@ std::string invalidFields(const RegistrationForm& form, RegistrationOutcome& out
     return text;
 }
 
-// Everything after the field checks: counter, duplicate check, then the account with the counter last.
-void storeAccount(RecordStore& store, const RegistrationForm& form, const HashCost& cost,
+constexpr const char* hashFailureText =
+    "Не удалось зашифровать пароль: не хватает памяти. Закройте другие программы и попробуйте ещё раз.";
+
+// Everything after the field checks and the hash: counter, duplicate check, then the account
+// with the counter last.
+void storeAccount(RecordStore& store, const RegistrationForm& form, const std::string& hash,
                   RegistrationOutcome& outcome) {
     const auto n = static_cast<std::size_t>(store.readCounter(files::accountCounter));
     for (const char* file : accountFiles) {
@@ -125,17 +128,6 @@ void storeAccount(RecordStore& store, const RegistrationForm& form, const HashCo
     }
     if (compared < n) {
         throw shortAccountFile(files::logins, n);
-    }
-
-    std::string hash;
-    try {
-        hash = hashPassword(form.password, cost);
-    } catch (const std::runtime_error&) {
-        outcome.notice = Notice{
-            "Не удалось зашифровать пароль: не хватает памяти. Закройте другие программы и "
-            "попробуйте ещё раз.",
-            kErrorTitle};
-        return;
     }
 
     // Lines past the counter belong to a registration that failed before its commit.
@@ -169,7 +161,7 @@ const char* markText(FieldMark mark) {
     return nullptr;
 }
 
-RegistrationOutcome registerAccount(RecordStore& store, const RegistrationForm& form, const HashCost& cost) {
+RegistrationOutcome checkRegistrationForm(const RegistrationForm& form) {
     RegistrationOutcome outcome;
     auto& marks = outcome.marks;
 
@@ -195,16 +187,34 @@ RegistrationOutcome registerAccount(RecordStore& store, const RegistrationForm& 
 
     if (std::string problems = invalidFields(form, outcome); !problems.empty()) {
         outcome.notice = Notice{std::move(problems), kErrorTitle};
+    }
+    return outcome;
+}
+
+bool readyToStore(const RegistrationOutcome& checked) {
+    return !checked.notice && checked.marks[Password] == FieldMark::Ok;
+}
+
+RegistrationOutcome storeRegistration(RecordStore& store, const RegistrationForm& form,
+                                      const std::optional<std::string>& passwordHash, RegistrationOutcome checked) {
+    RegistrationOutcome outcome = std::move(checked);
+    if (!passwordHash) {
+        outcome.notice = Notice{hashFailureText, kErrorTitle};
         return outcome;
     }
-
     try {
-        storeAccount(store, form, cost, outcome);
+        storeAccount(store, form, *passwordHash, outcome);
     } catch (const StoreError& error) {
         outcome.notice = storeFailureNotice(error);
         outcome.endProgram = false;
     }
     return outcome;
+}
+
+RegistrationOutcome registerAccount(RecordStore& store, const RegistrationForm& form, const HashCost& cost) {
+    RegistrationOutcome checked = checkRegistrationForm(form);
+    if (!readyToStore(checked)) return checked;
+    return storeRegistration(store, form, hashPasswordForStore(form.password, cost), std::move(checked));
 }
 
 }  // namespace trigtest

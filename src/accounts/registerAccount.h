@@ -30,7 +30,18 @@ struct RegistrationOutcome {
 // Text shown in a mark box: "OK", "?", or nullptr for a mark that leaves the box as it is.
 const char* markText(FieldMark mark);
 
-// A store failure comes back as the outcome's notice, never as an exception.
+// A registration in three steps, so that the slow hash can run off the window thread and the
+// store's lock is never held across it:
+// 1. the field checks, which touch no file; the form goes on only when readyToStore;
+RegistrationOutcome checkRegistrationForm(const RegistrationForm& form);
+bool readyToStore(const RegistrationOutcome& checked);
+// 2. hashPasswordForStore(form.password, cost) (PasswordHash.h), on any thread;
+// 3. under the store's lock, the duplicate check and the write. No hash (libsodium could not
+//    make one) gives the notice and writes nothing.
+RegistrationOutcome storeRegistration(RecordStore& store, const RegistrationForm& form,
+                                      const std::optional<std::string>& passwordHash, RegistrationOutcome checked);
+
+// All three steps in a row. A store failure comes back as the outcome's notice, never as an exception.
 RegistrationOutcome registerAccount(RecordStore& store, const RegistrationForm& form,
                                     const HashCost& cost = HashCost::interactive());
 

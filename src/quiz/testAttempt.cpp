@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "common/leadingNumber.h"
 #include "common/numberText.h"
 #include "quiz/currentLogin.h"
 #include "store/StoreError.h"
@@ -112,10 +111,9 @@ std::string gradeForScore(int score) {
     return "5";
 }
 
-FinishOutcome finishTest(RecordStore& store, std::string_view variantFieldText, std::string_view markerText,
-                         const AnswerSheet& sheet) {
-    FinishOutcome outcome{{}, std::string(markerText), false};
-    if (leadingNumber(markerText) == 1) {
+FinishOutcome finishTest(RecordStore& store, int variantNumber, bool graded, const AnswerSheet& sheet) {
+    FinishOutcome outcome{{}, graded, false};
+    if (graded) {
         outcome.notice = {
             "Нажимать повторно кнопку ЗАКОНЧИТЬ  ТЕСТ  нельзя, так  как  оценка за этот вариант уже "
             "выстовленна",
@@ -137,7 +135,7 @@ FinishOutcome finishTest(RecordStore& store, std::string_view variantFieldText, 
             return outcome;
         }
 
-        const Score score = scoreAnswers(leadingNumber(variantFieldText), sheet);
+        const Score score = scoreAnswers(variantNumber, sheet);
         const std::string grade = gradeForScore(score.score);
 
         // The counter rewrite is atomic and comes last: until it lands, the appended lines
@@ -156,7 +154,7 @@ FinishOutcome finishTest(RecordStore& store, std::string_view variantFieldText, 
                               "  теперь можете закрыть окно прохождения тестирования и посмотреть историю "
                               "своих оценок или пройти тест ещё раз.",
                           "Конец  тестирования", Notice::Buttons::OkCancel};
-        outcome.marker = "1";
+        outcome.graded = true;
     } catch (const StoreError& e) {
         outcome.notice = storeFailureNotice(e);
     }

@@ -34,14 +34,14 @@ std::string gradeForScore(int score);
 
 struct FinishOutcome {
     Notice notice;
-    std::string marker;  // new text of the graded marker t260
+    bool graded = false;  // whether the attempt is graded now
     bool endProgram = false;
 };
 
-// Grades the sheet and records the result under the current user. A store failure comes back
-// as the notice, never as an exception, and leaves the marker as it was, so the student may
-// try again once the cause is gone.
-FinishOutcome finishTest(RecordStore& store, std::string_view variantFieldText, std::string_view markerText,
-                         const AnswerSheet& sheet);
+// Grades the sheet against the key of the variant the attempt drew and records the result
+// under this seat's student. An attempt already graded is never graded again: it gets the
+// warning and the program ends. A store failure comes back as the notice, never as an
+// exception, and leaves the attempt ungraded, so the student may try again once the cause is gone.
+FinishOutcome finishTest(RecordStore& store, int variantNumber, bool graded, const AnswerSheet& sheet);
 
 }  // namespace trigtest

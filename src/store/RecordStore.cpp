@@ -1,5 +1,6 @@
 #include "store/RecordStore.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,8 +9,13 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <thread>
+#include <utility>
 
 #include "store/codepage.h"
+#include "store/storeFiles.h"
 
 namespace trigtest {
 
@@ -112,7 +118,121 @@ std::size_t lineCount(std::string_view bytes) {
 
 RecordStore::RecordStore(std::filesystem::path directory) : m_directory(std::move(directory)) {}
 
-std::filesystem::path RecordStore::pathOf(std::string_view file) const { return m_directory / file; }
+RecordStore::RecordStore(RecordStore&& other) noexcept
+    : m_directory(std::move(other.m_directory)),
+      m_seatDirectory(std::move(other.m_seatDirectory)),
+      m_faultHook(std::move(other.m_faultHook)),
+      m_lockTimeout(other.m_lockTimeout),
+      m_lockFd(std::exchange(other.m_lockFd, -1)) {}
+
+RecordStore::~RecordStore() {
+    if (m_lockFd >= 0) ::close(m_lockFd);
+}
+
+const std::filesystem::path& RecordStore::seatDirectory() const {
+    return m_seatDirectory.empty() ? m_directory : m_seatDirectory;
+}
+
+std::filesystem::path RecordStore::pathOf(std::string_view file) const {
+    return (file == files::currentUser ? seatDirectory() : m_directory) / file;
+}
+
+StoreLock::~StoreLock() {
+    if (m_store) m_store->unlock();
+}
+
+StoreLock RecordStore::lockShared() { return lock(LockMode::Shared); }
+
+StoreLock RecordStore::lockExclusive() { return lock(LockMode::Exclusive); }
+
+namespace {
+
+// Open file description locks belong to the descriptor, not the process: two stores in one
+// process exclude each other as two programs do, and closing another descriptor of the file
+// does not drop them. Where the kernel lacks them, classic record locks stand in.
+bool tryLock(int fd, bool exclusive, int& error) {
+    struct flock request {};
+    request.l_type = exclusive ? F_WRLCK : F_RDLCK;
+    request.l_whence = SEEK_SET;
+    request.l_start = 0;
+    request.l_len = 0;
+#ifdef F_OFD_SETLK
+    if (::fcntl(fd, F_OFD_SETLK, &request) == 0) return true;
+    if (errno != EINVAL) {
+        error = errno;
+        return false;
+    }
+#endif
+    if (::fcntl(fd, F_SETLK, &request) == 0) return true;
+    error = errno;
+    return false;
+}
+
+}  // namespace
+
+StoreLock RecordStore::lock(LockMode mode) {
+    if (m_lockDepth > 0) {
+        if (mode == LockMode::Exclusive && m_lockMode == LockMode::Shared)
+            throw std::logic_error("exclusive store lock requested inside a shared one");
+        ++m_lockDepth;
+        return StoreLock(this);
+    }
+    const std::string name = lockFileName;
+    if (m_lockFd < 0) {
+        m_lockFd = ::open((m_directory / name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0660);
+        if (m_lockFd < 0) throw StoreError(StoreError::Kind::Open, name, systemReason(errno));
+    }
+    const bool exclusive = mode == LockMode::Exclusive;
+    const auto deadline = std::chrono::steady_clock::now() + m_lockTimeout;
+    auto pause = std::chrono::milliseconds(1);
+    for (;;) {
+        int error = 0;
+        if (tryLock(m_lockFd, exclusive, error)) break;
+        if (error != EAGAIN && error != EACCES && error != EINTR)
+            throw StoreError(StoreError::Kind::Open, name, systemReason(error));
+        if (std::chrono::steady_clock::now() >= deadline) throw StoreError(StoreError::Kind::Busy, name, "");
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::milliseconds(20));
+    }
+    m_lockMode = mode;
+    m_lockDepth = 1;
+    StoreLock held(this);
+    if (exclusive) removeLeftovers();
+    return held;
+}
+
+void RecordStore::unlock() {
+    if (--m_lockDepth > 0) return;
+    struct flock request {};
+    request.l_type = F_UNLCK;
+    request.l_whence = SEEK_SET;
+#ifdef F_OFD_SETLK
+    if (::fcntl(m_lockFd, F_OFD_SETLK, &request) == 0) return;
+#endif
+    if (::fcntl(m_lockFd, F_SETLK, &request) != 0) {
+        // The descriptor is gone with the lock then; a fresh one is opened next time.
+        ::close(m_lockFd);
+        m_lockFd = -1;
+    }
+}
+
+void RecordStore::removeLeftovers() const {
+    // Under the exclusive lock nobody is in the middle of a replace: any ".NAME.XXXXXX" of a
+    // store file is what a crash or power cut left behind.
+    DIR* dir = ::opendir(m_directory.c_str());
+    if (!dir) return;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name(entry->d_name);
+        for (const char* file : files::all) {
+            const std::size_t length = std::strlen(file);
+            if (name.size() == length + 8 && name[0] == '.' && name.substr(1, length) == file &&
+                name[length + 1] == '.') {
+                ::unlinkat(::dirfd(dir), entry->d_name, 0);
+            }
+        }
+    }
+    ::closedir(dir);
+}
 
 void RecordStore::checkpoint(Operation op, std::string_view file) const {
     if (m_faultHook) m_faultHook(op, file);
@@ -227,6 +347,13 @@ void RecordStore::appendValue(std::string_view file, long long number) {
     appendRaw(file, numberLine(number) + "\r\n");
 }
 
+void RecordStore::appendValues(std::string_view file, const std::vector<StoreValue>& values) {
+    checkpoint(Operation::AppendValue, file);
+    std::string lines;
+    for (const StoreValue& value : values) lines += encodedLine(file, value);
+    appendRaw(file, lines);
+}
+
 namespace {
 
 long long parseCounter(std::string_view file, std::string_view value) {
@@ -266,7 +393,8 @@ void RecordStore::replaceFile(std::string_view file, const std::vector<StoreValu
     for (const StoreValue& value : values) content += encodedLine(file, value);
 
     // Write a sibling and rename it over the target, so the file is never missing or half written.
-    std::string temp = (m_directory / ("." + name + ".XXXXXX")).string();
+    const std::filesystem::path target = pathOf(file);
+    std::string temp = (target.parent_path() / ("." + name + ".XXXXXX")).string();
     FileDescriptor fd(::mkostemp(temp.data(), O_CLOEXEC));
     if (!fd.valid()) throw StoreError(Kind::Open, name, systemReason(errno));
     const auto fail = [&](Kind kind, int error) {
@@ -276,10 +404,10 @@ void RecordStore::replaceFile(std::string_view file, const std::vector<StoreValu
     if (::fchmod(fd.get(), fileMode) != 0) fail(Kind::Write, errno);
     if (!writeAll(fd.get(), content) || ::fdatasync(fd.get()) != 0) fail(Kind::Write, errno);
     if (fd.close() != 0) fail(Kind::Write, errno);
-    if (::rename(temp.c_str(), pathOf(file).c_str()) != 0) fail(Kind::Rename, errno);
+    if (::rename(temp.c_str(), target.c_str()) != 0) fail(Kind::Rename, errno);
 
     // Make the rename itself durable; a failure here loses nothing already renamed.
-    FileDescriptor dir(::open(m_directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    FileDescriptor dir(::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.valid()) ::fsync(dir.get());
 }
 

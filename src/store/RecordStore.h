@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "store/StoreError.h"
+#include "store/StoreLock.h"
 
 namespace trigtest {
 
@@ -35,10 +37,29 @@ public:
     using FaultHook = std::function<void(Operation, std::string_view file)>;
 
     explicit RecordStore(std::filesystem::path directory);
+    ~RecordStore();
+    RecordStore(const RecordStore&) = delete;
+    RecordStore& operator=(const RecordStore&) = delete;
+    // Only while no lock is held.
+    RecordStore(RecordStore&& other) noexcept;
 
     const std::filesystem::path& directory() const { return m_directory; }
     std::filesystem::path pathOf(std::string_view file) const;
     void setFaultHook(FaultHook hook) { m_faultHook = std::move(hook); }
+
+    // Where this seat keeps fam.erm (who is logged in here); the store folder itself unless set.
+    // Copies of the program sharing one store folder each log in their own student.
+    void setSeatDirectory(std::filesystem::path directory) { m_seatDirectory = std::move(directory); }
+    const std::filesystem::path& seatDirectory() const;
+
+    // The store-wide lock, waited for up to the lock timeout; after that StoreError(Busy).
+    // A lock taken while this store already holds one shares it, so an operation can call
+    // another; an exclusive lock asked for inside a shared one is a programming error.
+    // Taking the exclusive lock also removes temporaries left by an interrupted replace.
+    StoreLock lockShared();
+    StoreLock lockExclusive();
+    void setLockTimeout(std::chrono::milliseconds timeout) { m_lockTimeout = timeout; }
+    static constexpr const char* lockFileName = "trigtest.lock";
 
     bool exists(std::string_view file) const;
 
@@ -58,6 +79,8 @@ public:
     void appendValue(std::string_view file, std::string_view text);
     void appendValue(std::string_view file, long long number);
     void appendValue(std::string_view file, const char* text) { appendValue(file, std::string_view(text)); }
+    // Several lines in one write and one sync: all of them land or none.
+    void appendValues(std::string_view file, const std::vector<StoreValue>& values);
 
     // Appends the number 0 (creating the file when missing), then returns the first value.
     long long readCounter(std::string_view file);
@@ -83,12 +106,24 @@ public:
     static std::optional<std::string> problemWith(std::string_view value);
 
 private:
+    friend class StoreLock;
+    enum class LockMode { Shared, Exclusive };
+    StoreLock lock(LockMode mode);
+    void unlock();
+    void removeLeftovers() const;
+
     void checkpoint(Operation op, std::string_view file) const;
     std::string readRaw(std::string_view file) const;
     void appendRaw(std::string_view file, const std::string& cp1251Line);
 
     std::filesystem::path m_directory;
+    std::filesystem::path m_seatDirectory;
     FaultHook m_faultHook;
+
+    std::chrono::milliseconds m_lockTimeout{10000};
+    int m_lockFd = -1;
+    int m_lockDepth = 0;
+    LockMode m_lockMode = LockMode::Shared;
 };
 
 }  // namespace trigtest

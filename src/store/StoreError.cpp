@@ -38,6 +38,11 @@ std::string describe(StoreError::Kind kind, const std::string& file, const std::
         case StoreError::Kind::BadValue:
             text = "Нельзя записать значение в файл " + name;
             break;
+        case StoreError::Kind::Busy:
+            return "Файлы программы заняты другой копией программы. Попробуйте ещё раз.";
+        case StoreError::Kind::Damaged:
+            text = "Файлы программы повреждены";
+            break;
     }
     if (!reason.empty()) text += ": " + reason;
     return text + ".";
@@ -81,6 +86,7 @@ std::string systemReason(int errorNumber) {
 }
 
 Notice storeFailureNotice(const StoreError& error) {
+    if (error.kind() == StoreError::Kind::Busy) return Notice{error.what(), "Файлы программы заняты"};
     return Notice{std::string(error.what()) + "\nПроверьте файлы программы и попробуйте ещё раз.",
                   "Ошибка работы с файлами", Notice::Buttons::Ok, Notice::Icon::Warning};
 }

@@ -21,6 +21,8 @@ public:
         ShortFile,   // fewer values than asked for
         BadCounter,  // the first value is not a whole number of zero or more
         BadValue,    // a value the file format cannot hold (line break, NUL, not in Windows-1251)
+        Busy,        // another copy of the program held the store's lock for too long
+        Damaged,     // files that disagree beyond what one interrupted operation leaves
     };
 
     StoreError(Kind kind, std::string file, std::string reason);

@@ -317,6 +317,7 @@ void Form3::chainTabOrder() {
 
 void Form3::showVariant() {
     const DrawnVariant drawn = drawVariant(m_context.uniform);
+    m_variantNumber = drawn.number;
     m_texts[0]->setText(fromUtf8(numberText(drawn.number)));
     for (int fieldNo = 2; fieldNo <= 25; ++fieldNo) {
         m_texts.at(static_cast<std::size_t>(fieldNo - 1))->setText(fromUtf8(drawn.variant->field(fieldNo)));
@@ -346,9 +347,9 @@ void Form3::finishClicked() {
         sheet.setTicked(checkNo, m_checks.at(static_cast<std::size_t>(checkNo - 1))->isChecked());
     }
     // A failure comes back as a notice with the marker unchanged, so the student may finish again.
-    const FinishOutcome outcome =
-        finishTest(*m_context.store, m_texts[0]->text().toStdString(), m_marker->text().toStdString(), sheet);
-    m_marker->setText(fromUtf8(outcome.marker));
+    const FinishOutcome outcome = finishTest(*m_context.store, m_variantNumber, m_graded, sheet);
+    m_graded = outcome.graded;
+    if (m_graded) m_marker->setText(QStringLiteral("1"));
     m_context.presenter->present(outcome.notice, this);
     if (outcome.endProgram && m_context.endProgram) m_context.endProgram();
 }

@@ -36,6 +36,9 @@ private:
     void finishClicked();
 
     AppContext m_context;
+    // The attempt itself: what the boxes show is only a view of it.
+    int m_variantNumber = 1;
+    bool m_graded = false;
     // Index 0 is Text1, the variant number; 1 to 24 are Text2 to Text25.
     std::array<QLineEdit*, 25> m_texts{};
     std::array<QCheckBox*, 21> m_checks{};

@@ -50,9 +50,8 @@ INSTANTIATE_TEST_SUITE_P(Scores, GradeTableTest,
 
 class FinishTest : public ::testing::Test {
 protected:
-    FinishOutcome finish(std::string_view variantField, const AnswerSheet& sheet,
-                         std::string_view marker = "") {
-        return finishTest(m_temp.store(), variantField, marker, sheet);
+    FinishOutcome finish(int variant, const AnswerSheet& sheet, bool graded = false) {
+        return finishTest(m_temp.store(), variant, graded, sheet);
     }
 
     TempStore m_temp;
@@ -60,7 +59,7 @@ protected:
 
 TEST_F(FinishTest, NothingTickedGivesTwoAndListsEveryQuestion) {
     m_temp.logIn("ann");
-    const FinishOutcome outcome = finish(" 1", AnswerSheet{});
+    const FinishOutcome outcome = finish(1, AnswerSheet{});
     EXPECT_EQ(outcome.notice.text,
               "Вы  сделали  правильно 1, ваша  оценка - 2, Вы  допустили ошибку в задании: 2,3,4,5,6,7,8,  "
               "теперь можете закрыть окно прохождения тестирования и посмотреть историю своих оценок или "
@@ -68,23 +67,23 @@ TEST_F(FinishTest, NothingTickedGivesTwoAndListsEveryQuestion) {
     EXPECT_EQ(outcome.notice.title, "Конец  тестирования");
     EXPECT_EQ(outcome.notice.buttons, Notice::Buttons::OkCancel);
     EXPECT_EQ(outcome.notice.icon, Notice::Icon::Warning);
-    EXPECT_EQ(outcome.marker, "1");
+    EXPECT_TRUE(outcome.graded);
     EXPECT_FALSE(outcome.endProgram);
 }
 
 TEST_F(FinishTest, AllRightGivesFiveWithNoErrors) {
     m_temp.logIn("ann");
-    const FinishOutcome outcome = finish(" 1", rightSheet(1));
+    const FinishOutcome outcome = finish(1, rightSheet(1));
     EXPECT_EQ(
         outcome.notice.text,
         "Вы  сделали  правильно 8, ваша  оценка - 5, Вы  допустили ошибку в задании:   теперь можете закрыть "
         "окно прохождения тестирования и посмотреть историю своих оценок или пройти тест ещё раз.");
-    EXPECT_EQ(outcome.marker, "1");
+    EXPECT_TRUE(outcome.graded);
 }
 
 TEST_F(FinishTest, FirstFinishCreatesCounterAndLog) {
     m_temp.logIn("ann");
-    finish(" 1", rightSheet(1));
+    finish(1, rightSheet(1));
     EXPECT_EQ(m_temp.read(files::resultCounter), " 1 \r\n");
     EXPECT_EQ(m_temp.read(files::results), "ann\r\n5\r\n");
     std::vector<std::string> names;
@@ -95,7 +94,7 @@ TEST_F(FinishTest, FirstFinishCreatesCounterAndLog) {
 TEST_F(FinishTest, LaterFinishAppendsBehindEarlierResults) {
     m_temp.record({{"ann", "4"}, {"bob", "3"}});
     m_temp.logIn("bob");
-    finish(" 2", AnswerSheet{});
+    finish(2, AnswerSheet{});
     EXPECT_EQ(m_temp.read(files::resultCounter), " 3 \r\n");
     EXPECT_EQ(m_temp.lines(files::results), (std::vector<std::string>{"ann", "4", "bob", "3", "bob", "2"}));
 }
@@ -104,56 +103,49 @@ TEST_F(FinishTest, DropsUncountedLinesBeforeAppending) {
     m_temp.record({{"ann", "4"}});
     m_temp.write(files::results, "ann\r\n4\r\nbob\r\n");
     m_temp.logIn("carl");
-    finish(" 1", AnswerSheet{});
+    finish(1, AnswerSheet{});
     EXPECT_EQ(counterOf(m_temp), 2);
     EXPECT_EQ(m_temp.lines(files::results), (std::vector<std::string>{"ann", "4", "carl", "2"}));
 }
 
 struct FieldCase {
-    std::string field;
+    int variant;  // the variant the attempt drew
     int sheetOf;  // the variant whose right answers are ticked
     std::string grade;
 };
 
 void PrintTo(const FieldCase& c, std::ostream* os) {
-    *os << "field \"" << c.field << "\", answers of variant " << c.sheetOf;
+    *os << "variant " << c.variant << ", answers of variant " << c.sheetOf;
 }
 
 class VariantFieldTest : public FinishTest, public ::testing::WithParamInterface<FieldCase> {};
 
-TEST_P(VariantFieldTest, GradesWithTheKeyTheFieldNames) {
+TEST_P(VariantFieldTest, GradesWithTheKeyOfTheDrawnVariant) {
     m_temp.logIn("ann");
-    finish(GetParam().field, rightSheet(GetParam().sheetOf));
-    EXPECT_EQ(m_temp.lines(files::results).back(), GetParam().grade)
-        << "field \"" << GetParam().field << "\"";
+    finish(GetParam().variant, rightSheet(GetParam().sheetOf));
+    EXPECT_EQ(m_temp.lines(files::results).back(), GetParam().grade) << "variant " << GetParam().variant;
 }
 
-// Anything but 2 to 5 in the field is graded with the key of variant 1.
-INSTANTIATE_TEST_SUITE_P(Fields, VariantFieldTest,
-                         ::testing::Values(FieldCase{" 1", 1, "5"}, FieldCase{" 7", 1, "5"},
-                                           FieldCase{"", 1, "5"}, FieldCase{"2.5", 1, "5"},
-                                           FieldCase{"abc", 1, "5"}, FieldCase{" 3", 3, "5"},
-                                           FieldCase{"3 ", 3, "5"}, FieldCase{" 3", 1, "2"},
-                                           FieldCase{" 7", 3, "2"}, FieldCase{" 5", 5, "5"}));
+// A number outside 1 to 5 is graded with the key of variant 1.
+INSTANTIATE_TEST_SUITE_P(Variants, VariantFieldTest,
+                         ::testing::Values(FieldCase{1, 1, "5"}, FieldCase{7, 1, "5"}, FieldCase{0, 1, "5"},
+                                           FieldCase{3, 3, "5"}, FieldCase{3, 1, "2"}, FieldCase{7, 3, "2"},
+                                           FieldCase{5, 5, "5"}));
 
-class SecondFinishTest : public FinishTest, public ::testing::WithParamInterface<std::string> {};
-
-TEST_P(SecondFinishTest, WarnsAndEndsWithoutTouchingAnyFile) {
+TEST_F(FinishTest, SecondFinishWarnsAndEndsWithoutTouchingAnyFile) {
     m_temp.record({{"ann", "4"}});
     m_temp.logIn("ann");
     const auto before = m_temp.snapshot();
     int operations = 0;
     m_temp.store().setFaultHook([&](RecordStore::Operation, std::string_view) { ++operations; });
 
-    const FinishOutcome outcome = finish(" 1", rightSheet(1), GetParam());
+    const FinishOutcome outcome = finish(1, rightSheet(1), true);
     EXPECT_EQ(outcome.notice, secondFinishNotice);
     EXPECT_TRUE(outcome.endProgram);
-    EXPECT_EQ(outcome.marker, GetParam());
+    EXPECT_TRUE(outcome.graded);
     EXPECT_EQ(operations, 0);
     EXPECT_EQ(m_temp.snapshot(), before);
 }
-
-INSTANTIATE_TEST_SUITE_P(Markers, SecondFinishTest, ::testing::Values("1", " 1", "1.0", "1 x"));
 
 class NoStudentTest : public FinishTest, public ::testing::WithParamInterface<std::optional<std::string>> {};
 
@@ -162,9 +154,9 @@ TEST_P(NoStudentTest, RecordsNothingAndKeepsTheMarker) {
     if (GetParam()) m_temp.write(files::currentUser, *GetParam());
     const auto before = m_temp.snapshot();
 
-    const FinishOutcome outcome = finish(" 1", rightSheet(1));
+    const FinishOutcome outcome = finish(1, rightSheet(1));
     EXPECT_NE(outcome.notice.text.find("fam.erm"), std::string::npos) << outcome.notice.text;
-    EXPECT_EQ(outcome.marker, "");
+    EXPECT_FALSE(outcome.graded);
     EXPECT_FALSE(outcome.endProgram);
     EXPECT_EQ(m_temp.snapshot(), before);
 }
@@ -191,9 +183,9 @@ TEST_P(DamagedLogFinishTest, RecordsNothing) {
     if (GetParam().log) m_temp.write(files::results, *GetParam().log);
     const long long counted = counterOf(m_temp);
 
-    const FinishOutcome outcome = finish(" 1", rightSheet(1));
+    const FinishOutcome outcome = finish(1, rightSheet(1));
     EXPECT_NE(outcome.notice.text.find("itog.erm"), std::string::npos) << outcome.notice.text;
-    EXPECT_EQ(outcome.marker, "");
+    EXPECT_FALSE(outcome.graded);
     EXPECT_EQ(counterOf(m_temp), counted);
     EXPECT_EQ(m_temp.store().exists(files::results), GetParam().log.has_value());
     if (GetParam().log) {
@@ -246,12 +238,12 @@ TEST_P(FinishFaultTest, FailureAtAnyOperationLeavesTheStoreConsistent) {
             operations.push_back(op);
             if (index == k || (GetParam().mode == FaultMode::FromThenOn && index > k)) throw fault;
         });
-        const FinishOutcome failed = finishTest(temp.store(), " 2", "", sheet);
+        const FinishOutcome failed = finishTest(temp.store(), 2, false, sheet);
 
         if (static_cast<int>(operations.size()) <= k) {
             // Nothing failed: every operation has had its turn.
             using Op = RecordStore::Operation;
-            EXPECT_EQ(failed.marker, "1");
+            EXPECT_TRUE(failed.graded);
             EXPECT_EQ(std::count(operations.begin(), operations.end(), Op::AppendValue), 2);
             EXPECT_EQ(operations.back(), Op::ReplaceFile);
             if (counted > 0) {
@@ -262,7 +254,7 @@ TEST_P(FinishFaultTest, FailureAtAnyOperationLeavesTheStoreConsistent) {
         }
 
         EXPECT_EQ(failed.notice, storeFailureNotice(fault));
-        EXPECT_EQ(failed.marker, "");
+        EXPECT_FALSE(failed.graded);
         EXPECT_FALSE(failed.endProgram);
         if (temp.store().exists(files::resultCounter)) {
             EXPECT_EQ(counterOf(temp), counted);
@@ -279,8 +271,8 @@ TEST_P(FinishFaultTest, FailureAtAnyOperationLeavesTheStoreConsistent) {
         temp.store().setFaultHook({});
         EXPECT_EQ(listGrades(temp.store()).lines, historyBefore);
 
-        const FinishOutcome retried = finishTest(temp.store(), " 2", "", sheet);
-        EXPECT_EQ(retried.marker, "1");
+        const FinishOutcome retried = finishTest(temp.store(), 2, false, sheet);
+        EXPECT_TRUE(retried.graded);
         EXPECT_EQ(counterOf(temp), counted + 1);
         EXPECT_EQ(temp.lines(files::results), logAfter);
     }

@@ -199,9 +199,9 @@ void TestForm3::finishShowsResultAndRecordsIt_data() {
                                     << "8,";
     QTest::newRow("five wrong") << 4 << QString() << keyBoxesExcept(4, {2, 3, 4, 5, 6}) << 3 << "2"
                                 << "2,3,4,5,6,";
-    // The field is read when the button is pressed; 7 is graded with the key of variant 1.
-    QTest::newRow("variant field edited to 7") << 2 << QStringLiteral("7") << keyBoxes(1) << 8 << "5"
-                                               << "";
+    // The attempt keeps the variant it drew: typing at the field does not change the key.
+    QTest::newRow("typing 7 at the variant field") << 2 << QStringLiteral("7") << keyBoxes(2) << 8 << "5"
+                                                   << "";
 }
 
 void TestForm3::finishShowsResultAndRecordsIt() {

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "store/RecordStore.h"
+
+namespace trigtest {
+
+// One account: line i of each of the four account files.
+struct AccountRecord {
+    std::string login;
+    std::string passwordEntry;
+    std::string surname;
+    std::string firstName;
+};
+
+// One finished test: a login line and the grade line after it in the results log.
+struct ResultRecord {
+    std::string login;
+    std::string grade;
+};
+
+// The complete records, in the order stored, read under the store's shared lock. The files
+// are the truth, not the counters: a record is complete when all of its lines are there, and
+// the tail of one interrupted operation is left out. Files that disagree by more than that
+// throw StoreError(Damaged) naming them. Missing files hold no records.
+std::vector<AccountRecord> readAccounts(RecordStore& store);
+std::vector<ResultRecord> readResults(RecordStore& store);
+
+}  // namespace trigtest
