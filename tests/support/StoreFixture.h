@@ -3,42 +3,34 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "accounts/registerAccount.h"
 #include "store/RecordStore.h"
 #include "store/storeFiles.h"
-#include "support/TempDir.h"
+#include "support/TempStore.h"
+#include "support/storeAccounts.h"
 
-namespace trigtest::testing {
+namespace trigtest::test {
 
 namespace fs = std::filesystem;
 
-// A fresh, empty store directory per test, removed afterwards.
+// TempStore for a GoogleTest suite: a fresh, empty store directory per test.
 class StoreFixture : public ::testing::Test {
 protected:
-    std::string bytesOf(std::string_view file) const { return fileBytes(m_dir / file); }
-    void writeBytes(std::string_view file, std::string_view bytes) const {
-        testing::writeBytes(m_dir / file, std::string(bytes));
-    }
-    bool hasFile(std::string_view file) const { return fs::exists(m_dir / file); }
-    bool storeIsEmpty() const { return fs::is_empty(m_dir); }
+    std::string bytesOf(std::string_view file) const { return m_temp.read(file); }
+    void writeBytes(std::string_view file, std::string_view bytes) { m_temp.write(file, bytes); }
+    bool hasFile(std::string_view file) const { return m_temp.exists(file); }
+    bool storeIsEmpty() const { return m_temp.isEmpty(); }
 
     // Legacy accounts user1..userN with clear-text passwords pw1..pwN, written directly.
-    void writeLegacyAccounts(int count) const {
-        std::string logins;
-        std::string passwords;
-        for (int i = 1; i <= count; ++i) {
-            logins += "user" + std::to_string(i) + "\r\n";
-            passwords += "pw" + std::to_string(i) + "\r\n";
-        }
-        writeBytes(files::accountCounter, " " + std::to_string(count) + " \r\n");
-        for (const char* file : {files::logins, files::surnames, files::firstNames}) writeBytes(file, logins);
-        writeBytes(files::passwords, passwords);
+    void writeLegacyAccounts(int count) {
+        std::vector<StoredAccount> accounts;
+        for (int i = 1; i <= count; ++i)
+            accounts.push_back({"user" + std::to_string(i), "pw" + std::to_string(i), false});
+        storeAccounts(m_store, accounts);
     }
 
     RegistrationOutcome registerUser(const std::string& login, const std::string& password,
@@ -47,30 +39,12 @@ protected:
         return registerAccount(m_store, {surname, firstName, login, password}, HashCost::minimal());
     }
 
-    TempDir m_temp;
-    fs::path m_dir = m_temp.path();
-    RecordStore m_store{m_dir};
+    TempStore m_temp;
+    const fs::path m_dir = m_temp.directory();
+    RecordStore& m_store = m_temp.store();
 };
-
-// CR LF line ends, as every store file has them.
-inline std::string lines(std::initializer_list<std::string_view> values) {
-    std::string text;
-    for (std::string_view value : values) {
-        text += value;
-        text += "\r\n";
-    }
-    return text;
-}
 
 // Names table rows after their `name` member.
 inline constexpr auto caseName = [](const auto& row) { return std::string(row.param.name); };
 
-inline std::size_t lineCount(std::string_view bytes) {
-    std::size_t count = 0;
-    for (char c : bytes) {
-        count += c == '\n';
-    }
-    return count;
-}
-
-}  // namespace trigtest::testing
+}  // namespace trigtest::test
