@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "TempStore.h"
+#include "support/TempStore.h"
 #include "quiz/listGrades.h"
 #include "store/storeFiles.h"
 

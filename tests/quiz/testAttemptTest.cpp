@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "TempStore.h"
+#include "support/TempStore.h"
 #include "quiz/listGrades.h"
 #include "quiz/testAttempt.h"
 #include "store/StoreError.h"

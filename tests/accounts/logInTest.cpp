@@ -3,10 +3,10 @@
 #include <ostream>
 #include <string>
 
-#include "StoreFixture.h"
+#include "support/StoreFixture.h"
 #include "accounts/logIn.h"
 
-namespace trigtest::testing {
+namespace trigtest::test {
 namespace {
 
 const char* const nameFound = "ИМЯ  НАЙДЕНО";
@@ -237,4 +237,4 @@ TEST_F(Login, LogOutThatCannotDeleteStillEndsWithANotice) {
 }
 
 }  // namespace
-}  // namespace trigtest::testing
+}  // namespace trigtest::test

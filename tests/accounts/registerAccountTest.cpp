@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "StoreFixture.h"
+#include "support/StoreFixture.h"
 #include "accounts/PasswordHash.h"
 #include "accounts/logIn.h"
 #include "accounts/registerAccount.h"
 
-namespace trigtest::testing {
+namespace trigtest::test {
 namespace {
 
 constexpr auto U = FieldMark::Unchanged;
@@ -279,4 +279,4 @@ TEST_F(Registration, AFailureAtAnyStepLeavesAConsistentStore) {
 }
 
 }  // namespace
-}  // namespace trigtest::testing
+}  // namespace trigtest::test
