@@ -39,7 +39,8 @@ bool readyToStore(const RegistrationOutcome& checked);
 // 3. under the store's lock, the duplicate check and the write. No hash (libsodium could not
 //    make one) gives the notice and writes nothing.
 RegistrationOutcome storeRegistration(RecordStore& store, const RegistrationForm& form,
-                                      const std::optional<std::string>& passwordHash, RegistrationOutcome checked);
+                                      const std::optional<std::string>& passwordHash,
+                                      RegistrationOutcome checked);
 
 // All three steps in a row. A store failure comes back as the outcome's notice, never as an exception.
 RegistrationOutcome registerAccount(RecordStore& store, const RegistrationForm& form,

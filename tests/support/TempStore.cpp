@@ -15,7 +15,7 @@ std::string TempStore::read(std::string_view file) const { return fileBytes(dire
 
 bool TempStore::exists(std::string_view file) const { return std::filesystem::exists(directory() / file); }
 
-bool TempStore::isEmpty() const { return std::filesystem::is_empty(directory()); }
+bool TempStore::isEmpty() const { return snapshot().empty(); }
 
 std::vector<std::string> TempStore::lines(std::string_view file) const {
     std::vector<std::string> result;
@@ -31,6 +31,8 @@ std::map<std::string, std::string> TempStore::snapshot() const {
     std::map<std::string, std::string> files;
     for (const auto& entry : std::filesystem::directory_iterator(directory())) {
         const std::string name = entry.path().filename().string();
+        // The lock file is empty and taken by every operation; it holds no record.
+        if (name == RecordStore::lockFileName) continue;
         files[name] = read(name);
     }
     return files;

@@ -25,10 +25,11 @@ public:
     // Empty when the file is missing.
     std::string read(std::string_view file) const;
     bool exists(std::string_view file) const;
+    // Whether the folder holds no store file (the lock file does not count).
     bool isEmpty() const;
     // The lines of a file without their CR LF; none when the file is missing.
     std::vector<std::string> lines(std::string_view file) const;
-    // Every file of the folder with its bytes.
+    // Every file of the folder with its bytes, the lock file left out.
     std::map<std::string, std::string> snapshot() const;
 
     // fam.erm naming this student.
