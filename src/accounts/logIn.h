@@ -13,7 +13,7 @@
 namespace trigtest {
 
 struct LoginOutcome {
-    StatusLines lines;  // the window clears its old lines before printing these
+    StatusLines lines;  // replace the lines of the previous attempt
     bool openMenu = false;
     std::optional<Notice> notice;  // a store failure
 };
