@@ -24,7 +24,7 @@ constexpr double infinity = std::numeric_limits<double>::infinity();
 
 // The function of a variant; the denominator is zero exactly at its poles.
 struct Graph {
-    const char* formula;  // as Text2 shows it
+    const char* formula;  // field 2 of the variant
     double (*value)(double);
     double (*denominator)(double);
 };
@@ -231,8 +231,8 @@ const std::map<std::string, bool (*)(const Pieces&), std::less<>> wordOptions = 
     {"Всегда убывает", [](const Pieces& p) { return decreasesOnEachPiece(joined(p)); }},
 };
 
-// Text4 to Text25: three options per question, except that questions 2 and 3 first name their
-// interval (Text3, Text7).
+// Fields 4 to 25: three options per question, except that questions 2 and 3 first name their
+// interval (fields 3 and 7).
 int optionField(int question, int option) {
     if (question == 2) return 3 + option;
     if (question == 3) return 7 + option;
