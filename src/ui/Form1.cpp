@@ -27,7 +27,7 @@ Form1::Form1(const AppContext& context, QWidget* parent)
     setWindowTitle("Вход в систему");
     setFont(formFont());
 
-    m_picture = placed(new QLabel(this), "Picture1", 0, 0, 8535, 1455);
+    m_picture = placed(new QLabel(this), "Picture1", twipsRect(0, 0, 8535, 1455));
     m_picture->setPixmap(QPixmap::fromImage(loginBackground()));
     m_picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_picture->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -39,18 +39,18 @@ Form1::Form1(const AppContext& context, QWidget* parent)
     const QFont boxFont = namedFont("MS Sans Serif", 13.5);
     QPalette blue = palette();
     blue.setColor(QPalette::Text, QColor(0, 0, 255));
-    m_login = makeTextBox(this, "txt1", "логин", 600, 240, 2775, 420);
-    m_password = makeTextBox(this, "txt2", "пароль", 600, 720, 2775, 420);
+    m_login = makeTextBox(this, "txt1", "логин", twipsRect(600, 240, 2775, 420));
+    m_password = makeTextBox(this, "txt2", "пароль", twipsRect(600, 720, 2775, 420));
     for (QLineEdit* box : {m_login, m_password}) {
         box->setFont(boxFont);
         box->setPalette(blue);
     }
     m_password->setEchoMode(QLineEdit::Password);
 
-    auto* enter = makeButton(this, "d1", "ВХОД", 3600, 240, 1695, 255);
-    enter->setFont(namedFont("MS Sans Serif", 8.25, true));
-    auto* registration = makeButton(this, "Command2", "Регистрация", 3600, 600, 1695, 255);
-    auto* exit = makeButton(this, "Command1", "Выход", 3600, 960, 1695, 255);
+    auto* enter = makeButton(this, "d1", "ВХОД", twipsRect(3600, 240, 1695, 255));
+    enter->setFont(namedFont("MS Sans Serif", 8.25, QFont::Bold));
+    auto* registration = makeButton(this, "Command2", "Регистрация", twipsRect(3600, 600, 1695, 255));
+    auto* exit = makeButton(this, "Command1", "Выход", twipsRect(3600, 960, 1695, 255));
 
     setTabOrder(m_login, m_password);
     setTabOrder(m_password, enter);

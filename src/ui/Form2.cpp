@@ -21,7 +21,7 @@ Form2::Form2(const AppContext& context, QWidget* parent)
     setPalette(background);
     setAutoFillBackground(true);
 
-    auto* picture = placed(new QLabel(this), "Picture1", 0, 0, 6015, 5175);
+    auto* picture = placed(new QLabel(this), "Picture1", twipsRect(0, 0, 6015, 5175));
     picture->setPixmap(QPixmap::fromImage(registrationBackground()));
     picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     picture->setFocusPolicy(Qt::TabFocus);
@@ -37,18 +37,19 @@ Form2::Form2(const AppContext& context, QWidget* parent)
     markColour.setColor(QPalette::Base, palette().color(QPalette::Button));
     for (int i = 0; i < 4; ++i) {
         const int top = 240 + 360 * i;
-        auto* label = placed(new QLabel(labelTexts[i], picture), labelNames[i], 360, top, 855, 255);
+        auto* label =
+            placed(new QLabel(labelTexts[i], picture), labelNames[i], twipsRect(360, top, 855, 255));
         label->setAlignment(Qt::AlignCenter);
         label->setPalette(white);
         label->setAutoFillBackground(true);
-        m_fields[i] = makeTextBox(picture, fieldNames[i], QString(), 1560, top, 2415, 285);
-        m_marks[i] = makeTextBox(picture, markNames[i], QString(), 4320, top, 375, 285);
+        m_fields[i] = makeTextBox(picture, fieldNames[i], QString(), twipsRect(1560, top, 2415, 285));
+        m_marks[i] = makeTextBox(picture, markNames[i], QString(), twipsRect(4320, top, 375, 285));
         m_marks[i]->setPalette(markColour);
     }
     m_fields[3]->setEchoMode(QLineEdit::Password);
 
-    auto* send = makeButton(this, "Command55", "Зарегистрироваться", 1080, 2160, 3255, 570);
-    send->setFont(namedFont("Arial", 14.25, false, true));
+    auto* send = makeButton(this, "Command55", "Зарегистрироваться", twipsRect(1080, 2160, 3255, 570));
+    send->setFont(namedFont("Arial", 14.25, QFont::Normal, true));
     send->raise();
 
     QWidget* previous = send;
