@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -77,8 +78,13 @@ inline QPushButton* makeButton(QWidget* parent, const QString& name, const QStri
     return button;
 }
 
+// Every text box of the program. Qt would stop at 32767 characters; the program never cuts
+// what is typed or pasted.
 inline QLineEdit* makeTextBox(QWidget* parent, const QString& name, const QString& text, QRect geometry) {
-    return placed(new QLineEdit(text, parent), name, geometry);
+    auto* box = placed(new QLineEdit(parent), name, geometry);
+    box->setMaxLength(std::numeric_limits<int>::max());
+    box->setText(text);
+    return box;
 }
 
 inline QString fromUtf8(const std::string& text) { return QString::fromStdString(text); }
