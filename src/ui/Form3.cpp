@@ -37,7 +37,7 @@ QLabel* addLabel(QWidget* parent, const char* name, const QString& text, QRect g
     return label;
 }
 
-// A box of the question sheet: no border, the window's background, still editable.
+// A box of the question sheet: no border, the window's background.
 QLineEdit* addSheetText(QWidget* parent, const QString& name, QRect geometry) {
     QLineEdit* edit = makeTextBox(parent, name, QString(), geometry);
     edit->setFrame(false);
@@ -129,6 +129,8 @@ void Form3::buildSheet() {
     m_texts[0] = addSheetText(this, QStringLiteral("Text1"), twipsRect(2520, 0, 615, 495));
     m_texts[0]->setFont(corsiva(18, QFont::Bold));
     setBlue(m_texts[0]);
+    // Only shows the attempt's number; the key is the one the attempt drew.
+    m_texts[0]->setReadOnly(true);
 
     addLabel(this, "Label2(8)", fromUtf8(questionCaption(1)), twipsRect(0, 480, 4335, 255));
     QLineEdit* formula = m_texts[1] =
@@ -163,8 +165,11 @@ void Form3::buildSheet() {
     m_finish->setFont(corsiva(15.75, QFont::Normal));
     connect(m_finish, &QPushButton::clicked, this, &Form3::finishClicked);
 
-    // Kept out of sight, below the client area.
+    // Kept out of sight, below the client area. It only shows that the attempt is graded,
+    // so nobody types into it or tabs onto it.
     m_marker = addSheetText(this, QStringLiteral("t260"), twipsRect(360, 9240, 1335, 375));
+    m_marker->setReadOnly(true);
+    m_marker->setFocusPolicy(Qt::NoFocus);
 }
 
 void Form3::buildPlotter() {
@@ -262,7 +267,7 @@ void Form3::chainTabOrder() {
         if (question == 3) order << text(7);
         if (question == 2) order << text(3);
     }
-    order << text(2) << text(1) << m_marker;
+    order << text(2) << text(1);
     for (qsizetype i = 1; i < order.size(); ++i) QWidget::setTabOrder(order.at(i - 1), order.at(i));
 }
 
