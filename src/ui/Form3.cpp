@@ -99,10 +99,11 @@ int fieldNoFor(int question, int option) {
 
 }  // namespace
 
-Form3::Form3(const AppContext& context, QWidget* parent) : QWidget(parent), m_context(context) {
+Form3::Form3(const AppContext& context, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
+      m_context(context) {
     setObjectName(QStringLiteral("Form3"));
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
-                   Qt::WindowCloseButtonHint);
     // Closing discards the attempt along with the window.
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Прохождение тестирования"));

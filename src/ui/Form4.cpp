@@ -43,8 +43,6 @@ Form4::Form4(const AppContext& context, QWidget* parent)
     placeWindow(this, 7155, 3420, 6225, 3690);
 }
 
-Form4::~Form4() { delete m_test.data(); }
-
 Form3* Form4::testWindow() const { return m_test; }
 
 void Form4::openTest() {
@@ -54,7 +52,7 @@ void Form4::openTest() {
         m_test->activateWindow();
         return;
     }
-    m_test = new Form3(m_context);
+    m_test = new Form3(m_context, this);
     m_test->show();
 }
 

@@ -7,6 +7,7 @@
 #include "testSupport.h"
 #include "ui/Form1.h"
 #include "ui/Form2.h"
+#include "ui/Form3.h"
 #include "ui/Form4.h"
 #include "ui/Program.h"
 #include "ui/StatusLinesView.h"
@@ -33,6 +34,7 @@ private slots:
     void registrationOpensOnce();
     void exitEndsProgramAndKeepsCurrentUser();
     void ownEndClosesEveryWindow();
+    void ownEndLeavesOtherWindowsOpen();
     void windowSystemCannotCloseIt();
     void fontsDebianLacks_data();
     void fontsDebianLacks();
@@ -218,9 +220,30 @@ void TestForm1::ownEndClosesEveryWindow() {
     click("d1");
     QCOMPARE(visibleWindows("Form2").size(), 1u);
     QCOMPARE(visibleWindows("Form4").size(), 1u);
+    QTest::mouseClick(m_program->menuWindow()->findChild<QPushButton*>("Command1"), Qt::LeftButton);
+    QPointer<Form3> test = m_program->menuWindow()->testWindow();
+    QVERIFY(test && test->isVisible());
 
     click("Command1");
-    for (const char* name : {"Form1", "Form2", "Form4"}) QVERIFY2(visibleWindows(name).empty(), name);
+    for (const char* name : {"Form1", "Form2", "Form3", "Form4"})
+        QVERIFY2(visibleWindows(name).empty(), name);
+    // The closed test window deletes itself, as when the student closes it.
+    QTRY_VERIFY(test.isNull());
+}
+
+void TestForm1::ownEndLeavesOtherWindowsOpen() {
+    AppContext context = m_env->context();
+    context.endProgram = nullptr;
+    m_program = std::make_unique<Program>(context);
+    m_program->start();
+    // A window of the same process that the program did not make.
+    QWidget other;
+    other.setObjectName("other");
+    other.show();
+
+    click("Command1");
+    QVERIFY(visibleWindows("Form1").empty());
+    QCOMPARE(visibleWindows("other").size(), 1u);
 }
 
 void TestForm1::windowSystemCannotCloseIt() {
