@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include "accounts/logIn.h"
+#include "ui/BackgroundStep.h"
 #include "ui/StatusLinesView.h"
 #include "ui/artwork.h"
 #include "ui/controls.h"
@@ -33,6 +34,7 @@ Form1::Form1(const AppContext& context, QWidget* parent)
     m_picture->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     m_picture->setFocusPolicy(Qt::TabFocus);
 
+    m_passwordCheck = new BackgroundStep(this);
     m_status = new StatusLinesView(this);
     m_status->setObjectName("statusLines");
 
@@ -79,16 +81,28 @@ void Form1::resizeEvent(QResizeEvent* event) {
 
 void Form1::logInPressed() {
     m_status->clear();
-    const LoginOutcome outcome = [&] {
-        // Checking a password hash takes a noticeable moment.
-        const BusyCursor busy;
-        return logIn(*m_context.store, m_login->text().toStdString(), m_password->text().toStdString());
-    }();
+    const std::string login = m_login->text().toStdString();
+    LoginLookup lookup = lookUpLogin(*m_context.store, login);
+    if (!lookup.entry) return showOutcome(lookup.outcome);
+    // Checking the password takes a noticeable moment; the window keeps painting meanwhile.
+    auto checkTyped = [entry = *lookup.entry, typed = m_password->text().toStdString(),
+                       cost = m_context.hashCost] { return checkPassword(entry, typed, cost); };
+    m_passwordCheck->start(std::move(checkTyped),
+                           [this, login, lookup = std::move(lookup)](const PasswordCheck& check) {
+                               showOutcome(completeLogin(*m_context.store, login, lookup, check));
+                           });
+}
+
+void Form1::showOutcome(const LoginOutcome& outcome) {
     m_status->append(toQt(outcome.lines));
     if (outcome.notice) m_context.presenter->present(*outcome.notice, this);
     if (outcome.openMenu) emit menuRequested();
 }
 
-void Form1::closeEvent(QCloseEvent* event) { refuseWindowSystemClose(event); }
+void Form1::closeEvent(QCloseEvent* event) {
+    refuseWindowSystemClose(event);
+    // A login still being checked when the window goes is dropped unfinished.
+    if (event->isAccepted()) m_passwordCheck->abandon();
+}
 
 }  // namespace trigtest

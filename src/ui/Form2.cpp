@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "accounts/registerAccount.h"
+#include "ui/BackgroundStep.h"
 #include "ui/artwork.h"
 #include "ui/controls.h"
 
@@ -62,24 +63,38 @@ Form2::Form2(const AppContext& context, QWidget* parent)
     }
     send->setFocus();
 
+    m_passwordHash = new BackgroundStep(this);
     connect(send, &QPushButton::clicked, this, &Form2::registerPressed);
 
     placeWindow(this, 7665, 6555, 5130, 3330);
 }
 
 void Form2::registerPressed() {
-    const RegistrationForm form{m_fields[0]->text().toStdString(), m_fields[1]->text().toStdString(),
-                                m_fields[2]->text().toStdString(), m_fields[3]->text().toStdString()};
-    const RegistrationOutcome outcome = [&] {
-        const BusyCursor busy;  // hashing the password takes a noticeable moment
-        return registerAccount(*m_context.store, form, m_context.hashCost);
-    }();
+    RegistrationForm form{m_fields[0]->text().toStdString(), m_fields[1]->text().toStdString(),
+                          m_fields[2]->text().toStdString(), m_fields[3]->text().toStdString()};
+    RegistrationOutcome checked = checkRegistrationForm(form);
+    if (!readyToStore(checked)) return showOutcome(checked);
+    // Hashing the password takes a noticeable moment; the window keeps painting meanwhile.
+    auto hashTyped = [password = form.password, cost = m_context.hashCost] {
+        return hashPasswordForStore(password, cost);
+    };
+    m_passwordHash->start(std::move(hashTyped),
+                          [this, form = std::move(form), checked](const std::optional<std::string>& hash) {
+                              showOutcome(storeRegistration(*m_context.store, form, hash, checked));
+                          });
+}
+
+void Form2::showOutcome(const RegistrationOutcome& outcome) {
     for (int i = 0; i < 4; ++i)
         if (const char* text = markText(outcome.marks[i])) m_marks[i]->setText(text);
     if (outcome.notice) m_context.presenter->present(*outcome.notice, this);
     if (outcome.endProgram) m_context.endProgram();
 }
 
-void Form2::closeEvent(QCloseEvent* event) { refuseWindowSystemClose(event); }
+void Form2::closeEvent(QCloseEvent* event) {
+    refuseWindowSystemClose(event);
+    // A password still being hashed when the window goes is never stored.
+    if (event->isAccepted()) m_passwordHash->abandon();
+}
 
 }  // namespace trigtest

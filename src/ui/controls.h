@@ -29,7 +29,7 @@ inline void refuseWindowSystemClose(QCloseEvent* event) {
     if (event->spontaneous()) event->ignore();
 }
 
-// A wait cursor while a handler works on the window thread (password hashing, plotting).
+// A wait cursor while slow work runs: a password hash on a worker, plotting on the window thread.
 class BusyCursor {
 public:
     BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
