@@ -4,11 +4,11 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QPixmap>
 #include <QPushButton>
 
 #include "accounts/logIn.h"
 #include "ui/BackgroundStep.h"
+#include "ui/PictureBox.h"
 #include "ui/StatusLinesView.h"
 #include "ui/artwork.h"
 #include "ui/controls.h"
@@ -28,8 +28,7 @@ Form1::Form1(const AppContext& context, QWidget* parent)
     setWindowTitle("Вход в систему");
     setFont(formFont());
 
-    m_picture = placed(new QLabel(this), "Picture1", twipsRect(0, 0, 8535, 1455));
-    m_picture->setPixmap(QPixmap::fromImage(loginBackground()));
+    m_picture = placed(new PictureBox(loginBackground, this), "Picture1", twipsRect(0, 0, 8535, 1455));
     m_picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_picture->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     m_picture->setFocusPolicy(Qt::TabFocus);

@@ -2,11 +2,11 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QPixmap>
 #include <QPushButton>
 
 #include "accounts/registerAccount.h"
 #include "ui/BackgroundStep.h"
+#include "ui/PictureBox.h"
 #include "ui/artwork.h"
 #include "ui/controls.h"
 
@@ -22,8 +22,8 @@ Form2::Form2(const AppContext& context, QWidget* parent)
     setPalette(background);
     setAutoFillBackground(true);
 
-    auto* picture = placed(new QLabel(this), "Picture1", twipsRect(0, 0, 6015, 5175));
-    picture->setPixmap(QPixmap::fromImage(registrationBackground()));
+    auto* picture =
+        placed(new PictureBox(registrationBackground, this), "Picture1", twipsRect(0, 0, 6015, 5175));
     picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     picture->setFocusPolicy(Qt::TabFocus);
 
