@@ -19,12 +19,10 @@ namespace trigtest {
 // Runs the slow middle step of an operation (a password hash) on the thread pool and hands its
 // result back on the window thread. Meanwhile the window shows the wait cursor and its buttons
 // wait, so a second press starts nothing. The step is a child of its window: abandoned, or
-// deleted along with the window, it never calls back, and the store is never touched.
+// deleted along with the window, it never calls back, so the store step after it never runs.
 class BackgroundStep : public QObject {
 public:
     explicit BackgroundStep(QWidget* window);
-
-    bool running() const { return !m_watcher.isNull(); }
 
     // work runs on a worker and must not touch the store or any widget; done(result) runs on
     // the window thread, with the cursor already back and the buttons still waiting.
