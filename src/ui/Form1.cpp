@@ -81,15 +81,15 @@ void Form1::resizeEvent(QResizeEvent* event) {
 void Form1::logInPressed() {
     m_status->clear();
     const std::string login = m_login->text().toStdString();
-    LoginLookup lookup = lookUpLogin(*m_context.store, login);
+    LoginLookup lookup = whileBusy([&] { return lookUpLogin(*m_context.store, login); });
     if (!lookup.entry) return showOutcome(lookup.outcome);
     // Checking the password takes a noticeable moment; the window keeps painting meanwhile.
     auto checkTyped = [entry = *lookup.entry, typed = m_password->text().toStdString(),
                        cost = m_context.hashCost] { return checkPassword(entry, typed, cost); };
-    m_passwordCheck->start(std::move(checkTyped),
-                           [this, login, lookup = std::move(lookup)](const PasswordCheck& check) {
-                               showOutcome(completeLogin(*m_context.store, login, lookup, check));
-                           });
+    m_passwordCheck->start(
+        std::move(checkTyped), [this, login, lookup = std::move(lookup)](const PasswordCheck& check) {
+            showOutcome(whileBusy([&] { return completeLogin(*m_context.store, login, lookup, check); }));
+        });
 }
 
 void Form1::showOutcome(const LoginOutcome& outcome) {

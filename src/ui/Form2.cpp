@@ -78,10 +78,10 @@ void Form2::registerPressed() {
     auto hashTyped = [password = form.password, cost = m_context.hashCost] {
         return hashPasswordForStore(password, cost);
     };
-    m_passwordHash->start(std::move(hashTyped),
-                          [this, form = std::move(form), checked](const std::optional<std::string>& hash) {
-                              showOutcome(storeRegistration(*m_context.store, form, hash, checked));
-                          });
+    m_passwordHash->start(std::move(hashTyped), [this, form = std::move(form),
+                                                 checked](const std::optional<std::string>& hash) {
+        showOutcome(whileBusy([&] { return storeRegistration(*m_context.store, form, hash, checked); }));
+    });
 }
 
 void Form2::showOutcome(const RegistrationOutcome& outcome) {

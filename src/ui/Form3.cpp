@@ -304,7 +304,8 @@ void Form3::finishClicked() {
         sheet.setTicked(checkNo, m_checks.at(static_cast<std::size_t>(checkNo - 1))->isChecked());
     }
     // A failure comes back as a notice with the marker unchanged, so the student may finish again.
-    const FinishOutcome outcome = finishTest(*m_context.store, m_variantNumber, m_graded, sheet);
+    const FinishOutcome outcome =
+        whileBusy([&] { return finishTest(*m_context.store, m_variantNumber, m_graded, sheet); });
     m_graded = outcome.graded;
     if (m_graded) m_marker->setText(QStringLiteral("1"));
     m_context.presenter->present(outcome.notice, this);

@@ -57,7 +57,7 @@ void Form4::openTest() {
 }
 
 void Form4::showHistory() {
-    const HistoryOutcome outcome = listGrades(*m_context.store);
+    const HistoryOutcome outcome = whileBusy([&] { return listGrades(*m_context.store); });
     for (const auto& line : outcome.lines) m_status->appendPlainText(QString::fromStdString(line));
     m_status->verticalScrollBar()->setValue(m_status->verticalScrollBar()->maximum());
     m_context.presenter->present(outcome.notice, this);

@@ -38,6 +38,14 @@ public:
     BusyCursor& operator=(const BusyCursor&) = delete;
 };
 
+// Runs a store step under the wait cursor: another copy of the program may hold the store's
+// lock, and the step waits for it.
+template <typename Step>
+auto whileBusy(Step step) {
+    const BusyCursor busy;
+    return step();
+}
+
 // The font every window starts with, as the forms were drawn.
 inline QFont formFont() {
     QFont font("MS Sans Serif");

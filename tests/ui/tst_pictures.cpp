@@ -9,7 +9,7 @@
 #include "ui/Form2.h"
 
 using namespace trigtest;
-using namespace trigtest::testing;
+using namespace trigtest::test;
 
 // The login and registration backgrounds have one device pixel to each pixel of the screen.
 class TestPictures : public QObject {

@@ -11,7 +11,7 @@
 #include "ui/Form3.h"
 
 using namespace trigtest;
-using namespace trigtest::testing;
+using namespace trigtest::test;
 
 // What a student types or pastes is never cut, in any window.
 class TestTextBoxes : public QObject {
