@@ -4,14 +4,20 @@
 #include <utility>
 
 #include "ui/PlotArea.h"
+#include "ui/PlotCanvas.h"
 
 using trigtest::FunctionKind;
 using trigtest::PlotArea;
+using trigtest::PlotCanvas;
 using trigtest::PlotRequest;
 
 namespace {
 
 const QRgb background = qRgb(255, 255, 128);
+
+// picGraph's size in the test window, and its canvas inside the border.
+const QSize plotAreaSize(673, 457);
+const QSize canvasSize(669, 453);
 
 bool isDark(QRgb pixel) { return qGray(pixel) < 128; }
 
@@ -83,8 +89,13 @@ private:
         QVERIFY(QTest::qWaitForWindowExposed(&area));
     }
 
-    void verifyCurve(const PlotArea& area, const PlotRequest& r) {
-        const QImage& canvas = area.canvas();
+    // At the screen's pixel ratio, so that the HiDPI run draws two device pixels per pixel.
+    void makeCanvas(PlotCanvas& canvas) {
+        canvas.resize(canvasSize, qApp->devicePixelRatio());
+        QVERIFY(!canvas.image().isNull());
+    }
+
+    void verifyCurve(const QImage& canvas, const PlotRequest& r) {
         for (double x : sampleXs) {
             const auto [low, high] = expectedRows(canvas, r, x);
             QVERIFY2(hasDarkIn(canvas, columnOf(canvas, x), low - 2, high + 2),
@@ -95,7 +106,7 @@ private:
 private slots:
     void canvasCoversTheInside() {
         PlotArea area(nullptr);
-        showAt(area, QSize(673, 457));
+        showAt(area, plotAreaSize);
         QCOMPARE(area.objectName(), QStringLiteral("picGraph"));
         QCOMPARE(area.canvas().size(), area.contentsRect().size() * area.devicePixelRatioF());
         QVERIFY(area.frameShadow() == QFrame::Sunken);
@@ -109,11 +120,11 @@ private slots:
 
     void sineLiesWhereSinPutsIt() {
         QFETCH(double, x);
-        PlotArea area(nullptr);
-        showAt(area, QSize(673, 457));
-        area.plot(sine);
+        PlotCanvas surface;
+        makeCanvas(surface);
+        trigtest::plotGraph(sine, surface);
 
-        const QImage& canvas = area.canvas();
+        const QImage& canvas = surface.image();
         const int column = columnOf(canvas, x);
         const auto [low, high] = expectedRows(canvas, sine, x);
         const int axisRow = rowOf(canvas, 0);
@@ -129,11 +140,11 @@ private slots:
     }
 
     void axesLieAtZero() {
-        PlotArea area(nullptr);
-        showAt(area, QSize(673, 457));
-        area.plot(sine);
+        PlotCanvas surface;
+        makeCanvas(surface);
+        trigtest::plotGraph(sine, surface);
 
-        const QImage& canvas = area.canvas();
+        const QImage& canvas = surface.image();
         const int axisRow = rowOf(canvas, 0);
         const int axisColumn = columnOf(canvas, 0);
         for (int column = 0; column < canvas.width(); ++column) {
@@ -157,10 +168,10 @@ private slots:
     }
 
     void tangentStaysInside() {
-        PlotArea area(nullptr);
-        showAt(area, QSize(673, 457));
-        area.plot(PlotRequest{FunctionKind::Tangent});
-        const QImage& canvas = area.canvas();
+        PlotCanvas surface;
+        makeCanvas(surface);
+        trigtest::plotGraph(PlotRequest{FunctionKind::Tangent}, surface);
+        const QImage& canvas = surface.image();
         // Just before the pole at π/2 the curve leaves at the top; beyond that nothing is drawn.
         QVERIFY(hasDarkIn(canvas, columnOf(canvas, 1.37), 0, 20));
         const int axisRow = rowOf(canvas, 0);
@@ -171,12 +182,12 @@ private slots:
 
     void twoPlotsLeaveBothCurves() {
         PlotArea area(nullptr);
-        showAt(area, QSize(673, 457));
+        showAt(area, plotAreaSize);
         area.plot(sine);
         area.plot(raisedCosine);
         QCOMPARE(area.requests(), (QList<PlotRequest>{sine, raisedCosine}));
-        verifyCurve(area, sine);
-        verifyCurve(area, raisedCosine);
+        verifyCurve(area.canvas(), sine);
+        verifyCurve(area.canvas(), raisedCosine);
     }
 
     void resizeRedrawsAtTheNewSize_data() {
@@ -189,20 +200,20 @@ private slots:
     void resizeRedrawsAtTheNewSize() {
         QFETCH(QSize, size);
         PlotArea area(nullptr);
-        showAt(area, QSize(673, 457));
+        showAt(area, plotAreaSize);
         area.plot(sine);
         area.plot(raisedCosine);
 
         area.resize(size);
         QCOMPARE(area.canvas().size(), area.contentsRect().size() * area.devicePixelRatioF());
-        verifyCurve(area, sine);
-        verifyCurve(area, raisedCosine);
+        verifyCurve(area.canvas(), sine);
+        verifyCurve(area.canvas(), raisedCosine);
         QVERIFY(isDark(area.canvas().pixel(columnOf(area.canvas(), 0), 1)));
     }
 
     void clearEmptiesTheCanvas() {
         PlotArea area(nullptr);
-        showAt(area, QSize(673, 457));
+        showAt(area, plotAreaSize);
         area.plot(sine);
         area.plot(raisedCosine);
         area.clear();
@@ -216,12 +227,12 @@ private slots:
     }
 
     void copyOfTheCanvasIsNotDrawnOn() {
-        PlotArea area(nullptr);
-        showAt(area, QSize(673, 457));
-        const QImage before = area.canvas();
-        area.plot(sine);
+        PlotCanvas canvas;
+        makeCanvas(canvas);
+        const QImage before = canvas.image();
+        trigtest::plotGraph(sine, canvas);
         QVERIFY(isBlank(before));
-        QVERIFY(!isBlank(area.canvas()));
+        QVERIFY(!isBlank(canvas.image()));
     }
 };
 
