@@ -1,11 +1,23 @@
 #include "ui/PlotArea.h"
 
+#include <QLabel>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <cmath>
 #include <utility>
 
+#include "ui/plotCoordinates.h"
+
 namespace trigtest {
+
+namespace {
+
+// The label's distance from the canvas's edges.
+constexpr int labelMargin = 4;
+
+}  // namespace
 
 PlotArea::PlotArea(QWidget* parent) : QFrame(parent), m_canvas(font()) {
     setObjectName(QStringLiteral("picGraph"));
@@ -13,6 +25,22 @@ PlotArea::PlotArea(QWidget* parent) : QFrame(parent), m_canvas(font()) {
     setLineWidth(2);
     // The test window opens with the focus here and tabs through it.
     setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+
+    // A child over the canvas, not drawn into it: the picture stays what the plotter drew.
+    m_coordinates = new QLabel(this);
+    m_coordinates->setObjectName(QStringLiteral("lblCoordinates"));
+    m_coordinates->setFrameStyle(QFrame::Box | QFrame::Plain);
+    m_coordinates->setMargin(2);
+    m_coordinates->setAutoFillBackground(true);
+    QPalette palette = m_coordinates->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    palette.setColor(QPalette::WindowText, Qt::black);
+    m_coordinates->setPalette(palette);
+    // The pointer stays over the area when it passes over the label.
+    m_coordinates->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_coordinates->hide();
+
     rebuildCanvas();
 }
 
@@ -65,12 +93,42 @@ bool PlotArea::event(QEvent* event) {
     return QFrame::event(event);
 }
 
+void PlotArea::mouseMoveEvent(QMouseEvent* event) {
+    showCoordinates(event->position());
+    QFrame::mouseMoveEvent(event);
+}
+
+void PlotArea::leaveEvent(QEvent* event) {
+    m_coordinates->hide();
+    QFrame::leaveEvent(event);
+}
+
 bool PlotArea::canvasFits() const { return m_canvas.fits(contentsRect().size(), devicePixelRatioF()); }
 
 void PlotArea::rebuildCanvas() {
     m_canvas.resize(contentsRect().size(), devicePixelRatioF(), QSize(logicalDpiX(), logicalDpiY()));
     for (const PlotRequest& request : std::as_const(m_requests)) plotGraph(request, m_canvas);
     update();
+}
+
+void PlotArea::showCoordinates(QPointF pos) {
+    const QRect contents = contentsRect();
+    const QPoint pixel(static_cast<int>(std::floor(pos.x())), static_cast<int>(std::floor(pos.y())));
+    const QImage& image = m_canvas.image();
+    if (image.isNull() || !contents.contains(pixel)) {
+        m_coordinates->hide();
+        return;
+    }
+    m_coordinates->setText(
+        coordinatesText(pos - QPointF(contents.topLeft()), image.size(), image.devicePixelRatio()));
+    m_coordinates->adjustSize();
+    // In the top-left corner, or the top-right one while the pointer is near the first.
+    QRect place(contents.topLeft() + QPoint(labelMargin, labelMargin), m_coordinates->size());
+    if (place.adjusted(-labelMargin, -labelMargin, labelMargin, labelMargin).contains(pixel)) {
+        place.moveTopRight(contents.topRight() + QPoint(-labelMargin, labelMargin));
+    }
+    m_coordinates->move(place.topLeft());
+    m_coordinates->show();
 }
 
 }  // namespace trigtest

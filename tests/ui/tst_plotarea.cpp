@@ -1,3 +1,4 @@
+#include <QLabel>
 #include <QtTest>
 #include <algorithm>
 #include <cmath>
@@ -5,6 +6,7 @@
 
 #include "ui/PlotArea.h"
 #include "ui/PlotCanvas.h"
+#include "ui/plotCoordinates.h"
 
 using trigtest::FunctionKind;
 using trigtest::PlotArea;
@@ -75,6 +77,32 @@ const double sampleXs[] = {-5.5, -4.2, -1.6, 1.3, 2.0, 4.5, 5.0};
 
 const PlotRequest sine{};
 const PlotRequest raisedCosine{FunctionKind::Cosine, 1, 1, 0, 3};
+
+// The area inside a larger window, so that the pointer can leave it.
+struct HostedArea {
+    QWidget host;
+    PlotArea* area = new PlotArea(&host);
+
+    HostedArea() {
+        host.resize(plotAreaSize + QSize(40, 40));
+        area->setGeometry(QRect(QPoint(20, 20), plotAreaSize));
+    }
+    // A canvas pixel in the area's coordinates.
+    QPoint atPixel(QPoint pixel) const { return area->contentsRect().topLeft() + pixel; }
+    QLabel* label() const { return area->findChild<QLabel*>(QStringLiteral("lblCoordinates")); }
+
+    // Sent to the widget as the window would: QTest::mouseMove goes through the offscreen
+    // cursor, which mixes device and logical pixels on a scaled screen.
+    void hover(QPoint pos) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(pos), QPointF(area->mapToGlobal(pos)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(area, &move);
+    }
+    void leave() {
+        QEvent event(QEvent::Leave);
+        QApplication::sendEvent(area, &event);
+    }
+};
 
 }  // namespace
 
@@ -233,6 +261,92 @@ private slots:
         trigtest::plotGraph(sine, canvas);
         QVERIFY(isBlank(before));
         QVERIFY(!isBlank(canvas.image()));
+    }
+
+    // Each row once at ratio 1 and once at ratio 2: the same logical pixel reads the same.
+    void readingAtPixel_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<qreal>("ratio");
+        QTest::addColumn<QPointF>("pos");
+        QTest::addColumn<QString>("text");
+        struct Row {
+            const char* name;
+            QSize size;
+            QPointF pos;
+            const char* text;
+        };
+        // 7П/6 lies 0.483 pixels right of the centre of column 466 on a canvas 613 wide, and
+        // -7П/6 as far left of column 146's.
+        const Row rows[] = {
+            {"top-left corner", canvasSize, {0, 0}, "x = -6,990  y = 4,99"},
+            {"bottom-right corner", canvasSize, {668, 452}, "x = 6,990  y = -4,99"},
+            {"origin", canvasSize, {334, 226}, "x = 0,000  y = 0,00"},
+            {"anywhere in the pixel", canvasSize, {334.9, 226.7}, "x = 0,000  y = 0,00"},
+            {"between two ticks", canvasSize, {400, 100}, "x = 1,381  y = 2,78"},
+            {"on 7П/6", canvasSize, {509, 226}, "x = 7П/6  y = 0,00"},
+            {"beside 7П/6", canvasSize, {510, 100}, "x = 3,683  y = 2,78"},
+            {"on 2П", canvasSize, {634, 300}, "x = 2П  y = -1,63"},
+            {"on -2П", canvasSize, {34, 226}, "x = -2П  y = 0,00"},
+            {"on the unlabelled last tick", canvasSize, {659, 226}, "x = 6,801  y = 0,00"},
+            {"just within half a pixel", QSize(613, 453), {466, 226}, "x = 7П/6  y = 0,00"},
+            {"just beyond half a pixel", QSize(613, 453), {467, 226}, "x = 3,677  y = 0,00"},
+            {"just within, left", QSize(613, 453), {146, 226}, "x = -7П/6  y = 0,00"},
+            {"just beyond, left", QSize(613, 453), {145, 226}, "x = -3,677  y = 0,00"},
+        };
+        for (qreal ratio : {1.0, 2.0}) {
+            for (const Row& row : rows) {
+                QTest::addRow("%s @%g", row.name, ratio)
+                    << row.size << ratio << row.pos << QString::fromUtf8(row.text);
+            }
+        }
+    }
+
+    void readingAtPixel() {
+        QFETCH(QSize, size);
+        QFETCH(qreal, ratio);
+        QFETCH(QPointF, pos);
+        QFETCH(QString, text);
+        QCOMPARE(trigtest::coordinatesText(pos, size * ratio, ratio), text);
+    }
+
+    void hoverShowsTheReading_data() {
+        QTest::addColumn<QPoint>("pixel");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("between two ticks") << QPoint(400, 100) << QStringLiteral("x = 1,381  y = 2,78");
+        QTest::newRow("on 7П/6") << QPoint(509, 226) << QStringLiteral("x = 7П/6  y = 0,00");
+        QTest::newRow("where the label would be") << QPoint(10, 8) << QStringLiteral("x = -6,780  y = 4,81");
+    }
+
+    void hoverShowsTheReading() {
+        QFETCH(QPoint, pixel);
+        QFETCH(QString, text);
+        HostedArea hosted;
+        hosted.host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&hosted.host));
+        hosted.area->plot(sine);
+        const QImage before = hosted.area->canvas();
+
+        const QPoint pos = hosted.atPixel(pixel);
+        hosted.hover(pos);
+        QLabel* label = hosted.label();
+        QVERIFY(label->isVisible());
+        QCOMPARE(label->text(), text);
+        QVERIFY(hosted.area->contentsRect().contains(label->geometry()));
+        QVERIFY2(!label->geometry().contains(pos), "the label covers the pointer");
+
+        hosted.leave();
+        QVERIFY(!label->isVisible());
+        QVERIFY(hosted.area->canvas() == before);
+    }
+
+    void noReadingOverTheBorder() {
+        HostedArea hosted;
+        hosted.host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&hosted.host));
+        hosted.hover(hosted.atPixel(QPoint(300, 200)));
+        QVERIFY(hosted.label()->isVisible());
+        hosted.hover(QPoint(0, 200));
+        QVERIFY(!hosted.label()->isVisible());
     }
 };
 
