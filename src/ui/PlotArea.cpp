@@ -1,11 +1,24 @@
 #include "ui/PlotArea.h"
 
+#include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImageWriter>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QSaveFile>
+#include <QStandardPaths>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 #include "ui/plotCoordinates.h"
@@ -17,9 +30,35 @@ namespace {
 // The label's distance from the canvas's edges.
 constexpr int labelMargin = 4;
 
+QString askForSavePath(QWidget* parent, const QString& suggestedPath) {
+    QFileDialog dialog(parent, QStringLiteral("Сохранить изображение"));
+    dialog.setObjectName(QStringLiteral("dlgSaveImage"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilter(QStringLiteral("Изображения PNG (*.png)"));
+    dialog.setDefaultSuffix(QStringLiteral("png"));
+    const QFileInfo suggested(suggestedPath);
+    dialog.setDirectory(suggested.absolutePath());
+    dialog.selectFile(suggested.fileName());
+    if (dialog.exec() != QDialog::Accepted) return QString();
+    const QStringList files = dialog.selectedFiles();
+    return files.isEmpty() ? QString() : files.constFirst();
+}
+
+std::optional<Notice> savePng(const QImage& image, const QString& path) {
+    // Written beside the target and renamed over it: a failed save leaves any old file whole.
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && QImageWriter(&file, "png").write(image) && file.commit()) {
+        return std::nullopt;
+    }
+    const QString shown = QDir::toNativeSeparators(path);
+    const QString text = QStringLiteral("Не удалось сохранить изображение в файл «%1».").arg(shown) +
+                         QStringLiteral(" Проверьте, что папка существует и в неё можно записывать.");
+    return Notice{text.toStdString(), "Ошибка сохранения"};
+}
+
 }  // namespace
 
-PlotArea::PlotArea(QWidget* parent) : QFrame(parent), m_canvas(font()) {
+PlotArea::PlotArea(QWidget* parent) : QFrame(parent), m_canvas(font()), m_choosePath(askForSavePath) {
     setObjectName(QStringLiteral("picGraph"));
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
     setLineWidth(2);
@@ -41,6 +80,15 @@ PlotArea::PlotArea(QWidget* parent) : QFrame(parent), m_canvas(font()) {
     m_coordinates->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_coordinates->hide();
 
+    m_menu = new QMenu(this);
+    m_menu->setObjectName(QStringLiteral("mnuPicture"));
+    QAction* copy = m_menu->addAction(QStringLiteral("Копировать изображение"));
+    copy->setObjectName(QStringLiteral("mnuCopyImage"));
+    connect(copy, &QAction::triggered, this, [this] { copyImage(); });
+    QAction* save = m_menu->addAction(QStringLiteral("Сохранить изображение…"));
+    save->setObjectName(QStringLiteral("mnuSaveImage"));
+    connect(save, &QAction::triggered, this, [this] { saveImage(); });
+
     rebuildCanvas();
 }
 
@@ -56,6 +104,23 @@ void PlotArea::clear() {
     m_requests.clear();
     m_canvas.clear();
     update();
+}
+
+void PlotArea::setNoticePresenter(NoticePresenter* presenter) {
+    m_presenter = presenter ? presenter : &m_messageBoxPresenter;
+}
+
+void PlotArea::setSavePathChooser(SavePathChooser chooser) {
+    m_choosePath = chooser ? std::move(chooser) : SavePathChooser(askForSavePath);
+}
+
+void PlotArea::copyImage() const { QGuiApplication::clipboard()->setImage(canvas()); }
+
+void PlotArea::saveImage() {
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    const QString path = m_choosePath(this, QDir(pictures).filePath(QStringLiteral("график.png")));
+    if (path.isEmpty()) return;
+    if (const std::optional<Notice> notice = savePng(canvas(), path)) m_presenter->present(*notice, this);
 }
 
 void PlotArea::paintEvent(QPaintEvent* event) {
@@ -103,6 +168,20 @@ void PlotArea::leaveEvent(QEvent* event) {
     QFrame::leaveEvent(event);
 }
 
+void PlotArea::contextMenuEvent(QContextMenuEvent* event) {
+    showMenu(event->reason() == QContextMenuEvent::Mouse ? event->pos() : contentsRect().center());
+    event->accept();
+}
+
+void PlotArea::keyPressEvent(QKeyEvent* event) {
+    // Not every platform turns these keys into a context menu event.
+    const bool menuKey = event->key() == Qt::Key_Menu && event->modifiers() == Qt::NoModifier;
+    const bool shiftF10 = event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier;
+    if (!menuKey && !shiftF10) return QFrame::keyPressEvent(event);
+    showMenu(contentsRect().center());
+    event->accept();
+}
+
 bool PlotArea::canvasFits() const { return m_canvas.fits(contentsRect().size(), devicePixelRatioF()); }
 
 void PlotArea::rebuildCanvas() {
@@ -129,6 +208,12 @@ void PlotArea::showCoordinates(QPointF pos) {
     }
     m_coordinates->move(place.topLeft());
     m_coordinates->show();
+}
+
+void PlotArea::showMenu(QPoint pos) {
+    // A platform may send both the key and a context menu event for it.
+    if (m_menu->isVisible()) return;
+    m_menu->popup(mapToGlobal(pos));
 }
 
 }  // namespace trigtest

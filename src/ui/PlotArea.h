@@ -3,21 +3,28 @@
 #include <QFrame>
 #include <QImage>
 #include <QList>
+#include <QString>
+#include <functional>
 
 #include "plot/GraphPlotter.h"
+#include "ui/NoticePresenter.h"
 #include "ui/PlotCanvas.h"
 
 class QLabel;
+class QMenu;
 
 namespace trigtest {
 
 // The test window's plot area (picGraph): shows the canvas inside its border and keeps the
 // requests drawn since the last clear, so that a resize or a change of device pixel ratio
 // redraws them sharp at the new size. The point under the pointer is read out in a label
-// over the canvas.
+// over the canvas; a context menu copies or saves the picture.
 class PlotArea : public QFrame {
     Q_OBJECT
 public:
+    // The file to save the picture to, or an empty string when the student cancels.
+    using SavePathChooser = std::function<QString(QWidget* parent, const QString& suggestedPath)>;
+
     explicit PlotArea(QWidget* parent = nullptr);
 
     // Draws the request over what is shown and remembers it.
@@ -29,21 +36,36 @@ public:
     const QImage& canvas() const { return m_canvas.image(); }
     const QList<PlotRequest>& requests() const { return m_requests; }
 
+    // Failed saves are presented here; a message box until told otherwise.
+    void setNoticePresenter(NoticePresenter* presenter);
+    // A save dialog until told otherwise.
+    void setSavePathChooser(SavePathChooser chooser);
+
+    void copyImage() const;
+    void saveImage();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool event(QEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     bool canvasFits() const;
     void rebuildCanvas();
     void showCoordinates(QPointF pos);
+    void showMenu(QPoint pos);
 
     PlotCanvas m_canvas;
     QList<PlotRequest> m_requests;
     QLabel* m_coordinates = nullptr;
+    QMenu* m_menu = nullptr;
+    MessageBoxPresenter m_messageBoxPresenter;
+    NoticePresenter* m_presenter = &m_messageBoxPresenter;
+    SavePathChooser m_choosePath;
 };
 
 }  // namespace trigtest

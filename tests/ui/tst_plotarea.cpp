@@ -1,9 +1,16 @@
+#include <QClipboard>
+#include <QDir>
+#include <QImageReader>
 #include <QLabel>
+#include <QMenu>
+#include <QStandardPaths>
 #include <QtTest>
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
+#include "testSupport.h"
+#include "ui/Form3.h"
 #include "ui/PlotArea.h"
 #include "ui/PlotCanvas.h"
 #include "ui/plotCoordinates.h"
@@ -90,6 +97,8 @@ struct HostedArea {
     // A canvas pixel in the area's coordinates.
     QPoint atPixel(QPoint pixel) const { return area->contentsRect().topLeft() + pixel; }
     QLabel* label() const { return area->findChild<QLabel*>(QStringLiteral("lblCoordinates")); }
+    QMenu* menu() const { return area->findChild<QMenu*>(QStringLiteral("mnuPicture")); }
+    QAction* action(const char* name) const { return area->findChild<QAction*>(QString::fromLatin1(name)); }
 
     // Sent to the widget as the window would: QTest::mouseMove goes through the offscreen
     // cursor, which mixes device and logical pixels on a scaled screen.
@@ -347,6 +356,125 @@ private slots:
         QVERIFY(hosted.label()->isVisible());
         hosted.hover(QPoint(0, 200));
         QVERIFY(!hosted.label()->isVisible());
+    }
+
+    void menuOpens_data() {
+        QTest::addColumn<QString>("by");
+        QTest::newRow("right click") << QStringLiteral("mouse");
+        QTest::newRow("menu key") << QStringLiteral("menu");
+        QTest::newRow("Shift+F10") << QStringLiteral("shift-f10");
+    }
+
+    void menuOpens() {
+        QFETCH(QString, by);
+        HostedArea hosted;
+        hosted.host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&hosted.host));
+        hosted.area->setFocus();
+        const QPoint pos = hosted.atPixel(QPoint(300, 200));
+        if (by == QLatin1String("mouse")) {
+            // Through the window, which turns the right button into a context menu event.
+            QTest::mouseClick(hosted.host.windowHandle(), Qt::RightButton, Qt::NoModifier,
+                              hosted.area->mapTo(&hosted.host, pos));
+        } else if (by == QLatin1String("menu")) {
+            QTest::keyClick(hosted.area, Qt::Key_Menu);
+        } else {
+            QTest::keyClick(hosted.area, Qt::Key_F10, Qt::ShiftModifier);
+        }
+        QMenu* menu = hosted.menu();
+        QTRY_VERIFY(menu->isVisible());
+        QStringList texts;
+        for (const QAction* action : menu->actions()) texts << action->text();
+        QCOMPARE(texts, (QStringList{QStringLiteral("Копировать изображение"),
+                                     QStringLiteral("Сохранить изображение…")}));
+        menu->close();
+    }
+
+    void copyPutsTheCanvasOnTheClipboard() {
+        HostedArea hosted;
+        hosted.host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&hosted.host));
+        hosted.area->plot(sine);
+        QGuiApplication::clipboard()->clear();
+        hosted.action("mnuCopyImage")->trigger();
+
+        const QImage& canvas = hosted.area->canvas();
+        const QImage copied = QGuiApplication::clipboard()->image();
+        QCOMPARE(copied.size(), canvas.size());
+        QVERIFY(copied.convertToFormat(canvas.format()) == canvas);
+    }
+
+    // file: what the save dialog answers, relative to a fresh folder; empty for Cancel.
+    void saveWritesTheCanvas_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("chosen") << QStringLiteral("график.png") << true;
+        QTest::newRow("cancelled") << QString() << false;
+        QTest::newRow("folder missing") << QStringLiteral("нет такой папки/график.png") << false;
+    }
+
+    void saveWritesTheCanvas() {
+        QFETCH(QString, file);
+        QFETCH(bool, saved);
+        trigtest::testing::TempDir temp;
+        const QDir folder(QString::fromStdString(temp.path().string()));
+        const QString path = file.isEmpty() ? QString() : folder.filePath(file);
+        trigtest::testing::RecordingPresenter presenter;
+        HostedArea hosted;
+        hosted.area->setNoticePresenter(&presenter);
+        QStringList suggested;
+        hosted.area->setSavePathChooser([&](QWidget* parent, const QString& suggestedPath) {
+            suggested << suggestedPath;
+            return parent == hosted.area ? path : QString();
+        });
+        hosted.host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&hosted.host));
+        hosted.area->plot(sine);
+        hosted.action("mnuSaveImage")->trigger();
+
+        const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+        QCOMPARE(suggested, QStringList{QDir(pictures).filePath(QStringLiteral("график.png"))});
+        QCOMPARE(QFileInfo::exists(path), saved);
+        if (saved) {
+            QCOMPARE(QImageReader(path).format(), QByteArray("png"));
+            const QImage& canvas = hosted.area->canvas();
+            const QImage written(path);
+            QCOMPARE(written.size(), canvas.size());
+            QVERIFY(written.convertToFormat(canvas.format()) == canvas);
+        }
+        if (saved || path.isEmpty()) {
+            QVERIFY(presenter.presented().empty());
+            return;
+        }
+        QCOMPARE(presenter.presented().size(), std::size_t{1});
+        const trigtest::Notice& notice = presenter.presented().front().notice;
+        QCOMPARE(QString::fromStdString(notice.title), QStringLiteral("Ошибка сохранения"));
+        QVERIFY2(QString::fromStdString(notice.text).contains(path), notice.text.c_str());
+        // Nothing half-written is left behind.
+        QCOMPARE(folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    }
+
+    // From the test window's focus, by keyboard alone, to a notice over that window.
+    void testWindowPresentsAFailedSave() {
+        trigtest::testing::TestEnvironment env;
+        trigtest::testing::TempDir temp;
+        const QString path = QDir(QString::fromStdString(temp.path().string()))
+                                 .filePath(QStringLiteral("нет такой папки/график.png"));
+        const auto form = std::make_unique<trigtest::Form3>(env.context());
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        auto* area = qobject_cast<PlotArea*>(form->focusWidget());
+        QVERIFY(area);
+        area->setSavePathChooser([&](QWidget*, const QString&) { return path; });
+
+        QTest::keyClick(area, Qt::Key_F10, Qt::ShiftModifier);
+        QTRY_VERIFY(area->findChild<QMenu*>(QStringLiteral("mnuPicture"))->isVisible());
+        area->findChild<QAction*>(QStringLiteral("mnuSaveImage"))->trigger();
+
+        QCOMPARE(env.presenter.presented().size(), std::size_t{1});
+        QCOMPARE(env.presenter.presented().front().parentName, QStringLiteral("Form3"));
+        QCOMPARE(QString::fromStdString(env.presenter.presented().front().notice.title),
+                 QStringLiteral("Ошибка сохранения"));
     }
 };
 
