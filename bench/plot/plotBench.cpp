@@ -8,16 +8,19 @@
 
 #include "plot/GraphPlotter.h"
 #include "ui/PlotArea.h"
+#include "ui/PlotCanvas.h"
 #include "ui/vectorState.h"
 
 namespace {
 
 using trigtest::clearUpperVectorState;
 using trigtest::PlotArea;
+using trigtest::PlotCanvas;
 using trigtest::PlotRequest;
 
-// picGraph's size in the test window.
+// picGraph's size in the test window, and its canvas inside the border.
 constexpr QSize plotAreaSize(673, 457);
+constexpr QSize canvasSize(669, 453);
 
 // Shared machines are noisy: the minimum over repetitions is the steadiest figure.
 void configure(benchmark::internal::Benchmark* b) {
@@ -27,19 +30,18 @@ void configure(benchmark::internal::Benchmark* b) {
             "min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
 }
 
-void BM_PlotGraphOntoPlotArea(benchmark::State& state) {
-    PlotArea area(nullptr);
-    area.resize(plotAreaSize);
-    area.show();
+void BM_PlotGraphOntoCanvas(benchmark::State& state) {
+    PlotCanvas canvas;
+    canvas.resize(canvasSize, 1.0);
     const PlotRequest request{};
     for (auto _ : state) {
-        trigtest::plotGraph(request, area);
-        benchmark::DoNotOptimize(area.canvas().constBits());
+        trigtest::plotGraph(request, canvas);
+        benchmark::DoNotOptimize(canvas.image().constBits());
     }
-    state.counters["width"] = area.canvas().width();
-    state.counters["height"] = area.canvas().height();
+    state.counters["width"] = canvas.image().width();
+    state.counters["height"] = canvas.image().height();
 }
-BENCHMARK(BM_PlotGraphOntoPlotArea)->Apply(configure);
+BENCHMARK(BM_PlotGraphOntoCanvas)->Apply(configure);
 
 // What the test window's button does: the same, plus keeping the request.
 void BM_PlotAreaPlot(benchmark::State& state) {
@@ -76,11 +78,8 @@ BENCHMARK(BM_PlotGraphOntoNullSurface)->Apply(configure);
 
 // The floor: only the sines and the same pixels, straight into an image of the canvas's size.
 void BM_BareSineLoop(benchmark::State& state) {
-    PlotArea area(nullptr);
-    area.resize(plotAreaSize);
-    area.show();
-    QImage image(area.canvas().size(), QImage::Format_RGB32);
-    image.fill(qRgb(255, 255, 128));
+    QImage image(canvasSize, QImage::Format_RGB32);
+    image.fill(PlotCanvas::backgroundPixel);
     const int width = image.width();
     const int height = image.height();
     uchar* const bits = image.bits();

@@ -243,6 +243,7 @@ void Form3::buildPlotter() {
     m_plot = new PlotArea(this);
     m_plot->setGeometry(twipsRect(4680, 2040, 10095, 6855));
     m_plot->setFocusPolicy(Qt::StrongFocus);
+    m_plot->setNoticePresenter(m_context.presenter);
     connect(m_clearButton, &QPushButton::clicked, m_plot, &PlotArea::clear);
 }
 

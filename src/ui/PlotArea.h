@@ -1,22 +1,30 @@
 #pragma once
 
-#include <QFont>
 #include <QFrame>
 #include <QImage>
 #include <QList>
-#include <QPainter>
+#include <QString>
+#include <functional>
 
-#include "plot/DrawingSurface.h"
 #include "plot/GraphPlotter.h"
+#include "ui/NoticePresenter.h"
+#include "ui/PlotCanvas.h"
+
+class QLabel;
+class QMenu;
 
 namespace trigtest {
 
-// The test window's plot area (picGraph). Drawing goes into a canvas image that survives
-// repaints; the requests drawn since the last clear are kept so that a resize or a change
-// of device pixel ratio redraws them sharp at the new size.
-class PlotArea : public QFrame, public DrawingSurface {
+// The test window's plot area (picGraph): shows the canvas inside its border and keeps the
+// requests drawn since the last clear, so that a resize or a change of device pixel ratio
+// redraws them sharp at the new size. The point under the pointer is read out in a label
+// over the canvas; a context menu copies or saves the picture.
+class PlotArea : public QFrame {
     Q_OBJECT
 public:
+    // The file to save the picture to, or an empty string when the student cancels.
+    using SavePathChooser = std::function<QString(QWidget* parent, const QString& suggestedPath)>;
+
     explicit PlotArea(QWidget* parent = nullptr);
 
     // Draws the request over what is shown and remembers it.
@@ -25,90 +33,39 @@ public:
     void clear();
 
     // The canvas covers the area inside the border, at device resolution.
-    const QImage& canvas() const;
+    const QImage& canvas() const { return m_canvas.image(); }
     const QList<PlotRequest>& requests() const { return m_requests; }
 
-    // DrawingSurface
-    void setScale(float left, float top, float right, float bottom) override;
-    void point(float x, float y) override;
-    void points(std::span<const float> xy) override;
-    void line(float x1, float y1, float x2, float y2) override;
-    void circle(float x, float y, float r) override;
-    void printText(std::string_view utf8) override;
+    // Failed saves are presented here; a message box until told otherwise.
+    void setNoticePresenter(NoticePresenter* presenter);
+    // A save dialog until told otherwise.
+    void setSavePathChooser(SavePathChooser chooser);
+
+    void copyImage() const;
+    void saveImage();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool event(QEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    enum class Access { None, Painter, Dots, Squares };
-    static constexpr QRgb foregroundPixel = 0xff000000;  // black
-
     bool canvasFits() const;
     void rebuildCanvas();
-    void updateMapping();
-    // Points are written straight into the pixels, everything else goes through a QPainter;
-    // the two never overlap, and whatever is open is closed before anyone else sees the image.
-    bool beginPainter();
-    bool beginPixels();
-    // The curve's 140,001 points come here: one device pixel per point, in float, with the
-    // rest out of line. NaN fails the range test.
-    [[gnu::always_inline]] void setPoint(float x, float y) {
-        if (m_access != Access::Dots) return otherPoint(x, y);
-        const float tx = x * m_xDot + m_xDotOrigin;
-        const float ty = y * m_yDot + m_yDotOrigin;
-        if (!(tx >= 0.0f && tx < m_xDotLimit && ty >= 0.0f && ty < m_yDotLimit)) return;
-        reinterpret_cast<QRgb*>(m_pixels + static_cast<int>(ty) * m_stride)[static_cast<int>(tx)] =
-            foregroundPixel;
-    }
-    // Points before the first, and points wider than one device pixel.
-    [[gnu::noinline]] void otherPoint(float x, float y);
-    void finishDrawing() const;
-    void requestUpdate();
-    QPointF toLogical(double x, double y) const;
-    QPointF snapToPen(QPointF logical) const;
+    void showCoordinates(QPointF pos);
+    void showMenu(QPoint pos);
 
-    QImage m_canvas;
+    PlotCanvas m_canvas;
     QList<PlotRequest> m_requests;
-    QFont m_labelFont;
-
-    mutable QPainter m_painter;
-    mutable Access m_access = Access::None;
-    mutable uchar* m_pixels = nullptr;
-    qsizetype m_stride = 0;
-    bool m_updatePending = false;
-
-    bool m_hasScale = false;
-    double m_left = 0.0;
-    double m_top = 0.0;
-    double m_right = 1.0;
-    double m_bottom = 1.0;
-    // Device pixels per user unit and the device position of user 0.
-    double m_xDevice = 1.0;
-    double m_xDeviceOrigin = 0.0;
-    double m_yDevice = 1.0;
-    double m_yDeviceOrigin = 0.0;
-    // For points of one device pixel: the same mapping in float, valid from 0 below the limit.
-    float m_xDot = 1.0f;
-    float m_xDotOrigin = 0.0f;
-    float m_xDotLimit = 0.0f;
-    float m_yDot = 1.0f;
-    float m_yDotOrigin = 0.0f;
-    float m_yDotLimit = 0.0f;
-    // For wider points: device position plus shift, valid from 1 below the limit.
-    double m_xSquareShift = 0.0;
-    double m_ySquareShift = 0.0;
-    double m_xSquareLimit = 0.0;
-    double m_ySquareLimit = 0.0;
-    double m_dpr = 1.0;
-    // A point and a line are this many device pixels wide: about one logical pixel.
-    int m_penPixels = 1;
-    double m_lineHeight = 0.0;
-    double m_ascent = 0.0;
-
-    double m_textX = 0.0;
-    double m_textY = 0.0;
+    QLabel* m_coordinates = nullptr;
+    QMenu* m_menu = nullptr;
+    MessageBoxPresenter m_messageBoxPresenter;
+    NoticePresenter* m_presenter = &m_messageBoxPresenter;
+    SavePathChooser m_choosePath;
 };
 
 }  // namespace trigtest

@@ -1,17 +1,32 @@
+#include <QClipboard>
+#include <QDir>
+#include <QImageReader>
+#include <QLabel>
+#include <QMenu>
+#include <QStandardPaths>
 #include <QtTest>
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
+#include "testSupport.h"
+#include "ui/Form3.h"
 #include "ui/PlotArea.h"
+#include "ui/PlotCanvas.h"
+#include "ui/plotCoordinates.h"
 
 using trigtest::FunctionKind;
 using trigtest::PlotArea;
+using trigtest::PlotCanvas;
 using trigtest::PlotRequest;
 
 namespace {
 
 const QRgb background = qRgb(255, 255, 128);
+
+// picGraph's size in the test window, and its canvas inside the border.
+const QSize plotAreaSize(673, 457);
+const QSize canvasSize(669, 453);
 
 bool isDark(QRgb pixel) { return qGray(pixel) < 128; }
 
@@ -70,6 +85,34 @@ const double sampleXs[] = {-5.5, -4.2, -1.6, 1.3, 2.0, 4.5, 5.0};
 const PlotRequest sine{};
 const PlotRequest raisedCosine{FunctionKind::Cosine, 1, 1, 0, 3};
 
+// The area inside a larger window, so that the pointer can leave it.
+struct HostedArea {
+    QWidget host;
+    PlotArea* area = new PlotArea(&host);
+
+    HostedArea() {
+        host.resize(plotAreaSize + QSize(40, 40));
+        area->setGeometry(QRect(QPoint(20, 20), plotAreaSize));
+    }
+    // A canvas pixel in the area's coordinates.
+    QPoint atPixel(QPoint pixel) const { return area->contentsRect().topLeft() + pixel; }
+    QLabel* label() const { return area->findChild<QLabel*>(QStringLiteral("lblCoordinates")); }
+    QMenu* menu() const { return area->findChild<QMenu*>(QStringLiteral("mnuPicture")); }
+    QAction* action(const char* name) const { return area->findChild<QAction*>(QString::fromLatin1(name)); }
+
+    // Sent to the widget as the window would: QTest::mouseMove goes through the offscreen
+    // cursor, which mixes device and logical pixels on a scaled screen.
+    void hover(QPoint pos) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(pos), QPointF(area->mapToGlobal(pos)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(area, &move);
+    }
+    void leave() {
+        QEvent event(QEvent::Leave);
+        QApplication::sendEvent(area, &event);
+    }
+};
+
 }  // namespace
 
 class TestPlotArea : public QObject {
@@ -83,8 +126,13 @@ private:
         QVERIFY(QTest::qWaitForWindowExposed(&area));
     }
 
-    void verifyCurve(const PlotArea& area, const PlotRequest& r) {
-        const QImage& canvas = area.canvas();
+    // At the screen's pixel ratio, so that the HiDPI run draws two device pixels per pixel.
+    void makeCanvas(PlotCanvas& canvas) {
+        canvas.resize(canvasSize, qApp->devicePixelRatio());
+        QVERIFY(!canvas.image().isNull());
+    }
+
+    void verifyCurve(const QImage& canvas, const PlotRequest& r) {
         for (double x : sampleXs) {
             const auto [low, high] = expectedRows(canvas, r, x);
             QVERIFY2(hasDarkIn(canvas, columnOf(canvas, x), low - 2, high + 2),
@@ -95,7 +143,7 @@ private:
 private slots:
     void canvasCoversTheInside() {
         PlotArea area(nullptr);
-        showAt(area, QSize(673, 457));
+        showAt(area, plotAreaSize);
         QCOMPARE(area.objectName(), QStringLiteral("picGraph"));
         QCOMPARE(area.canvas().size(), area.contentsRect().size() * area.devicePixelRatioF());
         QVERIFY(area.frameShadow() == QFrame::Sunken);
@@ -109,11 +157,11 @@ private slots:
 
     void sineLiesWhereSinPutsIt() {
         QFETCH(double, x);
-        PlotArea area(nullptr);
-        showAt(area, QSize(673, 457));
-        area.plot(sine);
+        PlotCanvas surface;
+        makeCanvas(surface);
+        trigtest::plotGraph(sine, surface);
 
-        const QImage& canvas = area.canvas();
+        const QImage& canvas = surface.image();
         const int column = columnOf(canvas, x);
         const auto [low, high] = expectedRows(canvas, sine, x);
         const int axisRow = rowOf(canvas, 0);
@@ -129,11 +177,11 @@ private slots:
     }
 
     void axesLieAtZero() {
-        PlotArea area(nullptr);
-        showAt(area, QSize(673, 457));
-        area.plot(sine);
+        PlotCanvas surface;
+        makeCanvas(surface);
+        trigtest::plotGraph(sine, surface);
 
-        const QImage& canvas = area.canvas();
+        const QImage& canvas = surface.image();
         const int axisRow = rowOf(canvas, 0);
         const int axisColumn = columnOf(canvas, 0);
         for (int column = 0; column < canvas.width(); ++column) {
@@ -157,10 +205,10 @@ private slots:
     }
 
     void tangentStaysInside() {
-        PlotArea area(nullptr);
-        showAt(area, QSize(673, 457));
-        area.plot(PlotRequest{FunctionKind::Tangent});
-        const QImage& canvas = area.canvas();
+        PlotCanvas surface;
+        makeCanvas(surface);
+        trigtest::plotGraph(PlotRequest{FunctionKind::Tangent}, surface);
+        const QImage& canvas = surface.image();
         // Just before the pole at π/2 the curve leaves at the top; beyond that nothing is drawn.
         QVERIFY(hasDarkIn(canvas, columnOf(canvas, 1.37), 0, 20));
         const int axisRow = rowOf(canvas, 0);
@@ -171,12 +219,12 @@ private slots:
 
     void twoPlotsLeaveBothCurves() {
         PlotArea area(nullptr);
-        showAt(area, QSize(673, 457));
+        showAt(area, plotAreaSize);
         area.plot(sine);
         area.plot(raisedCosine);
         QCOMPARE(area.requests(), (QList<PlotRequest>{sine, raisedCosine}));
-        verifyCurve(area, sine);
-        verifyCurve(area, raisedCosine);
+        verifyCurve(area.canvas(), sine);
+        verifyCurve(area.canvas(), raisedCosine);
     }
 
     void resizeRedrawsAtTheNewSize_data() {
@@ -189,20 +237,20 @@ private slots:
     void resizeRedrawsAtTheNewSize() {
         QFETCH(QSize, size);
         PlotArea area(nullptr);
-        showAt(area, QSize(673, 457));
+        showAt(area, plotAreaSize);
         area.plot(sine);
         area.plot(raisedCosine);
 
         area.resize(size);
         QCOMPARE(area.canvas().size(), area.contentsRect().size() * area.devicePixelRatioF());
-        verifyCurve(area, sine);
-        verifyCurve(area, raisedCosine);
+        verifyCurve(area.canvas(), sine);
+        verifyCurve(area.canvas(), raisedCosine);
         QVERIFY(isDark(area.canvas().pixel(columnOf(area.canvas(), 0), 1)));
     }
 
     void clearEmptiesTheCanvas() {
         PlotArea area(nullptr);
-        showAt(area, QSize(673, 457));
+        showAt(area, plotAreaSize);
         area.plot(sine);
         area.plot(raisedCosine);
         area.clear();
@@ -216,12 +264,217 @@ private slots:
     }
 
     void copyOfTheCanvasIsNotDrawnOn() {
-        PlotArea area(nullptr);
-        showAt(area, QSize(673, 457));
-        const QImage before = area.canvas();
-        area.plot(sine);
+        PlotCanvas canvas;
+        makeCanvas(canvas);
+        const QImage before = canvas.image();
+        trigtest::plotGraph(sine, canvas);
         QVERIFY(isBlank(before));
-        QVERIFY(!isBlank(area.canvas()));
+        QVERIFY(!isBlank(canvas.image()));
+    }
+
+    // Each row once at ratio 1 and once at ratio 2: the same logical pixel reads the same.
+    void readingAtPixel_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<qreal>("ratio");
+        QTest::addColumn<QPointF>("pos");
+        QTest::addColumn<QString>("text");
+        struct Row {
+            const char* name;
+            QSize size;
+            QPointF pos;
+            const char* text;
+        };
+        // 7П/6 lies 0.483 pixels right of the centre of column 466 on a canvas 613 wide, and
+        // -7П/6 as far left of column 146's.
+        const Row rows[] = {
+            {"top-left corner", canvasSize, {0, 0}, "x = -6,990  y = 4,99"},
+            {"bottom-right corner", canvasSize, {668, 452}, "x = 6,990  y = -4,99"},
+            {"origin", canvasSize, {334, 226}, "x = 0,000  y = 0,00"},
+            {"anywhere in the pixel", canvasSize, {334.9, 226.7}, "x = 0,000  y = 0,00"},
+            {"between two ticks", canvasSize, {400, 100}, "x = 1,381  y = 2,78"},
+            {"on 7П/6", canvasSize, {509, 226}, "x = 7П/6  y = 0,00"},
+            {"beside 7П/6", canvasSize, {510, 100}, "x = 3,683  y = 2,78"},
+            {"on 2П", canvasSize, {634, 300}, "x = 2П  y = -1,63"},
+            {"on -2П", canvasSize, {34, 226}, "x = -2П  y = 0,00"},
+            {"on the unlabelled last tick", canvasSize, {659, 226}, "x = 6,801  y = 0,00"},
+            {"just within half a pixel", QSize(613, 453), {466, 226}, "x = 7П/6  y = 0,00"},
+            {"just beyond half a pixel", QSize(613, 453), {467, 226}, "x = 3,677  y = 0,00"},
+            {"just within, left", QSize(613, 453), {146, 226}, "x = -7П/6  y = 0,00"},
+            {"just beyond, left", QSize(613, 453), {145, 226}, "x = -3,677  y = 0,00"},
+        };
+        for (qreal ratio : {1.0, 2.0}) {
+            for (const Row& row : rows) {
+                QTest::addRow("%s @%g", row.name, ratio)
+                    << row.size << ratio << row.pos << QString::fromUtf8(row.text);
+            }
+        }
+    }
+
+    void readingAtPixel() {
+        QFETCH(QSize, size);
+        QFETCH(qreal, ratio);
+        QFETCH(QPointF, pos);
+        QFETCH(QString, text);
+        QCOMPARE(trigtest::coordinatesText(pos, size * ratio, ratio), text);
+    }
+
+    void hoverShowsTheReading_data() {
+        QTest::addColumn<QPoint>("pixel");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("between two ticks") << QPoint(400, 100) << QStringLiteral("x = 1,381  y = 2,78");
+        QTest::newRow("on 7П/6") << QPoint(509, 226) << QStringLiteral("x = 7П/6  y = 0,00");
+        QTest::newRow("where the label would be") << QPoint(10, 8) << QStringLiteral("x = -6,780  y = 4,81");
+    }
+
+    void hoverShowsTheReading() {
+        QFETCH(QPoint, pixel);
+        QFETCH(QString, text);
+        HostedArea hosted;
+        hosted.host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&hosted.host));
+        hosted.area->plot(sine);
+        const QImage before = hosted.area->canvas();
+
+        const QPoint pos = hosted.atPixel(pixel);
+        hosted.hover(pos);
+        QLabel* label = hosted.label();
+        QVERIFY(label->isVisible());
+        QCOMPARE(label->text(), text);
+        QVERIFY(hosted.area->contentsRect().contains(label->geometry()));
+        QVERIFY2(!label->geometry().contains(pos), "the label covers the pointer");
+
+        hosted.leave();
+        QVERIFY(!label->isVisible());
+        QVERIFY(hosted.area->canvas() == before);
+    }
+
+    void noReadingOverTheBorder() {
+        HostedArea hosted;
+        hosted.host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&hosted.host));
+        hosted.hover(hosted.atPixel(QPoint(300, 200)));
+        QVERIFY(hosted.label()->isVisible());
+        hosted.hover(QPoint(0, 200));
+        QVERIFY(!hosted.label()->isVisible());
+    }
+
+    void menuOpens_data() {
+        QTest::addColumn<QString>("by");
+        QTest::newRow("right click") << QStringLiteral("mouse");
+        QTest::newRow("menu key") << QStringLiteral("menu");
+        QTest::newRow("Shift+F10") << QStringLiteral("shift-f10");
+    }
+
+    void menuOpens() {
+        QFETCH(QString, by);
+        HostedArea hosted;
+        hosted.host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&hosted.host));
+        hosted.area->setFocus();
+        const QPoint pos = hosted.atPixel(QPoint(300, 200));
+        if (by == QLatin1String("mouse")) {
+            // Through the window, which turns the right button into a context menu event.
+            QTest::mouseClick(hosted.host.windowHandle(), Qt::RightButton, Qt::NoModifier,
+                              hosted.area->mapTo(&hosted.host, pos));
+        } else if (by == QLatin1String("menu")) {
+            QTest::keyClick(hosted.area, Qt::Key_Menu);
+        } else {
+            QTest::keyClick(hosted.area, Qt::Key_F10, Qt::ShiftModifier);
+        }
+        QMenu* menu = hosted.menu();
+        QTRY_VERIFY(menu->isVisible());
+        QStringList texts;
+        for (const QAction* action : menu->actions()) texts << action->text();
+        QCOMPARE(texts, (QStringList{QStringLiteral("Копировать изображение"),
+                                     QStringLiteral("Сохранить изображение…")}));
+        menu->close();
+    }
+
+    void copyPutsTheCanvasOnTheClipboard() {
+        HostedArea hosted;
+        hosted.host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&hosted.host));
+        hosted.area->plot(sine);
+        QGuiApplication::clipboard()->clear();
+        hosted.action("mnuCopyImage")->trigger();
+
+        const QImage& canvas = hosted.area->canvas();
+        const QImage copied = QGuiApplication::clipboard()->image();
+        QCOMPARE(copied.size(), canvas.size());
+        QVERIFY(copied.convertToFormat(canvas.format()) == canvas);
+    }
+
+    // file: what the save dialog answers, relative to a fresh folder; empty for Cancel.
+    void saveWritesTheCanvas_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("chosen") << QStringLiteral("график.png") << true;
+        QTest::newRow("cancelled") << QString() << false;
+        QTest::newRow("folder missing") << QStringLiteral("нет такой папки/график.png") << false;
+    }
+
+    void saveWritesTheCanvas() {
+        QFETCH(QString, file);
+        QFETCH(bool, saved);
+        trigtest::testing::TempDir temp;
+        const QDir folder(QString::fromStdString(temp.path().string()));
+        const QString path = file.isEmpty() ? QString() : folder.filePath(file);
+        trigtest::testing::RecordingPresenter presenter;
+        HostedArea hosted;
+        hosted.area->setNoticePresenter(&presenter);
+        QStringList suggested;
+        hosted.area->setSavePathChooser([&](QWidget* parent, const QString& suggestedPath) {
+            suggested << suggestedPath;
+            return parent == hosted.area ? path : QString();
+        });
+        hosted.host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&hosted.host));
+        hosted.area->plot(sine);
+        hosted.action("mnuSaveImage")->trigger();
+
+        const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+        QCOMPARE(suggested, QStringList{QDir(pictures).filePath(QStringLiteral("график.png"))});
+        QCOMPARE(QFileInfo::exists(path), saved);
+        if (saved) {
+            QCOMPARE(QImageReader(path).format(), QByteArray("png"));
+            const QImage& canvas = hosted.area->canvas();
+            const QImage written(path);
+            QCOMPARE(written.size(), canvas.size());
+            QVERIFY(written.convertToFormat(canvas.format()) == canvas);
+        }
+        if (saved || path.isEmpty()) {
+            QVERIFY(presenter.presented().empty());
+            return;
+        }
+        QCOMPARE(presenter.presented().size(), std::size_t{1});
+        const trigtest::Notice& notice = presenter.presented().front().notice;
+        QCOMPARE(QString::fromStdString(notice.title), QStringLiteral("Ошибка сохранения"));
+        QVERIFY2(QString::fromStdString(notice.text).contains(path), notice.text.c_str());
+        // Nothing half-written is left behind.
+        QCOMPARE(folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    }
+
+    // From the test window's focus, by keyboard alone, to a notice over that window.
+    void testWindowPresentsAFailedSave() {
+        trigtest::testing::TestEnvironment env;
+        trigtest::testing::TempDir temp;
+        const QString path = QDir(QString::fromStdString(temp.path().string()))
+                                 .filePath(QStringLiteral("нет такой папки/график.png"));
+        const auto form = std::make_unique<trigtest::Form3>(env.context());
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        auto* area = qobject_cast<PlotArea*>(form->focusWidget());
+        QVERIFY(area);
+        area->setSavePathChooser([&](QWidget*, const QString&) { return path; });
+
+        QTest::keyClick(area, Qt::Key_F10, Qt::ShiftModifier);
+        QTRY_VERIFY(area->findChild<QMenu*>(QStringLiteral("mnuPicture"))->isVisible());
+        area->findChild<QAction*>(QStringLiteral("mnuSaveImage"))->trigger();
+
+        QCOMPARE(env.presenter.presented().size(), std::size_t{1});
+        QCOMPARE(env.presenter.presented().front().parentName, QStringLiteral("Form3"));
+        QCOMPARE(QString::fromStdString(env.presenter.presented().front().notice.title),
+                 QStringLiteral("Ошибка сохранения"));
     }
 };
 

@@ -1,0 +1,199 @@
+#include "ui/PlotCanvas.h"
+
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QPen>
+#include <QString>
+#include <algorithm>
+#include <cmath>
+
+#include "ui/vectorState.h"
+
+namespace trigtest {
+
+namespace {
+
+// Narrow enough that neighbouring tick labels ("-11П/6" beside "-2П") stay apart, and it
+// holds Cyrillic.
+QFont labelFont(const QFont& fallback) {
+    const QString family = QStringLiteral("Nimbus Sans Narrow");
+    if (!QFontDatabase::hasFamily(family)) return fallback;
+    QFont font(family);
+    font.setPointSizeF(7.0);
+    return font;
+}
+
+}  // namespace
+
+PlotCanvas::PlotCanvas(const QFont& fallbackFont) : m_labelFont(labelFont(fallbackFont)) {}
+
+void PlotCanvas::resize(QSize logicalSize, qreal dpr, QSize logicalDpi) {
+    finishDrawing();
+    const QSize size = logicalSize * dpr;
+    m_dpr = dpr;
+    m_penPixels = std::max(1, qRound(dpr));
+    if (size.isEmpty()) {
+        m_image = QImage();
+        return;
+    }
+    m_image = QImage(size, QImage::Format_RGB32);
+    m_image.setDevicePixelRatio(dpr);
+    if (!logicalDpi.isEmpty()) {
+        m_image.setDotsPerMeterX(qRound(logicalDpi.width() / 0.0254));
+        m_image.setDotsPerMeterY(qRound(logicalDpi.height() / 0.0254));
+    }
+    m_image.fill(backgroundPixel);
+
+    const QFontMetricsF metrics(m_labelFont, &m_image);
+    m_lineHeight = metrics.lineSpacing();
+    m_ascent = metrics.ascent();
+    updateMapping();
+}
+
+bool PlotCanvas::fits(QSize logicalSize, qreal dpr) const {
+    const QSize size = logicalSize * dpr;
+    if (size.isEmpty()) return m_image.isNull();
+    return m_image.size() == size && m_image.devicePixelRatio() == dpr;
+}
+
+void PlotCanvas::clear() {
+    finishDrawing();
+    if (!m_image.isNull()) m_image.fill(backgroundPixel);
+    m_textX = 0.0;
+    m_textY = 0.0;
+}
+
+const QImage& PlotCanvas::image() const {
+    finishDrawing();
+    return m_image;
+}
+
+void PlotCanvas::setScale(float left, float top, float right, float bottom) {
+    if (!(left != right && top != bottom)) return;
+    m_hasScale = true;
+    m_left = left;
+    m_top = top;
+    m_right = right;
+    m_bottom = bottom;
+    updateMapping();
+    // The curve loop follows, whether or not any of its points is drawn.
+    clearUpperVectorState();
+}
+
+void PlotCanvas::point(float x, float y) { setPoint(x, y); }
+
+void PlotCanvas::points(std::span<const float> xy) {
+    for (std::size_t i = 0; i + 1 < xy.size(); i += 2) setPoint(xy[i], xy[i + 1]);
+}
+
+void PlotCanvas::otherPoint(float x, float y) {
+    if (m_access != Access::Dots && m_access != Access::Squares) {
+        if (!beginPixels()) return;
+        if (m_access == Access::Dots) return point(x, y);
+    }
+    // Shifted so that every pixel the square may touch has a column and row from 1 to the
+    // limit: truncation is then floor.
+    const double tx = x * m_xDevice + m_xSquareShift;
+    const double ty = y * m_yDevice + m_ySquareShift;
+    if (!(tx >= 1.0 && tx < m_xSquareLimit && ty >= 1.0 && ty < m_ySquareLimit)) return;
+    const int x0 = static_cast<int>(tx) - m_penPixels;
+    const int y0 = static_cast<int>(ty) - m_penPixels;
+    const int x1 = std::min(x0 + m_penPixels, m_image.width());
+    const int y1 = std::min(y0 + m_penPixels, m_image.height());
+    for (int row = std::max(y0, 0); row < y1; ++row) {
+        QRgb* scan = reinterpret_cast<QRgb*>(m_pixels + row * m_stride);
+        std::fill(scan + std::max(x0, 0), scan + x1, foregroundPixel);
+    }
+}
+
+void PlotCanvas::line(float x1, float y1, float x2, float y2) {
+    if (!beginPainter()) return;
+    m_painter.drawLine(snapToPen(toLogical(x1, y1)), snapToPen(toLogical(x2, y2)));
+}
+
+void PlotCanvas::circle(float x, float y, float r) {
+    m_textX = x;
+    m_textY = y;
+    if (!beginPainter()) return;
+    const double radius = std::abs(r * m_xDevice) / m_dpr;
+    m_painter.drawEllipse(snapToPen(toLogical(x, y)), radius, radius);
+}
+
+void PlotCanvas::printText(std::string_view utf8) {
+    if (beginPainter()) {
+        const QPointF topLeft = toLogical(m_textX, m_textY);
+        m_painter.drawText(QPointF(topLeft.x(), topLeft.y() + m_ascent),
+                           QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+    }
+    // The next line starts where this one did, one line height lower.
+    m_textY += m_lineHeight * m_dpr / m_yDevice;
+}
+
+void PlotCanvas::updateMapping() {
+    const double width = m_image.width();
+    const double height = m_image.height();
+    if (!m_hasScale) {
+        // Logical pixels until a scale is set.
+        m_right = width / m_dpr;
+        m_bottom = height / m_dpr;
+    }
+    m_xDevice = width / (m_right - m_left);
+    m_xDeviceOrigin = -m_left * m_xDevice;
+    m_yDevice = height / (m_bottom - m_top);
+    m_yDeviceOrigin = -m_top * m_yDevice;
+
+    // The square of pen pixels centred on the point, as close as the pixel grid allows,
+    // starts at floor(device position - (pen - 1) / 2).
+    const double shift = m_penPixels - 0.5 * (m_penPixels - 1);
+    m_xSquareShift = m_xDeviceOrigin + shift;
+    m_ySquareShift = m_yDeviceOrigin + shift;
+    m_xSquareLimit = width + m_penPixels;
+    m_ySquareLimit = height + m_penPixels;
+    m_xDot = static_cast<float>(m_xDevice);
+    m_yDot = static_cast<float>(m_yDevice);
+    m_xDotOrigin = static_cast<float>(m_xDeviceOrigin);
+    m_yDotOrigin = static_cast<float>(m_yDeviceOrigin);
+    m_xDotLimit = static_cast<float>(width);
+    m_yDotLimit = static_cast<float>(height);
+}
+
+bool PlotCanvas::beginPainter() {
+    if (m_access == Access::Painter) return true;
+    finishDrawing();
+    if (m_image.isNull() || !m_painter.begin(&m_image)) return false;
+    m_access = Access::Painter;
+    m_painter.setRenderHint(QPainter::Antialiasing);
+    m_painter.setPen(QPen(Qt::black, m_penPixels / m_dpr));
+    m_painter.setBrush(Qt::NoBrush);
+    m_painter.setFont(m_labelFont);
+    return true;
+}
+
+bool PlotCanvas::beginPixels() {
+    finishDrawing();
+    if (m_image.isNull()) return false;
+    m_pixels = m_image.bits();
+    m_stride = m_image.bytesPerLine();
+    m_access = m_penPixels == 1 ? Access::Dots : Access::Squares;
+    clearUpperVectorState();
+    return true;
+}
+
+void PlotCanvas::finishDrawing() const {
+    if (m_access == Access::Painter) m_painter.end();
+    m_pixels = nullptr;
+    m_access = Access::None;
+}
+
+QPointF PlotCanvas::toLogical(double x, double y) const {
+    return QPointF((x * m_xDevice + m_xDeviceOrigin) / m_dpr, (y * m_yDevice + m_yDeviceOrigin) / m_dpr);
+}
+
+QPointF PlotCanvas::snapToPen(QPointF logical) const {
+    // Centre the pen on the same pixels a point there would cover, so lines stay crisp.
+    const double half = 0.5 * m_penPixels;
+    const auto snap = [&](double v) { return (std::floor(v * m_dpr - half + 0.5) + half) / m_dpr; };
+    return QPointF(snap(logical.x()), snap(logical.y()));
+}
+
+}  // namespace trigtest
