@@ -416,10 +416,10 @@ private slots:
     void saveWritesTheCanvas() {
         QFETCH(QString, file);
         QFETCH(bool, saved);
-        trigtest::testing::TempDir temp;
+        trigtest::test::TempDir temp;
         const QDir folder(QString::fromStdString(temp.path().string()));
         const QString path = file.isEmpty() ? QString() : folder.filePath(file);
-        trigtest::testing::RecordingPresenter presenter;
+        trigtest::test::RecordingPresenter presenter;
         HostedArea hosted;
         hosted.area->setNoticePresenter(&presenter);
         QStringList suggested;
@@ -456,8 +456,8 @@ private slots:
 
     // From the test window's focus, by keyboard alone, to a notice over that window.
     void testWindowPresentsAFailedSave() {
-        trigtest::testing::TestEnvironment env;
-        trigtest::testing::TempDir temp;
+        trigtest::test::TestEnvironment env;
+        trigtest::test::TempDir temp;
         const QString path = QDir(QString::fromStdString(temp.path().string()))
                                  .filePath(QStringLiteral("нет такой папки/график.png"));
         const auto form = std::make_unique<trigtest::Form3>(env.context());
