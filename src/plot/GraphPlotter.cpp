@@ -16,27 +16,27 @@ struct TickLabel {
     std::string_view negative;
 };
 
-// Labels for tick numbers 2 to 13; ticks 1 and 14 carry none.
-constexpr int firstLabelledTick = 2;
+// Labels for the ticks 1 to 12 from the origin; the origin and tick 13 carry none.
+constexpr int firstLabelledTick = 1;
 constexpr std::array<TickLabel, 12> tickLabels{{
-    {"П/6", "-П/6"},      // 2
-    {"П/3", "-П/3"},      // 3
-    {"П/2", "-П/2"},      // 4
-    {"2П/3", "-2П/3"},    // 5
-    {"5П/6", "-5П/6"},    // 6
-    {"П", "-П"},          // 7
-    {"7П/6", "-7П/6"},    // 8
-    {"4П/3", "-4П/3"},    // 9
-    {"3П/2", "-3П/2"},    // 10
-    {"5П/3", "-5П/3"},    // 11
-    {"11П/6", "-11П/6"},  // 12
-    {"2П", "-2П"},        // 13
+    {"П/6", "-П/6"},      // 1
+    {"П/3", "-П/3"},      // 2
+    {"П/2", "-П/2"},      // 3
+    {"2П/3", "-2П/3"},    // 4
+    {"5П/6", "-5П/6"},    // 5
+    {"П", "-П"},          // 6
+    {"7П/6", "-7П/6"},    // 7
+    {"4П/3", "-4П/3"},    // 8
+    {"3П/2", "-3П/2"},    // 9
+    {"5П/3", "-5П/3"},    // 10
+    {"11П/6", "-11П/6"},  // 11
+    {"2П", "-2П"},        // 12
 }};
 
-constexpr double left = -7.0;
-constexpr double right = 7.0;
-constexpr double top = 5.0;
-constexpr double bottom = -5.0;
+constexpr double left = plotWindow.left;
+constexpr double right = plotWindow.right;
+constexpr double top = plotWindow.top;
+constexpr double bottom = plotWindow.bottom;
 constexpr double sampleStep = 0.0001;
 constexpr double tickStep = 0.523;
 constexpr float tickRadius = 0.02f;
@@ -61,19 +61,24 @@ void plotCurve(const PlotRequest& r, DrawingSurface& surface, F f) {
     if (used > 0) surface.points(std::span<const float>(run.data(), used));
 }
 
-void plotTicks(DrawingSurface& surface, double step, std::string_view TickLabel::*side) {
+void plotTicks(DrawingSurface& surface, double step, int direction) {
     int k = 0;
     for (double t = 0.0; std::abs(t) <= right; t += step) {
         surface.circle(static_cast<float>(t), 0.0f, tickRadius);
+        if (const std::string_view label = xTickLabel(direction * k); !label.empty())
+            surface.printText(label);
         ++k;
-        const int index = k - firstLabelledTick;
-        if (index >= 0 && index < static_cast<int>(tickLabels.size())) {
-            surface.printText(tickLabels[static_cast<std::size_t>(index)].*side);
-        }
     }
 }
 
 }  // namespace
+
+std::string_view xTickLabel(int k) {
+    const int index = std::abs(k) - firstLabelledTick;
+    if (index < 0 || index >= static_cast<int>(tickLabels.size())) return {};
+    const TickLabel& label = tickLabels[static_cast<std::size_t>(index)];
+    return k < 0 ? label.negative : label.positive;
+}
 
 PlotRequest makePlotRequest(FunctionKind kind, std::string_view a, std::string_view b, std::string_view c,
                             std::string_view d) {
@@ -97,8 +102,8 @@ void plotGraph(const PlotRequest& request, DrawingSurface& surface) {
     }
 
     surface.line(-7.0f, 0.0f, 7.0f, 0.0f);
-    plotTicks(surface, tickStep, &TickLabel::positive);
-    plotTicks(surface, -tickStep, &TickLabel::negative);
+    plotTicks(surface, tickStep, 1);
+    plotTicks(surface, -tickStep, -1);
 
     surface.line(0.0f, 5.0f, 0.0f, -5.0f);
     for (int i = -5; i <= 5; ++i) {

@@ -19,6 +19,19 @@ struct PlotRequest {
     bool operator==(const PlotRequest&) const = default;
 };
 
+// The part of the plane every plot shows.
+struct PlotWindow {
+    double left;
+    double top;
+    double right;
+    double bottom;
+};
+inline constexpr PlotWindow plotWindow{-7.0, 5.0, 7.0, -5.0};
+
+// The text the x axis writes at its k-th tick from the origin (k < 0 to the left), about k·π/6;
+// empty for a tick it leaves without a label.
+std::string_view xTickLabel(int k);
+
 // The request from the coefficients as typed, each read by leadingNumber.
 PlotRequest makePlotRequest(FunctionKind kind, std::string_view a, std::string_view b, std::string_view c,
                             std::string_view d);

@@ -247,5 +247,14 @@ TEST(MakePlotRequest, EachBoxFeedsItsCoefficient) {
               (PlotRequest{FunctionKind::Cosine, 0, 0, 0, 0}));
 }
 
+TEST(XTickLabel, NamesTheTicksTheAxisLabels) {
+    EXPECT_EQ(xTickLabel(1), "П/6");
+    EXPECT_EQ(xTickLabel(7), "7П/6");
+    EXPECT_EQ(xTickLabel(-12), "-2П");
+    EXPECT_EQ(xTickLabel(0), "");
+    EXPECT_EQ(xTickLabel(13), "");
+    EXPECT_EQ(xTickLabel(-13), "");
+}
+
 }  // namespace
 }  // namespace trigtest
