@@ -106,6 +106,8 @@ std::optional<std::string> settingsStoreFolder() {
     const QSettings settings(QSettings::NativeFormat, QSettings::UserScope, "trigtest", "trigtest");
     const QVariant value = settings.value("store/folder");
     if (!value.isValid()) return std::nullopt;
+    // An unquoted comma makes the INI reader split the value into a list.
+    if (value.typeId() == QMetaType::QStringList) return value.toStringList().join(',').toStdString();
     return value.toString().toStdString();
 }
 

@@ -136,6 +136,9 @@ void TestStartOptions::settingsFolder_data() {
     QTest::newRow("Cyrillic path") << ""
                                    << "/mnt/школа/тест"
                                    << "/mnt/школа/тест";
+    QTest::newRow("comma in the path") << ""
+                                       << "/mnt/9а,9б"
+                                       << "/mnt/9а,9б";
     QTest::newRow("none") << ""
                           << ""
                           << "<none>";
