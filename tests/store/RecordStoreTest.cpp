@@ -3,23 +3,18 @@
 #include <filesystem>
 
 #include "store/RecordStore.h"
-#include "support/TempDir.h"
+#include "support/TempStore.h"
 
 namespace trigtest {
 namespace {
 
-using testing::fileBytes;
-using testing::writeBytes;
-
 class RecordStoreTest : public ::testing::Test {
 protected:
-    std::string bytes(const char* file) const { return fileBytes(m_dir.path() / file); }
-    void write(const char* file, const std::string& content) const {
-        writeBytes(m_dir.path() / file, content);
-    }
+    std::string bytes(const char* file) const { return m_temp.read(file); }
+    void write(const char* file, const std::string& content) { m_temp.write(file, content); }
 
-    testing::TempDir m_dir;
-    RecordStore m_store{m_dir.path()};
+    test::TempStore m_temp;
+    RecordStore& m_store = m_temp.store();
 };
 
 TEST_F(RecordStoreTest, ReadCounterOnMissingFileStartsItAtZero) {
@@ -44,7 +39,7 @@ TEST_F(RecordStoreTest, ReplaceFileOverwritesAndLeavesNoTemporaryBehind) {
     write("fam.erm", "old\r\nlines\r\n");
     m_store.replaceFile("fam.erm", {std::string("ann")});
     EXPECT_EQ(bytes("fam.erm"), "ann\r\n");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir.path()), {}), 1);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_temp.directory()), {}), 1);
 }
 
 TEST_F(RecordStoreTest, TextValuesReadBackAsTheyWereTypedButTrimmed) {
@@ -167,8 +162,8 @@ TEST_F(RecordStoreTest, ACounterThatIsNoNumberIsReported) {
 
 TEST_F(RecordStoreTest, FailedReplaceKeepsNoTemporaryAndReportsTheFile) {
     // A folder where the file should be makes the final rename fail.
-    std::filesystem::create_directory(m_dir.path() / "kol.erm");
-    std::filesystem::create_directory(m_dir.path() / "kol.erm" / "inside");
+    std::filesystem::create_directory(m_temp.directory() / "kol.erm");
+    std::filesystem::create_directory(m_temp.directory() / "kol.erm" / "inside");
     try {
         m_store.replaceFile("kol.erm", {1LL});
         FAIL() << "no error";
@@ -176,7 +171,7 @@ TEST_F(RecordStoreTest, FailedReplaceKeepsNoTemporaryAndReportsTheFile) {
         EXPECT_EQ(e.kind(), StoreError::Kind::Rename);
         EXPECT_NE(std::string(e.what()).find("kol.erm"), std::string::npos);
     }
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir.path()), {}), 1);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_temp.directory()), {}), 1);
     EXPECT_THROW(m_store.appendValue("kol.erm", 1LL), StoreError);
 }
 
