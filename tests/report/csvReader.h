@@ -7,7 +7,7 @@
 
 #include "report/csv.h"
 
-namespace trigtest::testing {
+namespace trigtest::test {
 
 // Reads a table back as a spreadsheet does: the byte-order mark first, then fields split at
 // ";" outside quotes and rows at CR LF. Throws on anything a careful reader would reject.
@@ -53,4 +53,4 @@ inline std::vector<CsvRow> readCsv(std::string_view bytes) {
     return rows;
 }
 
-}  // namespace trigtest::testing
+}  // namespace trigtest::test

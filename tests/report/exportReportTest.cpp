@@ -6,14 +6,16 @@
 #include <string>
 
 #include "report/exportReport.h"
+#include "support/StoreFixture.h"
 #include "support/TempDir.h"
+#include "support/TempStore.h"
 #include "support/smallClass.h"
 
 namespace trigtest {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::fileBytes;
+using test::fileBytes;
 
 std::map<std::string, std::string> folderSnapshot(const fs::path& dir) {
     std::map<std::string, std::string> files;
@@ -26,9 +28,10 @@ class ExportReportTest : public ::testing::Test {
 protected:
     fs::path target(const char* name) const { return m_out.path() / name; }
 
-    testing::TempDir m_storeDir;
-    testing::TempDir m_out;
-    RecordStore m_store{m_storeDir.path()};
+    test::TempStore m_temp;
+    test::TempDir m_out;
+    RecordStore& m_store = m_temp.store();
+    const fs::path& m_storeDir = m_temp.directory();
 };
 
 struct ReportCase {
@@ -41,8 +44,8 @@ struct ReportCase {
 class ExportSmallClassTest : public ExportReportTest, public ::testing::WithParamInterface<ReportCase> {};
 
 TEST_P(ExportSmallClassTest, WritesTheTableAndLeavesTheStoreAsItWas) {
-    testing::writeSmallClass(m_store);
-    auto before = folderSnapshot(m_storeDir.path());
+    test::writeSmallClass(m_store);
+    auto before = folderSnapshot(m_storeDir);
 
     const ExportOutcome outcome = exportReport(m_store, GetParam().report, target("out.csv").string());
 
@@ -52,33 +55,33 @@ TEST_P(ExportSmallClassTest, WritesTheTableAndLeavesTheStoreAsItWas) {
     EXPECT_EQ(fileBytes(target("out.csv")), *GetParam().bytes);
     // The lock file is the one thing reading may add.
     before.try_emplace(RecordStore::lockFileName, "");
-    EXPECT_EQ(folderSnapshot(m_storeDir.path()), before);
+    EXPECT_EQ(folderSnapshot(m_storeDir), before);
     EXPECT_EQ(folderSnapshot(m_out.path()).size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Reports, ExportSmallClassTest,
-    ::testing::Values(ReportCase{"Results", Report::Results, &testing::smallClassResultsCsv, 5},
-                      ReportCase{"Summary", Report::Summary, &testing::smallClassSummaryCsv, 3}),
-    [](const ::testing::TestParamInfo<ReportCase>& param) { return std::string(param.param.name); });
+    ::testing::Values(ReportCase{"Results", Report::Results, &test::smallClassResultsCsv, 5},
+                      ReportCase{"Summary", Report::Summary, &test::smallClassSummaryCsv, 3}),
+    test::caseName);
 
 TEST_F(ExportReportTest, AnEmptyStoreGivesTheHeaderAloneAndCreatesNoStoreFile) {
     const ExportOutcome outcome = exportReport(m_store, Report::Results, target("out.csv").string());
     ASSERT_TRUE(outcome.ok) << outcome.error;
     EXPECT_EQ(outcome.rows, 0u);
     EXPECT_EQ(fileBytes(target("out.csv")), "\xEF\xBB\xBF№;Логин;Фамилия;Имя;Оценка\r\n");
-    EXPECT_EQ(folderSnapshot(m_storeDir.path()),
+    EXPECT_EQ(folderSnapshot(m_storeDir),
               (std::map<std::string, std::string>{{RecordStore::lockFileName, ""}}));
 }
 
 TEST_F(ExportReportTest, ReplacesAnOlderTableKeepingItsPermissions) {
-    testing::writeSmallClass(m_store);
-    testing::writeBytes(target("out.csv"), "old table");
+    test::writeSmallClass(m_store);
+    test::writeBytes(target("out.csv"), "old table");
     ::chmod(target("out.csv").c_str(), 0640);
 
     ASSERT_TRUE(exportReport(m_store, Report::Summary, target("out.csv").string()).ok);
 
-    EXPECT_EQ(fileBytes(target("out.csv")), testing::smallClassSummaryCsv);
+    EXPECT_EQ(fileBytes(target("out.csv")), test::smallClassSummaryCsv);
     struct stat info {};
     ASSERT_EQ(::stat(target("out.csv").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
@@ -86,7 +89,7 @@ TEST_F(ExportReportTest, ReplacesAnOlderTableKeepingItsPermissions) {
 }
 
 TEST_F(ExportReportTest, WritesThroughALinkToTheFileItNames) {
-    testing::writeBytes(target("real.csv"), "old");
+    test::writeBytes(target("real.csv"), "old");
     fs::create_symlink(target("real.csv"), target("link.csv"));
     ASSERT_TRUE(exportReport(m_store, Report::Results, target("link.csv").string()).ok);
     EXPECT_TRUE(fs::is_symlink(target("link.csv")));
@@ -102,7 +105,7 @@ struct BadTargetCase {
 class ExportBadTargetTest : public ExportReportTest, public ::testing::WithParamInterface<BadTargetCase> {};
 
 TEST_P(ExportBadTargetTest, NamesTheFileAndTheReasonAndWritesNothing) {
-    testing::writeSmallClass(m_store);
+    test::writeSmallClass(m_store);
     fs::create_directory(target("folder"));
     const std::string path = target(GetParam().path).string();
 
@@ -118,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
     Targets, ExportBadTargetTest,
     ::testing::Values(BadTargetCase{"MissingFolder", "missing/out.csv", "нет такого файла или папки"},
                       BadTargetCase{"AFolder", "folder", "на этом месте находится папка"}),
-    [](const ::testing::TestParamInfo<BadTargetCase>& param) { return std::string(param.param.name); });
+    test::caseName);
 
 TEST_F(ExportReportTest, ADamagedStoreIsReportedWithItsFolder) {
     // Three logins but one surname: more than one interrupted registration can leave.
@@ -128,7 +131,7 @@ TEST_F(ExportReportTest, ADamagedStoreIsReportedWithItsFolder) {
     const ExportOutcome outcome = exportReport(m_store, Report::Results, target("out.csv").string());
 
     EXPECT_FALSE(outcome.ok);
-    EXPECT_NE(outcome.error.find("«" + m_storeDir.path().string() + "»"), std::string::npos) << outcome.error;
+    EXPECT_NE(outcome.error.find("«" + m_storeDir.string() + "»"), std::string::npos) << outcome.error;
     EXPECT_NE(outcome.error.find("formlogin.erm"), std::string::npos) << outcome.error;
     EXPECT_FALSE(fs::exists(target("out.csv")));
 }

@@ -5,7 +5,7 @@
 
 #include "report/resultTables.h"
 #include "store/storeRecords.h"
-#include "support/TempDir.h"
+#include "support/TempStore.h"
 #include "support/smallClass.h"
 
 namespace trigtest {
@@ -13,12 +13,11 @@ namespace {
 
 struct SmallClass {
     SmallClass() {
-        testing::writeSmallClass(store);
-        accounts = readAccounts(store);
-        results = readResults(store);
+        test::writeSmallClass(temp.store());
+        accounts = readAccounts(temp.store());
+        results = readResults(temp.store());
     }
-    testing::TempDir temp;
-    RecordStore store{temp.path()};
+    test::TempStore temp;
     std::vector<AccountRecord> accounts;
     std::vector<ResultRecord> results;
 };

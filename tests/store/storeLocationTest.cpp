@@ -8,6 +8,7 @@
 #include <string>
 
 #include "store/storeLocation.h"
+#include "support/StoreFixture.h"
 #include "support/TempDir.h"
 
 namespace trigtest {
@@ -46,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
         PrecedenceCase{"EmptyOptionNamesNothing", "", "/opt/env", {}, {"/opt/env", StoreSource::Environment}},
         PrecedenceCase{"EmptySettingsNamesNothing", {}, {}, "", {fallback, StoreSource::Default}},
         PrecedenceCase{"RelativeKeptAsGiven", "lab/store", {}, {}, {"lab/store", StoreSource::Option}}),
-    [](const ::testing::TestParamInfo<PrecedenceCase>& param) { return std::string(param.param.name); });
+    test::caseName);
 
 // The problem a process without root's override sees. Root may write anywhere, so for it the
 // check runs in a child that has given its rights up.
@@ -88,7 +89,7 @@ class StoreFolderProblemTest : public ::testing::TestWithParam<ProblemCase> {};
 
 TEST_P(StoreFolderProblemTest, NamesTheReasonAndChangesNothing) {
     const ProblemCase& c = GetParam();
-    testing::TempDir temp;
+    test::TempDir temp;
     // Others may enter the test's folder, so the unprivileged child can reach the one inside.
     std::filesystem::permissions(temp.path(), std::filesystem::perms::all,
                                  std::filesystem::perm_options::replace);
@@ -98,7 +99,7 @@ TEST_P(StoreFolderProblemTest, NamesTheReasonAndChangesNothing) {
         case Prepare::Nothing:
             break;
         case Prepare::File:
-            testing::writeBytes(dir, "not a folder");
+            test::writeBytes(dir, "not a folder");
             break;
         case Prepare::Folder:
             mode = 0777;
@@ -138,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
         ProblemCase{"NotWritableIsFineForReading", Prepare::ReadOnlyFolder, StoreAccess::Read, std::nullopt},
         ProblemCase{"NotReadable", Prepare::NoAccessFolder, StoreAccess::Read, "нет права читать эту папку"},
         ProblemCase{"SharedFolder", Prepare::Folder, StoreAccess::ReadWrite, std::nullopt}),
-    [](const ::testing::TestParamInfo<ProblemCase>& param) { return std::string(param.param.name); });
+    test::caseName);
 
 }  // namespace
 }  // namespace trigtest

@@ -3,17 +3,15 @@
 #include <string>
 
 #include "store/RecordStore.h"
+#include "support/storeAccounts.h"
 
-namespace trigtest::testing {
+namespace trigtest::test {
 
 // A small class: three students, five results; the third student's account has been deleted
 // since, so only the results know that login.
 inline void writeSmallClass(RecordStore& store) {
-    store.replaceFile("kontrolk.erm", {2LL});
-    store.replaceFile("formlogin.erm", {std::string("ivanov"), std::string("petrova")});
-    store.replaceFile("formpassw.erm", {std::string("секрет"), std::string("пароль")});
-    store.replaceFile("formfamil.erm", {std::string("Иванов"), std::string("Петрова")});
-    store.replaceFile("formimja.erm", {std::string("Иван"), std::string("Анна \"Аня\"")});
+    storeAccounts(store, {{"ivanov", "секрет", false, "Иванов", "Иван"},
+                          {"petrova", "пароль", false, "Петрова", "Анна \"Аня\""}});
     store.replaceFile("kol.erm", {5LL});
     store.replaceFile("itog.erm",
                       {std::string("ivanov"), std::string("3"), std::string("petrova"), std::string("4"),
@@ -37,4 +35,4 @@ inline const std::string smallClassSummaryCsv =
     "petrova;Петрова;\"Анна \"\"Аня\"\"\";1;4;4;4,0\r\n"
     "sidorov;;;1;2;2;2,0\r\n";
 
-}  // namespace trigtest::testing
+}  // namespace trigtest::test

@@ -10,7 +10,7 @@
 #include "support/smallClass.h"
 
 using namespace trigtest;
-using namespace trigtest::testing;
+using namespace trigtest::test;
 
 namespace {
 

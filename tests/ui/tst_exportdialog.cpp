@@ -7,7 +7,7 @@
 #include "ui/exportDialog.h"
 
 using namespace trigtest;
-using namespace trigtest::testing;
+using namespace trigtest::test;
 
 Q_DECLARE_METATYPE(trigtest::Report)
 
@@ -45,7 +45,7 @@ void TestExportDialog::savesAndCounts() {
     QFETCH(QString, saved);
     QFETCH(QByteArray, bytes);
 
-    TemporaryStore store;
+    TempStore store;
     writeSmallClass(store.store());
     TempDir out;
     const QString path = QString::fromStdString((out.path() / "таблица.csv").string());
@@ -68,7 +68,7 @@ void TestExportDialog::savesAndCounts() {
 }
 
 void TestExportDialog::cancelSavesNothing() {
-    TemporaryStore store;
+    TempStore store;
     writeSmallClass(store.store());
     RecordingPresenter presenter;
     const int code = runExportDialog(Report::Results, store.store(), presenter,
@@ -78,7 +78,7 @@ void TestExportDialog::cancelSavesNothing() {
 }
 
 void TestExportDialog::failureIsShownAndEndsWithOne() {
-    TemporaryStore store;
+    TempStore store;
     TempDir out;
     const std::string path = (out.path() / "нет" / "r.csv").string();
     RecordingPresenter presenter;

@@ -18,7 +18,7 @@ namespace {
 // A settings file with the store folder, as an administrator writes it.
 void writeSettings(const std::filesystem::path& configDir, const std::string& folder) {
     std::filesystem::create_directories(configDir / "trigtest");
-    testing::writeBytes(configDir / "trigtest" / "trigtest.conf", "[store]\r\nfolder=" + folder + "\r\n");
+    test::writeBytes(configDir / "trigtest" / "trigtest.conf", "[store]\r\nfolder=" + folder + "\r\n");
 }
 
 }  // namespace
@@ -149,8 +149,8 @@ void TestStartOptions::settingsFolder() {
     QFETCH(QString, system);
     QFETCH(QString, expected);
 
-    testing::TempDir userDir;
-    testing::TempDir systemDir;
+    test::TempDir userDir;
+    test::TempDir systemDir;
     if (!user.isEmpty()) writeSettings(userDir.path(), user.toStdString());
     if (!system.isEmpty()) writeSettings(systemDir.path(), system.toStdString());
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(userDir.path()));
@@ -162,8 +162,8 @@ void TestStartOptions::settingsFolder() {
 }
 
 void TestStartOptions::chosenStoreFollowsPrecedence() {
-    testing::TempDir userDir;
-    testing::TempDir emptyDir;
+    test::TempDir userDir;
+    test::TempDir emptyDir;
     writeSettings(userDir.path(), "/mnt/lab");
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(userDir.path()));
     QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope,

@@ -13,7 +13,7 @@
 #include "ui/startup.h"
 
 using namespace trigtest;
-using namespace trigtest::testing;
+using namespace trigtest::test;
 
 namespace {
 
