@@ -95,12 +95,37 @@ int saveWithDialog(const StartOptions& options, NoticePresenter& presenter) {
     return runExportDialog(reportOf(options.mode), store, presenter, chooseSaveFileWithDialog);
 }
 
-}  // namespace
-
 void nameApplication() {
     QCoreApplication::setApplicationName("trigtest");
     QCoreApplication::setApplicationVersion(TRIGTEST_VERSION);
 }
+
+// Help, version, exports to a file and mistakes on the command line: answered on the terminal.
+int answerOnTerminal(const StartOptionsParser& parser, const StartOptions& options) {
+    switch (options.mode) {
+        case StartMode::Help:
+            std::fputs(qUtf8Printable(parser.helpText()), stdout);
+            return 0;
+        case StartMode::Version:
+            printLine(stdout, QString("%1 %2").arg(QCoreApplication::applicationName(),
+                                                   QCoreApplication::applicationVersion()));
+            return 0;
+        case StartMode::ExportResults:
+        case StartMode::ExportSummary:
+            return exportToFile(options);
+        case StartMode::Error:
+            printLine(stderr, QString("trigtest: %1\nСправка: trigtest --help").arg(options.error));
+            return 1;
+        case StartMode::Windows:
+        case StartMode::ExportResultsDialog:
+        case StartMode::ExportSummaryDialog:
+            break;
+    }
+    printLine(stderr, "trigtest: для этого режима нужен экран.");
+    return 1;
+}
+
+}  // namespace
 
 std::optional<std::string> settingsStoreFolder() {
     const QSettings settings(QSettings::NativeFormat, QSettings::UserScope, "trigtest", "trigtest");
@@ -114,13 +139,10 @@ std::optional<std::string> settingsStoreFolder() {
 StoreChoice chosenStore(const StartOptions& options) {
     std::optional<std::string> option;
     if (options.store) option = options.store->toStdString();
-    const std::optional<std::string> environment = environmentStoreFolder();
-    const std::optional<std::string> settings = settingsStoreFolder();
-    // The default is looked up only when nothing else names a folder: it needs a home folder.
-    const bool named = (option && !option->empty()) || (environment && !environment->empty()) ||
-                       (settings && !settings->empty());
-    return absoluteChoice(chooseStoreDirectory(option, environment, settings,
-                                               named ? std::filesystem::path() : defaultStoreLocation()));
+    StoreChoice choice = chooseStoreDirectory(option, environmentStoreFolder(), settingsStoreFolder(), {});
+    // Only the default needs a home folder, so it is looked up only when nothing else names one.
+    if (choice.source == StoreSource::Default) choice.directory = defaultStoreLocation();
+    return absoluteChoice(choice);
 }
 
 Notice storeFolderNotice(const StoreChoice& choice, const std::string& reason) {
@@ -155,28 +177,7 @@ int runWithoutWindows(QCoreApplication& app) {
     nameApplication();
     loadQtTranslation(app);
     StartOptionsParser parser;
-    const StartOptions options = parser.parse(QCoreApplication::arguments());
-    switch (options.mode) {
-        case StartMode::Help:
-            std::fputs(qUtf8Printable(parser.helpText()), stdout);
-            return 0;
-        case StartMode::Version:
-            printLine(stdout, QString("%1 %2").arg(QCoreApplication::applicationName(),
-                                                   QCoreApplication::applicationVersion()));
-            return 0;
-        case StartMode::ExportResults:
-        case StartMode::ExportSummary:
-            return exportToFile(options);
-        case StartMode::Error:
-            printLine(stderr, QString("trigtest: %1\nСправка: trigtest --help").arg(options.error));
-            return 1;
-        case StartMode::Windows:
-        case StartMode::ExportResultsDialog:
-        case StartMode::ExportSummaryDialog:
-            break;
-    }
-    printLine(stderr, "trigtest: для этого режима нужен экран.");
-    return 1;
+    return answerOnTerminal(parser, parser.parse(QCoreApplication::arguments()));
 }
 
 int runWithWindows(QApplication& app) {
@@ -187,25 +188,10 @@ int runWithWindows(QApplication& app) {
     StartOptionsParser parser;
     // QApplication has taken its own options (-platform, -style) out of the list by now.
     const StartOptions options = parser.parse(QCoreApplication::arguments());
+    if (!needsWindows(options.mode)) return answerOnTerminal(parser, options);
     MessageBoxPresenter presenter;
-    switch (options.mode) {
-        case StartMode::Help:
-            std::fputs(qUtf8Printable(parser.helpText()), stdout);
-            return 0;
-        case StartMode::Error:
-            printLine(stderr, QString("trigtest: %1\nСправка: trigtest --help").arg(options.error));
-            return 1;
-        case StartMode::Version:
-        case StartMode::ExportResults:
-        case StartMode::ExportSummary:
-            return runWithoutWindows(app);
-        case StartMode::ExportResultsDialog:
-        case StartMode::ExportSummaryDialog:
-            // A teacher may save the results while a student works at the same seat.
-            return saveWithDialog(options, presenter);
-        case StartMode::Windows:
-            break;
-    }
+    // A teacher may save the results while a student works at the same seat: no seat check.
+    if (options.mode != StartMode::Windows) return saveWithDialog(options, presenter);
 
     const SeatClaim seat = claimSeat(seatLockPath(), presenter);
     if (seat.refused) return 1;

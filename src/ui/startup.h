@@ -37,7 +37,4 @@ Notice storeFolderNotice(const StoreChoice& choice, const std::string& reason);
 int runWithoutWindows(QCoreApplication& app);
 int runWithWindows(QApplication& app);
 
-// Sets the application's name and version; both halves call it first.
-void nameApplication();
-
 }  // namespace trigtest
