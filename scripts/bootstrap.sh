@@ -17,7 +17,7 @@ packages=(
     qt6-base-dev qt6-translations-l10n libsodium-dev
     fonts-liberation2 fonts-urw-base35
 )
-[ "$mode" = test ] && packages+=(googletest libgtest-dev libgmock-dev libbenchmark-dev)
+[ "$mode" = test ] && packages+=(googletest libgtest-dev libgmock-dev libbenchmark-dev desktop-file-utils)
 
 missing=()
 for package in "${packages[@]}"; do

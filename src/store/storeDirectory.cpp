@@ -8,7 +8,7 @@
 
 namespace trigtest {
 
-std::filesystem::path defaultStoreDirectory() {
+std::filesystem::path defaultStoreLocation() {
 #ifdef _WIN32
     return std::filesystem::path("C:\\WINDOWS\\");
 #else
@@ -21,7 +21,14 @@ std::filesystem::path defaultStoreDirectory() {
     } else {
         throw StoreError(StoreError::Kind::Open, "trigtest", "не задана домашняя папка (HOME)");
     }
-    const fs::path dir = base / "trigtest";
+    return base / "trigtest";
+#endif
+}
+
+std::filesystem::path defaultStoreDirectory() {
+    const std::filesystem::path dir = defaultStoreLocation();
+#ifndef _WIN32
+    namespace fs = std::filesystem;
     std::error_code ec;
     if (!fs::is_directory(dir, ec)) {
         fs::create_directories(dir, ec);
@@ -30,8 +37,8 @@ std::filesystem::path defaultStoreDirectory() {
         fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace, ec);
         if (ec) throw StoreError(StoreError::Kind::Open, dir.string(), systemReason(ec.value()));
     }
-    return dir;
 #endif
+    return dir;
 }
 
 }  // namespace trigtest

@@ -17,13 +17,13 @@ void setUpFonts() {
     QFont::insertSubstitution("Monotype Corsiva", "Z003");
 }
 
-bool loadQtTranslation(QApplication& app) {
+bool loadQtTranslation(QCoreApplication& app) {
     auto* translator = new QTranslator(&app);
     if (!translator->load("qtbase_ru", QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         delete translator;
         return false;
     }
-    return QApplication::installTranslator(translator);
+    return QCoreApplication::installTranslator(translator);
 }
 
 void setUpAppearance(QApplication& app) {

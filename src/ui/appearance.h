@@ -1,6 +1,7 @@
 #pragma once
 
 class QApplication;
+class QCoreApplication;
 
 namespace trigtest {
 
@@ -8,8 +9,9 @@ namespace trigtest {
 void setUpFonts();
 
 // Loads Qt's own Russian translation, so standard buttons and the text boxes' context
-// menus speak Russian. Returns false when the translation file is not installed.
-bool loadQtTranslation(QApplication& app);
+// menus speak Russian, and so does the command line's help. Returns false when the translation
+// file is not installed.
+bool loadQtTranslation(QCoreApplication& app);
 
 // Fonts, translation and the window icon every window shares.
 void setUpAppearance(QApplication& app);

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace trigtest {
+
+using CsvRow = std::vector<std::string>;
+
+// One field as it stands between the separators: in quotes, with its quotes doubled, when it
+// holds a ";", a quote or a line break; otherwise unchanged.
+std::string csvField(std::string_view value);
+
+// A whole table the way spreadsheets set to Russian open it without asking: UTF-8 with a
+// byte-order mark, ";" between fields, CR LF after every row.
+std::string csvTable(const std::vector<CsvRow>& rows);
+
+}  // namespace trigtest

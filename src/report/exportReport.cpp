@@ -1,0 +1,49 @@
+#include "report/exportReport.h"
+
+#include <unistd.h>
+
+#include "report/csv.h"
+#include "report/saveFile.h"
+#include "store/StoreError.h"
+
+namespace trigtest {
+
+ReportSnapshot readReportSnapshot(RecordStore& store) {
+    const StoreLock lock = store.lockShared();
+    ReportSnapshot snapshot;
+    snapshot.accounts = readAccounts(store);
+    snapshot.results = readResults(store);
+    return snapshot;
+}
+
+std::vector<CsvRow> reportRows(Report report, const ReportSnapshot& snapshot) {
+    return report == Report::Results ? resultRows(snapshot.accounts, snapshot.results)
+                                     : summaryRows(snapshot.accounts, snapshot.results);
+}
+
+ExportOutcome exportReport(RecordStore& store, Report report, const std::string& target) {
+    ExportOutcome outcome;
+    ReportSnapshot snapshot;
+    try {
+        snapshot = readReportSnapshot(store);
+    } catch (const StoreError& error) {
+        outcome.error =
+            "Не удалось прочитать результаты из папки «" + store.directory().string() + "». " + error.what();
+        return outcome;
+    }
+    const std::vector<CsvRow> rows = reportRows(report, snapshot);
+    const std::string bytes = csvTable(rows);
+    const auto problem = target == "-" ? writeToDescriptor(STDOUT_FILENO, bytes) : saveFile(target, bytes);
+    if (problem) {
+        outcome.error = (target == "-" ? std::string("Не удалось вывести таблицу в стандартный вывод")
+                                       : "Не удалось записать файл «" + target + "»") +
+                        ": " + *problem + ".";
+        return outcome;
+    }
+    outcome.ok = true;
+    outcome.rows = rows.size() - 1;
+    outcome.grades = countGrades(snapshot.results);
+    return outcome;
+}
+
+}  // namespace trigtest

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "report/csv.h"
+#include "store/storeRecords.h"
+
+namespace trigtest {
+
+// How many results got each grade; a grade other than "2" to "5" (a damaged line) is "other".
+struct GradeCounts {
+    std::array<std::size_t, 4> byGrade{};  // [0] counts "2", ..., [3] counts "5"
+    std::size_t other = 0;
+
+    std::size_t of(int grade) const { return byGrade[static_cast<std::size_t>(grade - 2)]; }
+    std::size_t total() const { return byGrade[0] + byGrade[1] + byGrade[2] + byGrade[3] + other; }
+    bool operator==(const GradeCounts&) const = default;
+};
+
+GradeCounts countGrades(const std::vector<ResultRecord>& results);
+
+// "«5»: 12, «4»: 8, «3»: 3, «2»: 1", best grade first; other grades, if any, at the end.
+std::string gradeCountsText(const GradeCounts& counts);
+
+// Every result in the order recorded, under the header "№;Логин;Фамилия;Имя;Оценка". The
+// names are those of the first account with the result's login, empty when there is none.
+std::vector<CsvRow> resultRows(const std::vector<AccountRecord>& accounts,
+                               const std::vector<ResultRecord>& results);
+
+// One row per login with results, in the order of their first result, under the header
+// "Логин;Фамилия;Имя;Попыток;Последняя;Лучшая;Средняя". Best and mean count the grades
+// "2" to "5" only; the mean has one decimal and a decimal comma ("4,3").
+std::vector<CsvRow> summaryRows(const std::vector<AccountRecord>& accounts,
+                                const std::vector<ResultRecord>& results);
+
+// sum / count rounded half up to one decimal, with a decimal comma; empty for no grades.
+std::string meanText(long long sum, long long count);
+
+}  // namespace trigtest

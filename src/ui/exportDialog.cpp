@@ -1,0 +1,59 @@
+#include "ui/exportDialog.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QStandardPaths>
+
+#include "common/Notice.h"
+
+namespace trigtest {
+
+namespace {
+
+QString titleOf(Report report) {
+    return report == Report::Results ? "Сохранение результатов" : "Сохранение сводки";
+}
+
+}  // namespace
+
+QString chooseSaveFileWithDialog(const QString& title, const QString& suggestedPath) {
+    QFileDialog dialog(nullptr, title, suggestedPath, "Таблицы CSV (*.csv);;Все файлы (*)");
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix("csv");
+    dialog.selectFile(suggestedPath);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().first();
+}
+
+QString suggestedReportPath(Report report) {
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty()) folder = QDir::homePath();
+    return QDir(folder).filePath(report == Report::Results ? "результаты.csv" : "сводка.csv");
+}
+
+int runExportDialog(Report report, RecordStore& store, NoticePresenter& presenter,
+                    const SaveFileChooser& choose) {
+    const QString title = titleOf(report);
+    const QString path = choose(report == Report::Results ? "Сохранить результаты" : "Сохранить сводку",
+                                suggestedReportPath(report));
+    if (path.isEmpty()) return 0;
+
+    const ExportOutcome outcome = exportReport(store, report, path.toStdString());
+    if (!outcome.ok) {
+        presenter.present({outcome.error, title.toStdString()}, nullptr);
+        return 1;
+    }
+    const std::size_t results = outcome.grades.total();
+    QString text = report == Report::Results
+                       ? QString("Сохранено результатов: %1 — %2").arg(results).arg(path)
+                       : QString("Сохранена сводка по ученикам: %1 (результатов: %2) — %3")
+                             .arg(outcome.rows)
+                             .arg(results)
+                             .arg(path);
+    text += "\n" + QString::fromStdString(gradeCountsText(outcome.grades));
+    presenter.present({text.toStdString(), title.toStdString()}, nullptr);
+    return 0;
+}
+
+}  // namespace trigtest

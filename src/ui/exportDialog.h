@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+#include "report/exportReport.h"
+#include "store/RecordStore.h"
+#include "ui/NoticePresenter.h"
+
+namespace trigtest {
+
+// Asks where to save; returns the chosen path, empty when the teacher cancels.
+using SaveFileChooser = std::function<QString(const QString& title, const QString& suggestedPath)>;
+
+// The program's chooser: a save dialog for CSV tables that asks before replacing a file.
+QString chooseSaveFileWithDialog(const QString& title, const QString& suggestedPath);
+
+// The suggested file: "результаты.csv" or "сводка.csv" in the user's documents folder.
+QString suggestedReportPath(Report report);
+
+// The desktop menu's "save results" actions: asks for the file, writes the report and says
+// how many results it holds and how many of each grade. Returns the exit code: 0 when saved
+// or cancelled, 1 when the report could not be written.
+int runExportDialog(Report report, RecordStore& store, NoticePresenter& presenter,
+                    const SaveFileChooser& choose);
+
+}  // namespace trigtest

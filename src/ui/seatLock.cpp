@@ -1,0 +1,39 @@
+#include "ui/seatLock.h"
+
+#include <QDir>
+#include <QStandardPaths>
+#include <cstdio>
+
+#include "common/Notice.h"
+
+namespace trigtest {
+
+QString seatLockPath() {
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (runtime.isEmpty()) return {};
+    return QDir(runtime).filePath("trigtest-seat.lock");
+}
+
+SeatClaim claimSeat(const QString& lockPath, NoticePresenter& presenter) {
+    SeatClaim claim;
+    if (lockPath.isEmpty()) return claim;
+    auto lock = std::make_unique<QLockFile>(lockPath);
+    // Held for hours: only a dead owner makes it stale, never its age.
+    lock->setStaleLockTime(0);
+    if (lock->tryLock(0)) {
+        claim.lock = std::move(lock);
+        return claim;
+    }
+    if (lock->error() == QLockFile::LockFailedError) {
+        claim.refused = true;
+        presenter.present({"Программа уже запущена на этом компьютере.", "Ошибка запуска"}, nullptr);
+        return claim;
+    }
+    std::fprintf(stderr, "trigtest: %s\n",
+                 qUtf8Printable(QString("не удалось создать файл %1, вторая копия программы не будет "
+                                        "обнаружена")
+                                    .arg(lockPath)));
+    return claim;
+}
+
+}  // namespace trigtest

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QCommandLineParser>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace trigtest {
+
+enum class StartMode {
+    Windows,  // the test itself
+    ExportResults,
+    ExportSummary,
+    ExportResultsDialog,
+    ExportSummaryDialog,
+    Help,
+    Version,
+    Error,
+};
+
+struct StartOptions {
+    StartMode mode = StartMode::Windows;
+    std::optional<QString> store;  // --store
+    QString target;                // the file of --export-results / --export-summary
+    QString error;                 // Russian, for StartMode::Error
+};
+
+// Whether the mode opens a window, so needs QApplication and a display.
+bool needsWindows(StartMode mode);
+
+// The program's command line. Parsing needs no application object, so main can decide which
+// one to make; helpText() needs one.
+class StartOptionsParser {
+public:
+    StartOptionsParser();
+
+    StartOptions parse(const QStringList& arguments);
+    // The mode before any application object exists. Qt's own options (-platform, -style) are
+    // let through, for QApplication removes them before the real parse; any other unknown
+    // option gives Error, so the mistake is reported without needing a display.
+    StartMode preliminaryMode(const QStringList& arguments);
+
+    QString helpText() const { return m_parser.helpText(); }
+
+private:
+    QCommandLineParser m_parser;
+};
+
+}  // namespace trigtest

@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "csvReader.h"
+#include "report/csv.h"
+#include "support/StoreFixture.h"
+
+namespace trigtest {
+namespace {
+
+struct FieldCase {
+    const char* name;
+    std::string value;
+    std::string written;
+};
+
+class CsvFieldTest : public ::testing::TestWithParam<FieldCase> {};
+
+TEST_P(CsvFieldTest, QuotesOnlyWhatSpreadsheetsWouldMisread) {
+    const FieldCase& c = GetParam();
+    EXPECT_EQ(csvField(c.value), c.written);
+    EXPECT_EQ(test::readCsv(csvTable({{c.value, "x"}})), (std::vector<CsvRow>{{c.value, "x"}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, CsvFieldTest,
+                         ::testing::Values(FieldCase{"Plain", "ivanov", "ivanov"},
+                                           FieldCase{"Cyrillic", "Иванов", "Иванов"},
+                                           FieldCase{"Spaces", " Анна  Мария ", " Анна  Мария "},
+                                           FieldCase{"Empty", "", ""}, FieldCase{"Comma", "4,3", "4,3"},
+                                           FieldCase{"Semicolon", "Иванов;Петров", "\"Иванов;Петров\""},
+                                           FieldCase{"Quote", "Анна \"Аня\"", "\"Анна \"\"Аня\"\"\""},
+                                           FieldCase{"OnlyAQuote", "\"", "\"\"\"\""},
+                                           FieldCase{"LineFeed", "a\nb", "\"a\nb\""},
+                                           FieldCase{"CarriageReturn", "a\rb", "\"a\rb\""},
+                                           FieldCase{"Everything", "; \"\r\n", "\"; \"\"\r\n\""}),
+                         test::caseName);
+
+TEST(CsvTableTest, StartsWithTheByteOrderMarkAndEndsEveryRowWithCrLf) {
+    EXPECT_EQ(csvTable({{"№", "Логин"}, {"1", "a;b"}}), "\xEF\xBB\xBF№;Логин\r\n1;\"a;b\"\r\n");
+}
+
+TEST(CsvTableTest, NoRowsIsTheByteOrderMarkAlone) { EXPECT_EQ(csvTable({}), "\xEF\xBB\xBF"); }
+
+TEST(CsvTableTest, CyrillicReadsBackAsUtf8) {
+    const std::vector<CsvRow> rows{
+        {"Фамилия", "Имя"}, {"Щукина-Ёлкина", "Юлия \"Юля\"; староста"}, {"", "Ъ"}};
+    const std::string bytes = csvTable(rows);
+    // UTF-8, not the store's Windows-1251: "Ф" is D0 A4.
+    EXPECT_EQ(bytes.substr(3, 2), "\xD0\xA4");
+    EXPECT_EQ(test::readCsv(bytes), rows);
+}
+
+}  // namespace
+}  // namespace trigtest

@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "report/exportReport.h"
+#include "support/StoreFixture.h"
+#include "support/TempDir.h"
+#include "support/TempStore.h"
+#include "support/smallClass.h"
+
+namespace trigtest {
+namespace {
+
+namespace fs = std::filesystem;
+using test::fileBytes;
+
+std::map<std::string, std::string> folderSnapshot(const fs::path& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(dir))
+        files[entry.path().filename().string()] = entry.is_directory() ? "" : fileBytes(entry.path());
+    return files;
+}
+
+class ExportReportTest : public ::testing::Test {
+protected:
+    fs::path target(const char* name) const { return m_out.path() / name; }
+
+    test::TempStore m_temp;
+    test::TempDir m_out;
+    RecordStore& m_store = m_temp.store();
+    const fs::path& m_storeDir = m_temp.directory();
+};
+
+struct ReportCase {
+    const char* name;
+    Report report;
+    const std::string* bytes;
+    std::size_t rows;
+};
+
+class ExportSmallClassTest : public ExportReportTest, public ::testing::WithParamInterface<ReportCase> {};
+
+TEST_P(ExportSmallClassTest, WritesTheTableAndLeavesTheStoreAsItWas) {
+    test::writeSmallClass(m_store);
+    auto before = folderSnapshot(m_storeDir);
+
+    const ExportOutcome outcome = exportReport(m_store, GetParam().report, target("out.csv").string());
+
+    ASSERT_TRUE(outcome.ok) << outcome.error;
+    EXPECT_EQ(outcome.rows, GetParam().rows);
+    EXPECT_EQ(outcome.grades.total(), 5u);
+    EXPECT_EQ(fileBytes(target("out.csv")), *GetParam().bytes);
+    // The lock file is the one thing reading may add.
+    before.try_emplace(RecordStore::lockFileName, "");
+    EXPECT_EQ(folderSnapshot(m_storeDir), before);
+    EXPECT_EQ(folderSnapshot(m_out.path()).size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reports, ExportSmallClassTest,
+    ::testing::Values(ReportCase{"Results", Report::Results, &test::smallClassResultsCsv, 5},
+                      ReportCase{"Summary", Report::Summary, &test::smallClassSummaryCsv, 3}),
+    test::caseName);
+
+TEST_F(ExportReportTest, AnEmptyStoreGivesTheHeaderAloneAndCreatesNoStoreFile) {
+    const ExportOutcome outcome = exportReport(m_store, Report::Results, target("out.csv").string());
+    ASSERT_TRUE(outcome.ok) << outcome.error;
+    EXPECT_EQ(outcome.rows, 0u);
+    EXPECT_EQ(fileBytes(target("out.csv")), "\xEF\xBB\xBF№;Логин;Фамилия;Имя;Оценка\r\n");
+    EXPECT_EQ(folderSnapshot(m_storeDir),
+              (std::map<std::string, std::string>{{RecordStore::lockFileName, ""}}));
+}
+
+TEST_F(ExportReportTest, ReplacesAnOlderTableKeepingItsPermissions) {
+    test::writeSmallClass(m_store);
+    test::writeBytes(target("out.csv"), "old table");
+    ::chmod(target("out.csv").c_str(), 0640);
+
+    ASSERT_TRUE(exportReport(m_store, Report::Summary, target("out.csv").string()).ok);
+
+    EXPECT_EQ(fileBytes(target("out.csv")), test::smallClassSummaryCsv);
+    struct stat info {};
+    ASSERT_EQ(::stat(target("out.csv").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_EQ(folderSnapshot(m_out.path()).size(), 1u);
+}
+
+TEST_F(ExportReportTest, WritesThroughALinkToTheFileItNames) {
+    test::writeBytes(target("real.csv"), "old");
+    fs::create_symlink(target("real.csv"), target("link.csv"));
+    ASSERT_TRUE(exportReport(m_store, Report::Results, target("link.csv").string()).ok);
+    EXPECT_TRUE(fs::is_symlink(target("link.csv")));
+    EXPECT_EQ(fileBytes(target("real.csv")).substr(0, 3), "\xEF\xBB\xBF");
+}
+
+struct BadTargetCase {
+    const char* name;
+    const char* path;  // inside the output folder
+    const char* reason;
+};
+
+class ExportBadTargetTest : public ExportReportTest, public ::testing::WithParamInterface<BadTargetCase> {};
+
+TEST_P(ExportBadTargetTest, NamesTheFileAndTheReasonAndWritesNothing) {
+    test::writeSmallClass(m_store);
+    fs::create_directory(target("folder"));
+    const std::string path = target(GetParam().path).string();
+
+    const ExportOutcome outcome = exportReport(m_store, Report::Results, path);
+
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_EQ(outcome.error, "Не удалось записать файл «" + path + "»: " + GetParam().reason + ".");
+    EXPECT_EQ(folderSnapshot(m_out.path()), (std::map<std::string, std::string>{{"folder", ""}}));
+    EXPECT_TRUE(fs::is_empty(target("folder")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, ExportBadTargetTest,
+    ::testing::Values(BadTargetCase{"MissingFolder", "missing/out.csv", "нет такого файла или папки"},
+                      BadTargetCase{"AFolder", "folder", "на этом месте находится папка"}),
+    test::caseName);
+
+TEST_F(ExportReportTest, ADamagedStoreIsReportedWithItsFolder) {
+    // Three logins but one surname: more than one interrupted registration can leave.
+    m_store.replaceFile("formlogin.erm", {std::string("a"), std::string("b"), std::string("c")});
+    m_store.replaceFile("formfamil.erm", {std::string("А")});
+
+    const ExportOutcome outcome = exportReport(m_store, Report::Results, target("out.csv").string());
+
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_NE(outcome.error.find("«" + m_storeDir.string() + "»"), std::string::npos) << outcome.error;
+    EXPECT_NE(outcome.error.find("formlogin.erm"), std::string::npos) << outcome.error;
+    EXPECT_FALSE(fs::exists(target("out.csv")));
+}
+
+}  // namespace
+}  // namespace trigtest

@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "store/storeLocation.h"
+#include "support/StoreFixture.h"
+#include "support/TempDir.h"
+
+namespace trigtest {
+namespace {
+
+using Value = std::optional<std::string>;
+
+struct PrecedenceCase {
+    const char* name;
+    Value option;
+    Value environment;
+    Value settings;
+    StoreChoice expected;
+};
+
+const std::filesystem::path fallback = "/home/u/.local/share/trigtest";
+
+class StorePrecedenceTest : public ::testing::TestWithParam<PrecedenceCase> {};
+
+TEST_P(StorePrecedenceTest, FirstNamedPlaceWins) {
+    const PrecedenceCase& c = GetParam();
+    EXPECT_EQ(chooseStoreDirectory(c.option, c.environment, c.settings, fallback), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, StorePrecedenceTest,
+    ::testing::Values(
+        PrecedenceCase{"AllThree", "/opt/cli", "/opt/env", "/mnt/lab", {"/opt/cli", StoreSource::Option}},
+        PrecedenceCase{"OptionOverSettings", "/opt/cli", {}, "/mnt/lab", {"/opt/cli", StoreSource::Option}},
+        PrecedenceCase{
+            "EnvironmentOverSettings", {}, "/opt/env", "/mnt/lab", {"/opt/env", StoreSource::Environment}},
+        PrecedenceCase{"SettingsAlone", {}, {}, "/mnt/lab", {"/mnt/lab", StoreSource::Settings}},
+        PrecedenceCase{"Nothing", {}, {}, {}, {fallback, StoreSource::Default}},
+        PrecedenceCase{
+            "EmptyEnvironmentNamesNothing", {}, "", "/mnt/lab", {"/mnt/lab", StoreSource::Settings}},
+        PrecedenceCase{"EmptyOptionNamesNothing", "", "/opt/env", {}, {"/opt/env", StoreSource::Environment}},
+        PrecedenceCase{"EmptySettingsNamesNothing", {}, {}, "", {fallback, StoreSource::Default}},
+        PrecedenceCase{"RelativeKeptAsGiven", "lab/store", {}, {}, {"lab/store", StoreSource::Option}}),
+    test::caseName);
+
+// The problem a process without root's override sees. Root may write anywhere, so for it the
+// check runs in a child that has given its rights up.
+std::optional<std::string> problemForOrdinaryUser(const std::filesystem::path& dir, StoreAccess access) {
+    if (::geteuid() != 0) return storeDirectoryProblem(dir, access);
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) throw std::runtime_error("pipe");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+        const auto problem = storeDirectoryProblem(dir, access);
+        const std::string text = problem ? "!" + *problem : "";
+        if (::write(pipeFds[1], text.data(), text.size()) < 0) ::_exit(3);
+        ::_exit(0);
+    }
+    ::close(pipeFds[1]);
+    std::string text;
+    char buffer[256];
+    for (ssize_t got; (got = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) text.append(buffer, got);
+    ::close(pipeFds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("child failed");
+    if (text.empty()) return std::nullopt;
+    return text.substr(1);
+}
+
+enum class Prepare { Nothing, Folder, File, ReadOnlyFolder, NoAccessFolder };
+
+struct ProblemCase {
+    const char* name;
+    Prepare prepare;
+    StoreAccess access;
+    std::optional<std::string> expected;
+};
+
+class StoreFolderProblemTest : public ::testing::TestWithParam<ProblemCase> {};
+
+TEST_P(StoreFolderProblemTest, NamesTheReasonAndChangesNothing) {
+    const ProblemCase& c = GetParam();
+    test::TempDir temp;
+    // Others may enter the test's folder, so the unprivileged child can reach the one inside.
+    std::filesystem::permissions(temp.path(), std::filesystem::perms::all,
+                                 std::filesystem::perm_options::replace);
+    const std::filesystem::path dir = temp.path() / "store";
+    mode_t mode = 0;
+    switch (c.prepare) {
+        case Prepare::Nothing:
+            break;
+        case Prepare::File:
+            test::writeBytes(dir, "not a folder");
+            break;
+        case Prepare::Folder:
+            mode = 0777;
+            break;
+        case Prepare::ReadOnlyFolder:
+            mode = 0555;
+            break;
+        case Prepare::NoAccessFolder:
+            mode = 0333;
+            break;
+    }
+    if (mode != 0) {
+        std::filesystem::create_directory(dir);
+        ::chmod(dir.c_str(), mode);
+    }
+
+    EXPECT_EQ(problemForOrdinaryUser(dir, c.access), c.expected);
+
+    EXPECT_EQ(std::filesystem::exists(dir), c.prepare != Prepare::Nothing);
+    if (mode != 0) {
+        struct stat info {};
+        ASSERT_EQ(::stat(dir.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, mode);
+        EXPECT_TRUE(std::filesystem::is_empty(dir));
+        ::chmod(dir.c_str(), 0700);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, StoreFolderProblemTest,
+    ::testing::Values(
+        ProblemCase{"Missing", Prepare::Nothing, StoreAccess::ReadWrite, "папка не существует"},
+        ProblemCase{"MissingForReading", Prepare::Nothing, StoreAccess::Read, "папка не существует"},
+        ProblemCase{"AFile", Prepare::File, StoreAccess::ReadWrite, "это не папка, а файл"},
+        ProblemCase{"NotWritable", Prepare::ReadOnlyFolder, StoreAccess::ReadWrite,
+                    "нет права записывать в эту папку"},
+        ProblemCase{"NotWritableIsFineForReading", Prepare::ReadOnlyFolder, StoreAccess::Read, std::nullopt},
+        ProblemCase{"NotReadable", Prepare::NoAccessFolder, StoreAccess::Read, "нет права читать эту папку"},
+        ProblemCase{"SharedFolder", Prepare::Folder, StoreAccess::ReadWrite, std::nullopt}),
+    test::caseName);
+
+}  // namespace
+}  // namespace trigtest

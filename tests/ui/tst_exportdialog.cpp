@@ -1,0 +1,97 @@
+#include <QStandardPaths>
+#include <QtTest>
+#include <filesystem>
+
+#include "support/smallClass.h"
+#include "testSupport.h"
+#include "ui/exportDialog.h"
+
+using namespace trigtest;
+using namespace trigtest::test;
+
+Q_DECLARE_METATYPE(trigtest::Report)
+
+class TestExportDialog : public QObject {
+    Q_OBJECT
+
+private slots:
+    void savesAndCounts_data();
+    void savesAndCounts();
+    void cancelSavesNothing();
+    void failureIsShownAndEndsWithOne();
+};
+
+void TestExportDialog::savesAndCounts_data() {
+    QTest::addColumn<Report>("report");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("suggestedName");
+    QTest::addColumn<QString>("saved");  // %1 is the path
+    QTest::addColumn<QByteArray>("bytes");
+
+    QTest::newRow("results") << Report::Results << "Сохранение результатов"
+                             << "результаты.csv"
+                             << "Сохранено результатов: 5 — %1"
+                             << QByteArray::fromStdString(smallClassResultsCsv);
+    QTest::newRow("summary") << Report::Summary << "Сохранение сводки"
+                             << "сводка.csv"
+                             << "Сохранена сводка по ученикам: 3 (результатов: 5) — %1"
+                             << QByteArray::fromStdString(smallClassSummaryCsv);
+}
+
+void TestExportDialog::savesAndCounts() {
+    QFETCH(Report, report);
+    QFETCH(QString, title);
+    QFETCH(QString, suggestedName);
+    QFETCH(QString, saved);
+    QFETCH(QByteArray, bytes);
+
+    TempStore store;
+    writeSmallClass(store.store());
+    TempDir out;
+    const QString path = QString::fromStdString((out.path() / "таблица.csv").string());
+    RecordingPresenter presenter;
+    QString suggested;
+
+    const int code = runExportDialog(report, store.store(), presenter, [&](const QString&, const QString& s) {
+        suggested = s;
+        return path;
+    });
+
+    QCOMPARE(code, 0);
+    QCOMPARE(QFileInfo(suggested).fileName(), suggestedName);
+    QCOMPARE(QFileInfo(suggested).absolutePath(),
+             QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    QCOMPARE(QByteArray::fromStdString(fileBytes(path.toStdString())), bytes);
+    const Notice expected{(saved.arg(path) + "\n«5»: 2, «4»: 1, «3»: 1, «2»: 1").toStdString(),
+                          title.toStdString()};
+    QCOMPARE(presenter.notices(), std::vector<Notice>{expected});
+}
+
+void TestExportDialog::cancelSavesNothing() {
+    TempStore store;
+    writeSmallClass(store.store());
+    RecordingPresenter presenter;
+    const int code = runExportDialog(Report::Results, store.store(), presenter,
+                                     [](const QString&, const QString&) { return QString(); });
+    QCOMPARE(code, 0);
+    QVERIFY(presenter.presented().empty());
+}
+
+void TestExportDialog::failureIsShownAndEndsWithOne() {
+    TempStore store;
+    TempDir out;
+    const std::string path = (out.path() / "нет" / "r.csv").string();
+    RecordingPresenter presenter;
+
+    const int code =
+        runExportDialog(Report::Summary, store.store(), presenter,
+                        [&](const QString&, const QString&) { return QString::fromStdString(path); });
+
+    QCOMPARE(code, 1);
+    const Notice expected{"Не удалось записать файл «" + path + "»: нет такого файла или папки.",
+                          "Сохранение сводки"};
+    QCOMPARE(presenter.notices(), std::vector<Notice>{expected});
+}
+
+QTEST_MAIN(TestExportDialog)
+#include "tst_exportdialog.moc"

@@ -1,0 +1,183 @@
+#include <QSettings>
+#include <QtTest>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "store/storeLocation.h"
+#include "support/TempDir.h"
+#include "ui/startOptions.h"
+#include "ui/startup.h"
+
+using namespace trigtest;
+
+Q_DECLARE_METATYPE(trigtest::StartMode)
+
+namespace {
+
+// A settings file with the store folder, as an administrator writes it.
+void writeSettings(const std::filesystem::path& configDir, const std::string& folder) {
+    std::filesystem::create_directories(configDir / "trigtest");
+    test::writeBytes(configDir / "trigtest" / "trigtest.conf", "[store]\r\nfolder=" + folder + "\r\n");
+}
+
+}  // namespace
+
+class TestStartOptions : public QObject {
+    Q_OBJECT
+
+private slots:
+    void parse_data();
+    void parse();
+    void qtOptionsDoNotHideTheMode_data();
+    void qtOptionsDoNotHideTheMode();
+    void helpListsEveryOptionInRussian();
+    void settingsFolder_data();
+    void settingsFolder();
+    void chosenStoreFollowsPrecedence();
+};
+
+void TestStartOptions::parse_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<StartMode>("mode");
+    QTest::addColumn<QString>("store");  // "<none>" when not given
+    QTest::addColumn<QString>("target");
+
+    const QString none = "<none>";
+    QTest::newRow("nothing") << QStringList{} << StartMode::Windows << none << "";
+    QTest::newRow("store") << QStringList{"--store", "/mnt/lab"} << StartMode::Windows << "/mnt/lab"
+                           << "";
+    QTest::newRow("store with =") << QStringList{"--store=/mnt/lab"} << StartMode::Windows << "/mnt/lab"
+                                  << "";
+    QTest::newRow("results") << QStringList{"--export-results", "r.csv"} << StartMode::ExportResults << none
+                             << "r.csv";
+    QTest::newRow("results to stdout")
+        << QStringList{"--export-results", "-"} << StartMode::ExportResults << none << "-";
+    QTest::newRow("summary with store") << QStringList{"--export-summary", "s.csv", "--store", "/mnt/lab"}
+                                        << StartMode::ExportSummary << "/mnt/lab"
+                                        << "s.csv";
+    QTest::newRow("results dialog") << QStringList{"--export-results-dialog"}
+                                    << StartMode::ExportResultsDialog << none << "";
+    QTest::newRow("summary dialog") << QStringList{"--export-summary-dialog"}
+                                    << StartMode::ExportSummaryDialog << none << "";
+    QTest::newRow("help") << QStringList{"--help"} << StartMode::Help << none << "";
+    QTest::newRow("short help wins") << QStringList{"--export-results", "r.csv", "-h"} << StartMode::Help
+                                     << none << "";
+    QTest::newRow("version") << QStringList{"-v"} << StartMode::Version << none << "";
+    QTest::newRow("unknown option") << QStringList{"--bogus"} << StartMode::Error << none << "";
+    QTest::newRow("stray argument") << QStringList{"r.csv"} << StartMode::Error << none << "";
+    QTest::newRow("no file") << QStringList{"--export-results"} << StartMode::Error << none << "";
+    QTest::newRow("empty file") << QStringList{"--export-results", ""} << StartMode::Error << none << "";
+    QTest::newRow("two modes") << QStringList{"--export-results", "r.csv", "--export-summary-dialog"}
+                               << StartMode::Error << none << "";
+    QTest::newRow("store twice") << QStringList{"--store", "/a", "--store", "/b"} << StartMode::Error << none
+                                 << "";
+}
+
+void TestStartOptions::parse() {
+    QFETCH(QStringList, arguments);
+    QFETCH(StartMode, mode);
+    QFETCH(QString, store);
+    QFETCH(QString, target);
+
+    StartOptionsParser parser;
+    const StartOptions options = parser.parse(QStringList{"trigtest"} + arguments);
+    QCOMPARE(options.mode, mode);
+    QCOMPARE(options.error.isEmpty(), mode != StartMode::Error);
+    if (mode == StartMode::Error) return;
+    QCOMPARE(options.store.value_or("<none>"), store);
+    QCOMPARE(options.target, target);
+}
+
+void TestStartOptions::qtOptionsDoNotHideTheMode_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<StartMode>("mode");
+
+    QTest::newRow("platform") << QStringList{"-platform", "offscreen"} << StartMode::Windows;
+    // Not a bundle of -r -e -v ...: it must not read as --version.
+    QTest::newRow("reverse") << QStringList{"-reverse"} << StartMode::Windows;
+    QTest::newRow("export with platform")
+        << QStringList{"-platform", "offscreen", "--export-summary", "s.csv"} << StartMode::ExportSummary;
+    QTest::newRow("dialog") << QStringList{"--export-results-dialog", "-style", "fusion"}
+                            << StartMode::ExportResultsDialog;
+    QTest::newRow("typo") << QStringList{"--export-result", "r.csv"} << StartMode::Error;
+}
+
+void TestStartOptions::qtOptionsDoNotHideTheMode() {
+    QFETCH(QStringList, arguments);
+    QFETCH(StartMode, mode);
+    QCOMPARE(StartOptionsParser().preliminaryMode(QStringList{"trigtest"} + arguments), mode);
+}
+
+void TestStartOptions::helpListsEveryOptionInRussian() {
+    StartOptionsParser parser;
+    parser.parse({"trigtest"});
+    const QString help = parser.helpText();
+    for (const char* option :
+         {"--help", "--version", "--store <папка>", "--export-results <файл>", "--export-summary <файл>",
+          "--export-results-dialog", "--export-summary-dialog"})
+        QVERIFY2(help.contains(option), option);
+    QVERIFY(help.contains("Тест по графикам тригонометрических функций."));
+    QVERIFY(help.contains("Показать эту справку и выйти."));
+    QVERIFY(help.contains("TRIGTEST_STORE"));
+}
+
+void TestStartOptions::settingsFolder_data() {
+    QTest::addColumn<QString>("user");    // "" for no user file
+    QTest::addColumn<QString>("system");  // "" for no system-wide file
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("set once for the lab") << ""
+                                          << "/mnt/lab/trigtest"
+                                          << "/mnt/lab/trigtest";
+    QTest::newRow("the user's file first") << "/home/u/store"
+                                           << "/mnt/lab/trigtest"
+                                           << "/home/u/store";
+    QTest::newRow("Cyrillic path") << ""
+                                   << "/mnt/школа/тест"
+                                   << "/mnt/школа/тест";
+    QTest::newRow("comma in the path") << ""
+                                       << "/mnt/9а,9б"
+                                       << "/mnt/9а,9б";
+    QTest::newRow("none") << ""
+                          << ""
+                          << "<none>";
+}
+
+void TestStartOptions::settingsFolder() {
+    QFETCH(QString, user);
+    QFETCH(QString, system);
+    QFETCH(QString, expected);
+
+    test::TempDir userDir;
+    test::TempDir systemDir;
+    if (!user.isEmpty()) writeSettings(userDir.path(), user.toStdString());
+    if (!system.isEmpty()) writeSettings(systemDir.path(), system.toStdString());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(userDir.path()));
+    QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope,
+                       QString::fromStdString(systemDir.path()));
+
+    const std::optional<std::string> folder = settingsStoreFolder();
+    QCOMPARE(QString::fromStdString(folder.value_or("<none>")), expected);
+}
+
+void TestStartOptions::chosenStoreFollowsPrecedence() {
+    test::TempDir userDir;
+    test::TempDir emptyDir;
+    writeSettings(userDir.path(), "/mnt/lab");
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(userDir.path()));
+    QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope,
+                       QString::fromStdString(emptyDir.path()));
+    qputenv("TRIGTEST_STORE", "/srv/env");
+
+    StartOptions options;
+    QCOMPARE(chosenStore(options), (StoreChoice{"/srv/env", StoreSource::Environment}));
+    options.store = "/opt/cli";
+    QCOMPARE(chosenStore(options), (StoreChoice{"/opt/cli", StoreSource::Option}));
+    options.store.reset();
+    qunsetenv("TRIGTEST_STORE");
+    QCOMPARE(chosenStore(options), (StoreChoice{"/mnt/lab", StoreSource::Settings}));
+}
+
+QTEST_GUILESS_MAIN(TestStartOptions)
+#include "tst_startoptions.moc"
