@@ -3,9 +3,14 @@
 namespace trigtest {
 
 std::string csvField(std::string_view value) {
-    if (value.find_first_of(";\"\r\n") == std::string_view::npos) return std::string(value);
+    std::string text(value);
+    // A student types their own name: one that starts like a formula would run as one in the
+    // teacher's spreadsheet. The apostrophe makes the spreadsheet show it as text.
+    if (!text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos)
+        text.insert(0, 1, '\'');
+    if (text.find_first_of(";\"\r\n") == std::string::npos) return text;
     std::string quoted = "\"";
-    for (const char c : value) {
+    for (const char c : text) {
         if (c == '"') quoted += '"';
         quoted += c;
     }

@@ -9,7 +9,8 @@ namespace trigtest {
 using CsvRow = std::vector<std::string>;
 
 // One field as it stands between the separators: in quotes, with its quotes doubled, when it
-// holds a ";", a quote or a line break; otherwise unchanged.
+// holds a ";", a quote or a line break; otherwise unchanged. A value that starts like a
+// formula ("=", "+", "-", "@", a tab or a carriage return) gets an apostrophe in front.
 std::string csvField(std::string_view value);
 
 // A whole table the way spreadsheets set to Russian open it without asking: UTF-8 with a

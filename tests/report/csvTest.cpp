@@ -34,8 +34,26 @@ INSTANTIATE_TEST_SUITE_P(Fields, CsvFieldTest,
                                            FieldCase{"OnlyAQuote", "\"", "\"\"\"\""},
                                            FieldCase{"LineFeed", "a\nb", "\"a\nb\""},
                                            FieldCase{"CarriageReturn", "a\rb", "\"a\rb\""},
-                                           FieldCase{"Everything", "; \"\r\n", "\"; \"\"\r\n\""}),
+                                           FieldCase{"Everything", "; \"\r\n", "\"; \"\"\r\n\""},
+                                           FieldCase{"DashInside", "Щукина-Ёлкина", "Щукина-Ёлкина"}),
                          test::caseName);
+
+class CsvFormulaTest : public ::testing::TestWithParam<FieldCase> {};
+
+// A name typed at registration must never run as a formula in the teacher's spreadsheet.
+TEST_P(CsvFormulaTest, StartsWithAnApostrophe) {
+    const FieldCase& c = GetParam();
+    EXPECT_EQ(csvField(c.value), c.written);
+    EXPECT_EQ(test::readCsv(csvTable({{c.value, "x"}})), (std::vector<CsvRow>{{"'" + c.value, "x"}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, CsvFormulaTest,
+    ::testing::Values(FieldCase{"Formula", "=HYPERLINK(\"x\")", "\"'=HYPERLINK(\"\"x\"\")\""},
+                      FieldCase{"Plus", "+7", "'+7"}, FieldCase{"Minus", "-1", "'-1"},
+                      FieldCase{"At", "@SUM(A1)", "'@SUM(A1)"}, FieldCase{"LeadingTab", "\tx", "'\tx"},
+                      FieldCase{"LeadingReturn", "\r=1", "\"'\r=1\""}),
+    test::caseName);
 
 TEST(CsvTableTest, StartsWithTheByteOrderMarkAndEndsEveryRowWithCrLf) {
     EXPECT_EQ(csvTable({{"№", "Логин"}, {"1", "a;b"}}), "\xEF\xBB\xBF№;Логин\r\n1;\"a;b\"\r\n");
