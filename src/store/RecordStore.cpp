@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "store/codepage.h"
+#include "store/openStoreFile.h"
 #include "store/storeFiles.h"
 
 namespace trigtest {
@@ -46,7 +47,8 @@ private:
     int m_fd;
 };
 
-constexpr mode_t fileMode = 0600;
+constexpr mode_t fileMode = detail::storeFileMode;
+constexpr const char* symlinkReason = "это символьная ссылка";
 
 bool writeAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -123,11 +125,9 @@ RecordStore::RecordStore(RecordStore&& other) noexcept
       m_seatDirectory(std::move(other.m_seatDirectory)),
       m_faultHook(std::move(other.m_faultHook)),
       m_lockTimeout(other.m_lockTimeout),
-      m_lockFd(std::exchange(other.m_lockFd, -1)) {}
+      m_lockFile(std::move(other.m_lockFile)) {}
 
-RecordStore::~RecordStore() {
-    if (m_lockFd >= 0) ::close(m_lockFd);
-}
+RecordStore::~RecordStore() = default;
 
 const std::filesystem::path& RecordStore::seatDirectory() const {
     return m_seatDirectory.empty() ? m_directory : m_seatDirectory;
@@ -145,31 +145,6 @@ StoreLock RecordStore::lockShared() { return lock(LockMode::Shared); }
 
 StoreLock RecordStore::lockExclusive() { return lock(LockMode::Exclusive); }
 
-namespace {
-
-// Open file description locks belong to the descriptor, not the process: two stores in one
-// process exclude each other as two programs do, and closing another descriptor of the file
-// does not drop them. Where the kernel lacks them, classic record locks stand in.
-bool tryLock(int fd, bool exclusive, int& error) {
-    struct flock request {};
-    request.l_type = exclusive ? F_WRLCK : F_RDLCK;
-    request.l_whence = SEEK_SET;
-    request.l_start = 0;
-    request.l_len = 0;
-#ifdef F_OFD_SETLK
-    if (::fcntl(fd, F_OFD_SETLK, &request) == 0) return true;
-    if (errno != EINVAL) {
-        error = errno;
-        return false;
-    }
-#endif
-    if (::fcntl(fd, F_SETLK, &request) == 0) return true;
-    error = errno;
-    return false;
-}
-
-}  // namespace
-
 StoreLock RecordStore::lock(LockMode mode) {
     if (m_lockDepth > 0) {
         if (mode == LockMode::Exclusive && m_lockMode == LockMode::Shared)
@@ -177,20 +152,35 @@ StoreLock RecordStore::lock(LockMode mode) {
         ++m_lockDepth;
         return StoreLock(this);
     }
-    const std::string name = lockFileName;
-    if (m_lockFd < 0) {
-        m_lockFd = ::open((m_directory / name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0660);
-        if (m_lockFd < 0) throw StoreError(StoreError::Kind::Open, name, systemReason(errno));
-    }
+    const std::filesystem::path path = m_directory / lockFileName;
     const bool exclusive = mode == LockMode::Exclusive;
     const auto deadline = std::chrono::steady_clock::now() + m_lockTimeout;
     auto pause = std::chrono::milliseconds(1);
+    bool reopened = false;
+    int moved = 0;
     for (;;) {
+        if (!m_lockFile.isOpen()) {
+            if (const int error = m_lockFile.open(path))
+                throw StoreError(Kind::Open, lockFileName,
+                                 error == ELOOP ? symlinkReason : systemReason(error));
+        }
         int error = 0;
-        if (tryLock(m_lockFd, exclusive, error)) break;
-        if (error != EAGAIN && error != EACCES && error != EINTR)
-            throw StoreError(StoreError::Kind::Open, name, systemReason(error));
-        if (std::chrono::steady_clock::now() >= deadline) throw StoreError(StoreError::Kind::Busy, name, "");
+        const auto attempt = m_lockFile.tryLock(exclusive, error);
+        if (attempt == detail::LockFile::Attempt::Locked) {
+            // Deleted or replaced while we held it open: lock the file that is there now. A share
+            // whose file numbers keep changing is trusted after a few rounds.
+            if (m_lockFile.stillAt(path) || moved++ == 3) break;
+            m_lockFile.close();
+            continue;
+        }
+        if (attempt == detail::LockFile::Attempt::Failed) {
+            m_lockFile.close();
+            // A descriptor gone stale (a share that reconnected) works again once reopened.
+            if (reopened) throw StoreError(Kind::Open, lockFileName, systemReason(error));
+            reopened = true;
+            continue;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) throw StoreError(Kind::Busy, lockFileName, "");
         std::this_thread::sleep_for(pause);
         pause = std::min(pause * 2, std::chrono::milliseconds(20));
     }
@@ -203,23 +193,20 @@ StoreLock RecordStore::lock(LockMode mode) {
 
 void RecordStore::unlock() {
     if (--m_lockDepth > 0) return;
-    struct flock request {};
-    request.l_type = F_UNLCK;
-    request.l_whence = SEEK_SET;
-#ifdef F_OFD_SETLK
-    if (::fcntl(m_lockFd, F_OFD_SETLK, &request) == 0) return;
-#endif
-    if (::fcntl(m_lockFd, F_SETLK, &request) != 0) {
-        // The descriptor is gone with the lock then; a fresh one is opened next time.
-        ::close(m_lockFd);
-        m_lockFd = -1;
-    }
+    // Closing the file drops its lock too: a failed unlock must not keep the others out.
+    if (!m_lockFile.unlock()) m_lockFile.close();
 }
 
 void RecordStore::removeLeftovers() const {
+    removeLeftoversIn(m_directory);
+    // fam.erm is replaced in the seat's own folder.
+    if (!m_seatDirectory.empty() && m_seatDirectory != m_directory) removeLeftoversIn(m_seatDirectory);
+}
+
+void RecordStore::removeLeftoversIn(const std::filesystem::path& directory) const {
     // Under the exclusive lock nobody is in the middle of a replace: any ".NAME.XXXXXX" of a
     // store file is what a crash or power cut left behind.
-    DIR* dir = ::opendir(m_directory.c_str());
+    DIR* dir = ::opendir(directory.c_str());
     if (!dir) return;
     while (const dirent* entry = ::readdir(dir)) {
         const std::string_view name(entry->d_name);
