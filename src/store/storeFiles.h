@@ -12,7 +12,7 @@ inline constexpr const char* currentUser = "fam.erm";
 inline constexpr const char* resultCounter = "kol.erm";
 inline constexpr const char* results = "itog.erm";
 
-inline constexpr const char* all[] = {accountCounter, logins,        passwords,     surnames,
-                                      firstNames,     currentUser,   resultCounter, results};
+inline constexpr const char* all[] = {accountCounter, logins,      passwords,     surnames,
+                                      firstNames,     currentUser, resultCounter, results};
 
 }  // namespace trigtest::files

@@ -46,7 +46,8 @@ std::vector<AccountRecord> readAccounts(RecordStore& store) {
             counts += std::string(names[i]) + " — " + std::to_string(columns[i].size());
             if (columns[i].size() != fewest) damaged += (damaged.empty() ? "" : ", ") + std::string(names[i]);
         }
-        throw StoreError(StoreError::Kind::Damaged, damaged, "в файлах учётных записей разное число строк (" + counts + ")");
+        throw StoreError(StoreError::Kind::Damaged, damaged,
+                         "в файлах учётных записей разное число строк (" + counts + ")");
     }
 
     std::vector<AccountRecord> accounts(fewest);

@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <tuple>
+
+#include "store/RecordStore.h"
+#include "store/storeFiles.h"
+#include "support/TempDir.h"
+
+namespace trigtest {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::map<std::string, std::string> snapshot(const fs::path& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(dir))
+        files[entry.path().filename().string()] = testing::fileBytes(entry.path());
+    return files;
+}
+
+struct WriteOperation {
+    const char* name;
+    std::function<void(RecordStore&, const char* file)> run;
+};
+
+const WriteOperation writeOperations[] = {
+    {"EnsureFileExists", [](RecordStore& s, const char* f) { s.ensureFileExists(f); }},
+    {"AppendValue", [](RecordStore& s, const char* f) { s.appendValue(f, "ann"); }},
+    {"AppendValues",
+     [](RecordStore& s, const char* f) {
+         s.appendValues(f, {std::string("ann"), 5LL});
+     }},
+    {"ReadCounter", [](RecordStore& s, const char* f) { s.readCounter(f); }},
+    {"ReplaceFile", [](RecordStore& s, const char* f) { s.replaceFile(f, {std::string("ann")}); }},
+    {"KeepFirstValues", [](RecordStore& s, const char* f) { s.keepFirstValues(f, 1); }},
+};
+
+// One store file of each kind: a counter, an account file, the seat's login, the results log.
+const char* const linkedFiles[] = {files::resultCounter, files::logins, files::currentUser, files::results};
+
+using LinkCase = std::tuple<const char*, WriteOperation, bool>;
+
+class SymlinkTest : public ::testing::TestWithParam<LinkCase> {
+protected:
+    testing::TempDir m_dir;
+    testing::TempDir m_outside;
+    RecordStore m_store{m_dir.path()};
+};
+
+TEST_P(SymlinkTest, AStoreFileThatIsALinkIsNeverWrittenThrough) {
+    const auto& [file, operation, targetExists] = GetParam();
+    const fs::path target = m_outside.path() / "target.txt";
+    if (targetExists) testing::writeBytes(target, " 4 \r\nb\r\nc\r\n");
+    const fs::path link = m_dir.path() / file;
+    fs::create_symlink(target, link);
+    const auto outsideBefore = snapshot(m_outside.path());
+
+    try {
+        operation.run(m_store, file);
+        FAIL() << "wrote through the link";
+    } catch (const StoreError& e) {
+        EXPECT_EQ(e.file(), file);
+        EXPECT_EQ(e.reason(), "это символьная ссылка");
+        EXPECT_NE(std::string(e.what()).find(file), std::string::npos);
+    }
+    EXPECT_EQ(snapshot(m_outside.path()), outsideBefore);
+    EXPECT_TRUE(fs::is_symlink(link));
+}
+
+INSTANTIATE_TEST_SUITE_P(FilesAndOperations, SymlinkTest,
+                         ::testing::Combine(::testing::ValuesIn(linkedFiles),
+                                            ::testing::ValuesIn(writeOperations), ::testing::Bool()),
+                         [](const auto& row) {
+                             std::string name = std::get<0>(row.param);
+                             name = name.substr(0, name.find('.'));
+                             return name + "_" + std::get<1>(row.param).name +
+                                    (std::get<2>(row.param) ? "_Target" : "_Dangling");
+                         });
+
+// Sets the umask for one test: the modes must not depend on it.
+class Umask {
+public:
+    explicit Umask(mode_t mask) : m_saved(::umask(mask)) {}
+    ~Umask() { ::umask(m_saved); }
+    Umask(const Umask&) = delete;
+    Umask& operator=(const Umask&) = delete;
+
+private:
+    mode_t m_saved;
+};
+
+mode_t modeOf(const fs::path& path) {
+    struct stat info {};
+    EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
+    return info.st_mode & 07777;
+}
+
+struct CreatingOperation {
+    const char* name;
+    const char* file;
+    std::function<void(RecordStore&)> run;
+};
+
+class NewFileModeTest : public ::testing::TestWithParam<CreatingOperation> {};
+
+TEST_P(NewFileModeTest, NewFilesAreForTheOwnerAndTheGroup) {
+    const Umask strict(077);
+    testing::TempDir dir;
+    RecordStore store(dir.path());
+    GetParam().run(store);
+    EXPECT_EQ(modeOf(dir.path() / GetParam().file), 0660);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Operations, NewFileModeTest,
+    ::testing::Values(
+        CreatingOperation{"EnsureFileExists", files::logins,
+                          [](RecordStore& s) { s.ensureFileExists(files::logins); }},
+        CreatingOperation{"AppendValue", files::results,
+                          [](RecordStore& s) { s.appendValue(files::results, "ann"); }},
+        CreatingOperation{"AppendValues", files::results,
+                          [](RecordStore& s) {
+                              s.appendValues(files::results, {std::string("ann"), 5LL});
+                          }},
+        CreatingOperation{"ReadCounter", files::resultCounter,
+                          [](RecordStore& s) { s.readCounter(files::resultCounter); }},
+        CreatingOperation{"ReplaceFile", files::currentUser,
+                          [](RecordStore& s) { s.replaceFile(files::currentUser, {std::string("ann")}); }},
+        CreatingOperation{"LockFile", RecordStore::lockFileName, [](RecordStore& s) { s.lockShared(); }}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST(ExistingFileModeTest, WritingKeepsTheModeOfAFileThatIsThere) {
+    testing::TempDir dir;
+    RecordStore store(dir.path());
+    for (const char* file : {files::results, files::resultCounter, files::logins}) {
+        testing::writeBytes(dir.path() / file, " 1 \r\n");
+        fs::permissions(dir.path() / file, static_cast<fs::perms>(0640));
+    }
+    store.appendValue(files::results, "ann");
+    store.readCounter(files::resultCounter);
+    store.keepFirstValues(files::logins, 0);
+    for (const char* file : {files::results, files::resultCounter, files::logins})
+        EXPECT_EQ(modeOf(dir.path() / file), 0640) << file;
+}
+
+}  // namespace
+}  // namespace trigtest
