@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    testing::TempDir scratch;
+    test::TempDir scratch;
     RecordStore store(scratch.path());
     SilentPresenter presenter;
     AppContext context;

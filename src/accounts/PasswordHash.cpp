@@ -78,6 +78,9 @@ bool isPasswordHash(std::string_view entry) {
 }
 
 bool passwordMatches(std::string_view entry, std::string_view typed) {
+    if (entry.empty()) {
+        return false;
+    }
     if (!isPasswordHash(entry)) {
         return entry == typed;
     }
@@ -89,6 +92,48 @@ bool passwordMatches(std::string_view entry, std::string_view typed) {
     entry.copy(stored.data(), entry.size());
     initSodium();
     return crypto_pwhash_str_verify(stored.data(), typed.data(), typed.size()) == 0;
+}
+
+namespace {
+
+// The number after `key` ("m=", "t=") in the parameters of a hashed entry.
+std::optional<unsigned long long> parameter(std::string_view entry, std::string_view key) {
+    const std::size_t at = entry.find(key);
+    if (at == std::string_view::npos) {
+        return std::nullopt;
+    }
+    unsigned long long value = 0;
+    std::size_t i = at + key.size();
+    for (; i < entry.size() && isDigit(entry[i]); ++i) {
+        if (value > (~0ULL - 9) / 10) {
+            return std::nullopt;
+        }
+        value = value * 10 + static_cast<unsigned long long>(entry[i] - '0');
+    }
+    return value;
+}
+
+}  // namespace
+
+bool withinCostLimits(std::string_view hashedEntry) {
+    constexpr unsigned long long bound = 16;
+    const auto memoryKiB = parameter(hashedEntry, "$m=");
+    const auto passes = parameter(hashedEntry, ",t=");
+    return memoryKiB && passes && *memoryKiB <= bound * (crypto_pwhash_MEMLIMIT_INTERACTIVE / 1024) &&
+           *passes <= bound * crypto_pwhash_OPSLIMIT_INTERACTIVE;
+}
+
+bool needsRehash(std::string_view entry, const HashCost& cost) {
+    if (!isPasswordHash(entry)) {
+        return true;
+    }
+    std::array<char, crypto_pwhash_STRBYTES> stored{};
+    if (entry.size() >= stored.size()) {
+        return false;
+    }
+    entry.copy(stored.data(), entry.size());
+    initSodium();
+    return crypto_pwhash_str_needs_rehash(stored.data(), cost.opsLimit, cost.memLimit) != 0;
 }
 
 }  // namespace trigtest

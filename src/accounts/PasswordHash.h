@@ -27,6 +27,15 @@ std::optional<std::string> hashPasswordForStore(std::string_view password, const
 bool isPasswordHash(std::string_view entry);
 
 // A hashed entry matches when the typed password hashes to it; a clear one when it is equal.
+// An empty entry (a damaged file: registration never writes one) matches nothing.
 bool passwordMatches(std::string_view entry, std::string_view typed);
+
+// Whether a hashed entry's cost stays within 16 times the interactive limits, in time and in
+// memory; checking one beyond that would hold the window for minutes.
+bool withinCostLimits(std::string_view hashedEntry);
+
+// Whether a matching entry should be stored anew: it is in the clear, or hashed with other
+// limits than `cost`.
+bool needsRehash(std::string_view entry, const HashCost& cost);
 
 }  // namespace trigtest

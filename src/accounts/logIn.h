@@ -5,15 +5,15 @@
 #include <string>
 #include <string_view>
 
-#include "common/Notice.h"
 #include "accounts/PasswordHash.h"
+#include "common/Notice.h"
 #include "common/StatusLines.h"
 #include "store/RecordStore.h"
 
 namespace trigtest {
 
 struct LoginOutcome {
-    StatusLines lines;  // the window clears its old lines before printing these
+    StatusLines lines;  // replace the lines of the previous attempt
     bool openMenu = false;
     std::optional<Notice> notice;  // a store failure
 };
@@ -25,7 +25,7 @@ struct LoginOutcome {
 //    found) or a store failure; `entry` is set when the password is to be checked.
 struct LoginLookup {
     LoginOutcome outcome;
-    std::size_t position = 0;  // 1-based line of the account in the account files
+    std::size_t position = 0;          // 1-based line of the account in the account files
     std::optional<std::string> entry;  // its password entry
 };
 LoginLookup lookUpLogin(RecordStore& store, std::string_view login);
@@ -34,6 +34,7 @@ LoginLookup lookUpLogin(RecordStore& store, std::string_view login);
 //    the clear or hashed at a lower cost than `cost`, the entry to store in its place.
 struct PasswordCheck {
     bool matches = false;
+    bool damagedEntry = false;  // a hash whose cost is beyond any this program makes
     std::optional<std::string> upgradedEntry;
 };
 PasswordCheck checkPassword(std::string_view entry, std::string_view typed, const HashCost& cost);

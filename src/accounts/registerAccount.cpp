@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "accounts/accountFileError.h"
 #include "store/storeFiles.h"
+#include "store/storeRecords.h"
 
 namespace trigtest {
 
@@ -103,17 +103,27 @@ std::string invalidFields(const RegistrationForm& form, RegistrationOutcome& out
 constexpr const char* hashFailureText =
     "Не удалось зашифровать пароль: не хватает памяти. Закройте другие программы и попробуйте ещё раз.";
 
-// Everything after the field checks and the hash: counter, duplicate check, then the account
-// with the counter last.
+// Everything after the field checks and the hash, under the store's exclusive lock: the
+// duplicate check among the complete accounts, then the account, then the counter.
 void storeAccount(RecordStore& store, const RegistrationForm& form, const std::string& hash,
                   RegistrationOutcome& outcome) {
-    const auto n = static_cast<std::size_t>(store.readCounter(files::accountCounter));
+    const StoreLock lock = store.lockExclusive();
+    // Damaged account files stop the registration before anything is written.
+    const std::size_t n = countAccounts(store);
+    try {
+        // Appends its 0 line, as the counter file always had; the value itself is only
+        // bookkeeping now, rewritten below from the files.
+        store.readCounter(files::accountCounter);
+    } catch (const StoreError& error) {
+        if (error.kind() != StoreError::Kind::BadCounter && error.kind() != StoreError::Kind::ShortFile)
+            throw;
+    }
     for (const char* file : accountFiles) {
         store.ensureFileExists(file);
     }
 
     bool taken = false;
-    const std::size_t compared = store.forEachValue(files::logins, n, [&](std::string_view login) {
+    store.forEachValue(files::logins, n, [&](std::string_view login) {
         if (login == form.login) {
             taken = true;
             return false;
@@ -126,25 +136,23 @@ void storeAccount(RecordStore& store, const RegistrationForm& form, const std::s
         outcome.notice = Notice{kDuplicateText, kErrorTitle};
         return;
     }
-    if (compared < n) {
-        throw shortAccountFile(files::logins, n);
-    }
 
-    // Lines past the counter belong to a registration that failed before its commit.
+    // Lines past the complete accounts are the tail of a registration that was cut short.
     for (const char* file : accountFiles) {
-        if (store.keepFirstValues(file, n) < n) {
-            throw shortAccountFile(file, n);
-        }
+        store.keepFirstValues(file, n);
     }
     store.appendValue(files::logins, form.login);
     store.appendValue(files::passwords, hash);
     store.appendValue(files::surnames, form.surname);
+    // The account is stored once its last line is: from here on it logs in.
     store.appendValue(files::firstNames, form.firstName);
-    // The commit point: until the counter is rewritten, the lines above are not part of the store.
-    store.replaceFile(files::accountCounter, {static_cast<long long>(n) + 1});
-
     outcome.notice = Notice{kSuccessText, kSuccessTitle};
     outcome.endProgram = true;
+    try {
+        store.replaceFile(files::accountCounter, {static_cast<long long>(n) + 1});
+    } catch (const StoreError&) {
+        // The account is there; the next registration writes the counter from the files.
+    }
 }
 
 }  // namespace
@@ -196,7 +204,8 @@ bool readyToStore(const RegistrationOutcome& checked) {
 }
 
 RegistrationOutcome storeRegistration(RecordStore& store, const RegistrationForm& form,
-                                      const std::optional<std::string>& passwordHash, RegistrationOutcome checked) {
+                                      const std::optional<std::string>& passwordHash,
+                                      RegistrationOutcome checked) {
     RegistrationOutcome outcome = std::move(checked);
     if (!passwordHash) {
         outcome.notice = Notice{hashFailureText, kErrorTitle};

@@ -11,13 +11,13 @@
 namespace trigtest {
 
 struct RegistrationForm {
-    std::string surname;    // t1
-    std::string firstName;  // t2
-    std::string login;      // t3
-    std::string password;   // t4
+    std::string surname;
+    std::string firstName;
+    std::string login;
+    std::string password;  // as typed; only its hash is stored
 };
 
-// The small box beside a field (xt1 to xt4).
+// What the check of one field says: fine, needs attention, or not reached by this press.
 enum class FieldMark { Unchanged, Ok, Question };
 
 struct RegistrationOutcome {
@@ -27,7 +27,7 @@ struct RegistrationOutcome {
     bool endProgram = false;  // after the notice is closed
 };
 
-// Text shown in a mark box: "OK", "?", or nullptr for a mark that leaves the box as it is.
+// The mark as text: "OK", "?", or nullptr for a mark that leaves the earlier one as it is.
 const char* markText(FieldMark mark);
 
 // A registration in three steps, so that the slow hash can run off the window thread and the
@@ -39,7 +39,8 @@ bool readyToStore(const RegistrationOutcome& checked);
 // 3. under the store's lock, the duplicate check and the write. No hash (libsodium could not
 //    make one) gives the notice and writes nothing.
 RegistrationOutcome storeRegistration(RecordStore& store, const RegistrationForm& form,
-                                      const std::optional<std::string>& passwordHash, RegistrationOutcome checked);
+                                      const std::optional<std::string>& passwordHash,
+                                      RegistrationOutcome checked);
 
 // All three steps in a row. A store failure comes back as the outcome's notice, never as an exception.
 RegistrationOutcome registerAccount(RecordStore& store, const RegistrationForm& form,

@@ -19,7 +19,7 @@ struct PlotRequest {
     bool operator==(const PlotRequest&) const = default;
 };
 
-// The request from the coefficient boxes' texts (txt5, txt2, txt3, txt6), read by leadingNumber.
+// The request from the coefficients as typed, each read by leadingNumber.
 PlotRequest makePlotRequest(FunctionKind kind, std::string_view a, std::string_view b, std::string_view c,
                             std::string_view d);
 

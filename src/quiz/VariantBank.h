@@ -8,11 +8,11 @@ namespace trigtest {
 inline constexpr int variantCount = 5;
 inline constexpr int questionCount = 8;
 
-// The 24 texts of one variant, shown in the fields Text2 to Text25.
+// The 24 texts of one variant: the formula, the two intervals and the options, numbered 2 to 25.
 struct Variant {
     std::array<std::string, 24> texts;
 
-    // textNo 2 to 25, as the field's name gives it.
+    // textNo 2 to 25: 2 the formula, 3 and 7 the intervals of questions 2 and 3, the rest options.
     const std::string& field(int textNo) const { return texts.at(static_cast<std::size_t>(textNo - 2)); }
 };
 
@@ -23,14 +23,14 @@ struct AnswerKey {
     int optionFor(int question) const { return options.at(static_cast<std::size_t>(question - 2)); }
 };
 
-// The states of Check1 to Check21: three boxes per question, questions 2 to 8.
+// Which options the student ticked: three per question, questions 2 to 8, numbered 1 to 21.
 struct AnswerSheet {
     std::array<bool, 21> boxes{};
 
-    // checkNo 1 to 21, as the box's name gives it.
+    // checkNo 1 to 21: option 1 to 3 of question 2, then of question 3, and so on.
     bool ticked(int checkNo) const { return boxes.at(static_cast<std::size_t>(checkNo - 1)); }
     void setTicked(int checkNo, bool on) { boxes.at(static_cast<std::size_t>(checkNo - 1)) = on; }
-    // The box of option 1 to 3 of question 2 to 8.
+    // The number of option 1 to 3 of question 2 to 8.
     static int checkNoFor(int question, int option) { return (question - 2) * 3 + option; }
 };
 
@@ -44,7 +44,7 @@ const Variant& variant(int number);
 // number, fractions included.
 AnswerKey keyFor(double number);
 
-// Right when exactly the key's box of the question is ticked.
+// Right when exactly the key's option of the question is ticked.
 bool isCorrect(const AnswerKey& key, int question, const AnswerSheet& sheet);
 
 }  // namespace trigtest

@@ -3,7 +3,6 @@
 #include <chrono>
 #include <cstdint>
 #include <ctime>
-#include <limits>
 #include <optional>
 #include <random>
 #include <string>
@@ -39,35 +38,6 @@ Notice noStudentNotice() {
         "Оценка не выставлена: не найден ученик, вошедший в программу (нет файла fam.erm). "
         "Войдите в программу ещё раз и снова нажмите кнопку «Закончить  тест».",
         failedTitle};
-}
-
-Notice damagedLogNotice() {
-    return {
-        "Оценка не выставлена: журнал оценок itog.erm повреждён, в нём меньше записей, чем "
-        "насчитывает счётчик kol.erm. Обратитесь к учителю.",
-        failedTitle};
-}
-
-// Whether the results log holds the 2 * counted values the counter names. Lines past them
-// were left by a finish that failed before it was counted, and are dropped here.
-bool logHoldsCounted(RecordStore& store, long long counted) {
-    if (counted > std::numeric_limits<long long>::max() / 2) return false;
-    const auto values = static_cast<std::size_t>(2 * counted);
-    if (!store.exists(files::results)) return values == 0;
-    return store.keepFirstValues(files::results, values) >= values;
-}
-
-// After a failed write, takes back the lines this finish appended so the log again holds
-// exactly what the counter names. Best effort: what it cannot take back, the next finish
-// drops. Checks the counter first, in case the failure came after it was rewritten.
-void dropUncounted(RecordStore& store, long long counted) {
-    try {
-        if (store.readFirstNumber(files::resultCounter) == counted) {
-            store.keepFirstValues(files::results, static_cast<std::size_t>(2 * counted));
-        }
-    } catch (const StoreError&) {
-        // The caller reports the first failure; the next finish drops these lines.
-    }
 }
 
 }  // namespace
@@ -123,30 +93,26 @@ FinishOutcome finishTest(RecordStore& store, int variantNumber, bool graded, con
     }
 
     try {
-        // Everything is read before the first write.
         const std::optional<std::string> login = currentLogin(store);
         if (!login) {
             outcome.notice = noStudentNotice();
             return outcome;
         }
-        const long long counted = store.readCounter(files::resultCounter);
-        if (!logHoldsCounted(store, counted)) {
-            outcome.notice = damagedLogNotice();
-            return outcome;
-        }
-
         const Score score = scoreAnswers(variantNumber, sheet);
         const std::string grade = gradeForScore(score.score);
 
-        // The counter rewrite is atomic and comes last: until it lands, the appended lines
-        // lie past the counted ones and no reader sees them.
+        // The log is the truth: every complete pair in it is a result, whatever the counter says.
+        const StoreLock lock = store.lockExclusive();
+        const std::size_t lines = store.countValues(files::results);
+        const std::size_t recorded = lines / 2;
+        // A login line without its grade is the tail of a finish that was cut short.
+        if (lines % 2 != 0) store.keepFirstValues(files::results, 2 * recorded);
+        // One write and one sync: the pair lands whole or not at all, and then it is recorded.
+        store.appendValues(files::results, {*login, grade});
         try {
-            store.appendValue(files::results, *login);
-            store.appendValue(files::results, grade);
-            store.replaceFile(files::resultCounter, {counted + 1});
+            store.replaceFile(files::resultCounter, {static_cast<long long>(recorded) + 1});
         } catch (const StoreError&) {
-            dropUncounted(store, counted);
-            throw;
+            // The result is recorded; the next finish writes the counter from the log.
         }
 
         outcome.notice = {"Вы  сделали  правильно" + numberText(score.score) + ", ваша  оценка - " + grade +

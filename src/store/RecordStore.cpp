@@ -473,10 +473,13 @@ long long RecordStore::readFirstNumber(std::string_view file) {
 
 void RecordStore::replaceFile(std::string_view file, const std::vector<StoreValue>& values) {
     checkpoint(Operation::ReplaceFile, file);
-    const std::string name(file);
     std::string content;
     for (const StoreValue& value : values) content += encodedLine(file, value);
+    writeReplacement(file, content);
+}
 
+void RecordStore::writeReplacement(std::string_view file, const std::string& content) {
+    const std::string name(file);
     // Write a sibling and rename it over the target, so the file is never missing or half written.
     const std::filesystem::path target = pathOf(file);
     // rename would replace the link itself, yet a link there is somebody else's arrangement.
@@ -531,6 +534,29 @@ std::size_t RecordStore::keepFirstValues(std::string_view file, std::size_t n) {
         if (errno != EINTR) throw StoreError(Kind::Write, name, systemReason(errno));
     }
     return n;
+}
+
+std::size_t RecordStore::countValues(std::string_view file) {
+    checkpoint(Operation::ReadValues, file);
+    try {
+        return lineCount(readRaw(file));
+    } catch (const StoreError& error) {
+        if (error.kind() == Kind::Missing) return 0;
+        throw;
+    }
+}
+
+void RecordStore::replaceValue(std::string_view file, std::size_t position, const StoreValue& value) {
+    checkpoint(Operation::ReplaceValue, file);
+    const std::string bytes = readRaw(file);
+    const std::size_t begin = position <= 1 ? 0 : endOfLine(bytes, position - 1);
+    if (position == 0 || begin == std::string::npos) {
+        throw StoreError(Kind::ShortFile, std::string(file), "в нём нет записи " + std::to_string(position));
+    }
+    std::size_t end = bytes.find('\n', begin);
+    end = end == std::string::npos ? bytes.size() : end + 1;
+    std::string content = bytes.substr(0, begin) + encodedLine(file, value) + bytes.substr(end);
+    writeReplacement(file, content);
 }
 
 std::optional<std::string> RecordStore::problemWith(std::string_view value) {

@@ -31,6 +31,7 @@ public:
         ReplaceFile,
         DeleteFile,
         KeepFirstValues,
+        ReplaceValue,
     };
     // Test seam: called before every operation does anything; throwing from it makes
     // that operation fail.
@@ -102,6 +103,13 @@ public:
     // lines the file holds afterwards.
     std::size_t keepFirstValues(std::string_view file, std::size_t n);
 
+    // How many values (lines) the file holds; 0 when it is missing.
+    std::size_t countValues(std::string_view file);
+
+    // Writes value in place of value number `position` (counting from 1), atomically; every
+    // other line keeps its bytes. Throws ShortFile when the file holds fewer values.
+    void replaceValue(std::string_view file, std::size_t position, const StoreValue& value);
+
     // Whether a value can be stored: nullopt when it can, else a Russian explanation.
     static std::optional<std::string> problemWith(std::string_view value);
 
@@ -116,6 +124,7 @@ private:
     void checkpoint(Operation op, std::string_view file) const;
     std::string readRaw(std::string_view file) const;
     void appendRaw(std::string_view file, const std::string& cp1251Line);
+    void writeReplacement(std::string_view file, const std::string& cp1251Content);
 
     std::filesystem::path m_directory;
     std::filesystem::path m_seatDirectory;

@@ -9,6 +9,9 @@ namespace trigtest {
 
 namespace {
 
+constexpr std::array<const char*, 4> accountFiles{files::logins, files::passwords, files::surnames,
+                                                  files::firstNames};
+
 std::vector<std::string> allValues(RecordStore& store, const char* file) {
     std::vector<std::string> values;
     try {
@@ -22,36 +25,46 @@ std::vector<std::string> allValues(RecordStore& store, const char* file) {
     return values;
 }
 
+// One interrupted registration leaves at most one line more in some of the files; anything
+// else is damage that no rule can mend without guessing which account a line belongs to.
+std::size_t completeAccounts(const std::array<std::size_t, 4>& counts) {
+    const auto [fewest, most] = std::minmax_element(counts.begin(), counts.end());
+    if (*most - *fewest <= 1) return *fewest;
+    std::string listed;
+    std::string damaged;
+    for (std::size_t i = 0; i < counts.size(); ++i) {
+        if (!listed.empty()) listed += ", ";
+        listed += std::string(accountFiles[i]) + " — " + std::to_string(counts[i]);
+        if (counts[i] != *fewest) damaged += (damaged.empty() ? "" : ", ") + std::string(accountFiles[i]);
+    }
+    throw StoreError(StoreError::Kind::Damaged, damaged,
+                     "в файлах учётных записей разное число строк (" + listed + ")");
+}
+
 }  // namespace
+
+std::size_t countAccounts(RecordStore& store) {
+    std::array<std::size_t, 4> counts{};
+    for (std::size_t i = 0; i < accountFiles.size(); ++i) counts[i] = store.countValues(accountFiles[i]);
+    return completeAccounts(counts);
+}
+
+std::size_t countResults(RecordStore& store) {
+    // A login line without its grade is the tail of an interrupted finish.
+    return store.countValues(files::results) / 2;
+}
 
 std::vector<AccountRecord> readAccounts(RecordStore& store) {
     const StoreLock lock = store.lockShared();
-    constexpr std::array<const char*, 4> names{files::logins, files::passwords, files::surnames,
-                                               files::firstNames};
     std::array<std::vector<std::string>, 4> columns;
-    for (std::size_t i = 0; i < names.size(); ++i) columns[i] = allValues(store, names[i]);
-
-    std::size_t fewest = columns[0].size();
-    std::size_t most = fewest;
-    for (const auto& column : columns) {
-        fewest = std::min(fewest, column.size());
-        most = std::max(most, column.size());
+    std::array<std::size_t, 4> counts{};
+    for (std::size_t i = 0; i < accountFiles.size(); ++i) {
+        columns[i] = allValues(store, accountFiles[i]);
+        counts[i] = columns[i].size();
     }
-    // One interrupted registration leaves at most one line more in some files.
-    if (most - fewest > 1) {
-        std::string counts;
-        std::string damaged;
-        for (std::size_t i = 0; i < names.size(); ++i) {
-            if (!counts.empty()) counts += ", ";
-            counts += std::string(names[i]) + " — " + std::to_string(columns[i].size());
-            if (columns[i].size() != fewest) damaged += (damaged.empty() ? "" : ", ") + std::string(names[i]);
-        }
-        throw StoreError(StoreError::Kind::Damaged, damaged,
-                         "в файлах учётных записей разное число строк (" + counts + ")");
-    }
-
-    std::vector<AccountRecord> accounts(fewest);
-    for (std::size_t i = 0; i < fewest; ++i) {
+    const std::size_t complete = completeAccounts(counts);
+    std::vector<AccountRecord> accounts(complete);
+    for (std::size_t i = 0; i < complete; ++i) {
         accounts[i] = {std::move(columns[0][i]), std::move(columns[1][i]), std::move(columns[2][i]),
                        std::move(columns[3][i])};
     }
@@ -61,7 +74,6 @@ std::vector<AccountRecord> readAccounts(RecordStore& store) {
 std::vector<ResultRecord> readResults(RecordStore& store) {
     const StoreLock lock = store.lockShared();
     std::vector<std::string> log = allValues(store, files::results);
-    // A single login line without its grade is the tail of an interrupted finish.
     std::vector<ResultRecord> results(log.size() / 2);
     for (std::size_t i = 0; i < results.size(); ++i) {
         results[i] = {std::move(log[2 * i]), std::move(log[2 * i + 1])};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,11 @@ struct ResultRecord {
     std::string login;
     std::string grade;
 };
+
+// How many complete accounts and results the files hold, by the rule below; the caller holds
+// the store's lock. They cost a count of lines, not a conversion of every value.
+std::size_t countAccounts(RecordStore& store);
+std::size_t countResults(RecordStore& store);
 
 // The complete records, in the order stored, read under the store's shared lock. The files
 // are the truth, not the counters: a record is complete when all of its lines are there, and

@@ -23,7 +23,7 @@
 #include "store/RecordStore.h"
 #include "store/storeFiles.h"
 #include "store/storeRecords.h"
-#include "support/TempDir.h"
+#include "support/TempStore.h"
 
 extern char** environ;
 
@@ -161,11 +161,11 @@ const std::set<std::string> accountFiles{files::accountCounter, files::logins,  
 
 class LabTest : public ::testing::Test {
 protected:
-    std::string store() const { return m_dir.path().string(); }
-    std::string counterBytes(const char* file) const { return testing::fileBytes(m_dir.path() / file); }
+    std::string store() const { return m_temp.directory().string(); }
+    std::string counterBytes(const char* file) const { return m_temp.read(file); }
 
-    testing::TempDir m_dir;
-    RecordStore m_store{m_dir.path()};
+    test::TempStore m_temp;
+    RecordStore& m_store = m_temp.store();
 };
 
 TEST_F(LabTest, EightCopiesRegisterAtOnce) {
@@ -181,7 +181,7 @@ TEST_F(LabTest, EightCopiesRegisterAtOnce) {
     const std::size_t total = copies * perCopy;
     // The counter was rewritten last each time: nothing of the counting lines is left over.
     EXPECT_EQ(counterBytes(files::accountCounter), " " + std::to_string(total) + " \r\n");
-    EXPECT_EQ(namesIn(m_dir.path()), accountFiles);
+    EXPECT_EQ(namesIn(m_temp.directory()), accountFiles);
 
     const std::vector<std::string> logins = allValues(m_store, files::logins);
     const std::vector<std::string> passwords = allValues(m_store, files::passwords);
@@ -211,7 +211,7 @@ TEST_F(LabTest, EightCopiesRegisterAtOnce) {
 }
 
 TEST_F(LabTest, EightCopiesFinishAtOnce) {
-    std::vector<testing::TempDir> seats(copies);
+    std::vector<test::TempDir> seats(copies);
     std::vector<std::vector<std::string>> commands;
     for (int copy = 0; copy < copies; ++copy) {
         const std::string login = "st" + std::to_string(copy);
@@ -224,7 +224,7 @@ TEST_F(LabTest, EightCopiesFinishAtOnce) {
     EXPECT_EQ(counterBytes(files::resultCounter), " " + std::to_string(total) + " \r\n");
     std::set<std::string> names = accountFiles;
     names.insert({files::resultCounter, files::results});
-    EXPECT_EQ(namesIn(m_dir.path()), names) << "fam.erm belongs in the seats' folders";
+    EXPECT_EQ(namesIn(m_temp.directory()), names) << "fam.erm belongs in the seats' folders";
 
     const std::vector<std::string> log = allValues(m_store, files::results);
     ASSERT_EQ(log.size(), 2 * total);
@@ -237,9 +237,9 @@ TEST_F(LabTest, EightCopiesFinishAtOnce) {
     for (int copy = 0; copy < copies; ++copy) {
         const std::string login = "st" + std::to_string(copy);
         EXPECT_EQ(grades[login], expected) << login;
-        EXPECT_EQ(testing::fileBytes(seats[copy].path() / files::currentUser), login + "\r\n");
+        EXPECT_EQ(test::fileBytes(seats[copy].path() / files::currentUser), login + "\r\n");
 
-        RecordStore seat(m_dir.path());
+        RecordStore seat(m_temp.directory());
         seat.setSeatDirectory(seats[copy].path());
         const HistoryOutcome history = listGrades(seat);
         EXPECT_EQ(history.lines.size(), 1u + perCopy) << login;
@@ -262,7 +262,10 @@ TEST_F(LabTest, EightCopiesRegisteringOneLoginMakeOneAccount) {
         }
     }
     ASSERT_NE(winner, -1) << "nobody registered";
-    EXPECT_EQ(counterBytes(files::accountCounter), " 1 \r\n");
+    // Every refused press leaves its 0 line behind the counter, as the counter file always had.
+    std::vector<std::string> counter{"1"};
+    counter.resize(copies, "0");
+    EXPECT_EQ(allValues(m_store, files::accountCounter), counter);
     EXPECT_EQ(allValues(m_store, files::logins), std::vector<std::string>{"same"});
     const std::vector<std::string> passwords = allValues(m_store, files::passwords);
     ASSERT_EQ(passwords.size(), 1u);
@@ -302,10 +305,10 @@ TEST_F(LabTest, ACopyKilledHoldingTheLockKeepsNobodyOut) {
 TEST_F(LabTest, TwoSeatsOnOneStoreRecordTheirOwnStudents) {
     for (const char* login : {"ann", "bob"})
         ASSERT_TRUE(registerAccount(m_store, lab::formFor(login), HashCost::minimal()).endProgram);
-    testing::TempDir seatA;
-    testing::TempDir seatB;
-    RecordStore a(m_dir.path());
-    RecordStore b(m_dir.path());
+    test::TempDir seatA;
+    test::TempDir seatB;
+    RecordStore a(m_temp.directory());
+    RecordStore b(m_temp.directory());
     a.setSeatDirectory(seatA.path());
     b.setSeatDirectory(seatB.path());
     ASSERT_TRUE(logIn(a, "ann", lab::passwordOf("ann"), HashCost::minimal()).openMenu);
@@ -325,7 +328,7 @@ TEST_F(LabTest, TwoSeatsOnOneStoreRecordTheirOwnStudents) {
     EXPECT_EQ(results[2].grade, lab::gradeFor(3));
     EXPECT_EQ(listGrades(a).lines.size(), 3u);
     EXPECT_EQ(listGrades(b).lines.size(), 2u);
-    EXPECT_FALSE(fs::exists(m_dir.path() / files::currentUser));
+    EXPECT_FALSE(fs::exists(m_temp.directory() / files::currentUser));
 }
 
 }  // namespace

@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "TempStore.h"
 #include "quiz/listGrades.h"
 #include "store/storeFiles.h"
+#include "support/TempStore.h"
 
 namespace trigtest {
 namespace {
@@ -102,32 +103,43 @@ TEST_F(ListGradesTest, WithoutCurrentUserShowsHeadingAndSaysWhy) {
     EXPECT_EQ(outcome.notice.title, listedNotice.title);
 }
 
-TEST_F(ListGradesTest, ShortLogKeepsGradesFoundAndSaysItIsDamaged) {
-    m_temp.record({{"ann", "4"}, {"bob", "3"}, {"ann", "5"}});
-    m_temp.write(files::results, "ann\r\n4\r\nbob\r\n3\r\nann\r\n");
+struct CounterCase {
+    const char* name;
+    std::optional<std::string> counter;  // kol.erm's bytes; nullopt: no file
+    std::optional<std::string> log;      // itog.erm's bytes
+    StatusLines lines;
+};
+
+class HistoryCounterTest : public ListGradesTest, public ::testing::WithParamInterface<CounterCase> {};
+
+// The log is the truth: whatever the counter holds, every complete pair is listed, and
+// listing changes nothing.
+TEST_P(HistoryCounterTest, ListsEveryCompletePairWhateverTheCounterSays) {
+    const CounterCase& c = GetParam();
+    if (c.counter) m_temp.write(files::resultCounter, *c.counter);
+    if (c.log) m_temp.write(files::results, *c.log);
     m_temp.logIn("ann");
+    const auto before = m_temp.snapshot();
+
     const HistoryOutcome outcome = listGrades(m_temp.store());
-    EXPECT_EQ(outcome.lines, (StatusLines{heading, "4"}));
-    EXPECT_NE(outcome.notice.text.find("itog.erm"), std::string::npos) << outcome.notice.text;
+    EXPECT_EQ(outcome.lines, c.lines);
+    EXPECT_EQ(outcome.notice, listedNotice);
+    EXPECT_EQ(m_temp.snapshot(), before);
 }
 
-TEST_F(ListGradesTest, MissingLogBehindACounterIsDamagedAndNotCreated) {
-    m_temp.logIn("ann");
-    m_temp.write(files::resultCounter, " 2 \r\n");
-    const HistoryOutcome outcome = listGrades(m_temp.store());
-    EXPECT_EQ(outcome.lines, StatusLines{heading});
-    EXPECT_NE(outcome.notice.text.find("itog.erm"), std::string::npos) << outcome.notice.text;
-    EXPECT_FALSE(m_temp.store().exists(files::results));
-}
+const std::string threeResults = "ann\r\n4\r\nbob\r\n3\r\nann\r\n5\r\n";
 
-TEST_F(ListGradesTest, UnreadableCounterIsAStoreFailure) {
-    m_temp.record({{"ann", "4"}});
-    m_temp.write(files::resultCounter, "many\r\n");
-    m_temp.logIn("ann");
-    const HistoryOutcome outcome = listGrades(m_temp.store());
-    EXPECT_EQ(outcome.lines, StatusLines{heading});
-    EXPECT_NE(outcome.notice.text.find("kol.erm"), std::string::npos) << outcome.notice.text;
-}
+INSTANTIATE_TEST_SUITE_P(
+    Counters, HistoryCounterTest,
+    ::testing::Values(CounterCase{"Missing", std::nullopt, threeResults, {heading, "4", "5"}},
+                      CounterCase{"Empty", "", threeResults, {heading, "4", "5"}},
+                      CounterCase{"Letters", "many\r\n", threeResults, {heading, "4", "5"}},
+                      CounterCase{"Lower", " 1 \r\n", threeResults, {heading, "4", "5"}},
+                      CounterCase{"Higher", " 9 \r\n", threeResults, {heading, "4", "5"}},
+                      CounterCase{
+                          "UnpairedLastLine", " 3 \r\n", "ann\r\n4\r\nbob\r\n3\r\nann\r\n", {heading, "4"}},
+                      CounterCase{"NoLogBehindACounter", " 2 \r\n", std::nullopt, {heading}}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace trigtest

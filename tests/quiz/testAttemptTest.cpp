@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "TempStore.h"
 #include "quiz/listGrades.h"
 #include "quiz/testAttempt.h"
 #include "store/StoreError.h"
 #include "store/storeFiles.h"
+#include "support/TempStore.h"
 
 namespace trigtest {
 namespace {
@@ -165,37 +165,48 @@ INSTANTIATE_TEST_SUITE_P(CurrentUserFiles, NoStudentTest,
                          ::testing::Values(std::nullopt, std::string(""), std::string("\r\n"),
                                            std::string("  \r\n")));
 
-struct DamagedCase {
-    std::string counter;
-    std::optional<std::string> log;
+struct CounterCase {
+    const char* name;
+    std::optional<std::string> counter;  // kol.erm's bytes; nullopt: no file
+    std::string log;                     // itog.erm's bytes
+    std::vector<std::string> logAfter;   // after carl finishes with grade "5"
 };
 
-void PrintTo(const DamagedCase& c, std::ostream* os) {
-    *os << "counter " << ::testing::PrintToString(c.counter) << ", log "
-        << (c.log ? ::testing::PrintToString(*c.log) : "missing");
-}
+void PrintTo(const CounterCase& c, std::ostream* os) { *os << c.name; }
 
-class DamagedLogFinishTest : public FinishTest, public ::testing::WithParamInterface<DamagedCase> {};
+class CounterRepairTest : public FinishTest, public ::testing::WithParamInterface<CounterCase> {};
 
-TEST_P(DamagedLogFinishTest, RecordsNothing) {
-    m_temp.logIn("ann");
-    m_temp.write(files::resultCounter, GetParam().counter);
-    if (GetParam().log) m_temp.write(files::results, *GetParam().log);
-    const long long counted = counterOf(m_temp);
+// The log is the truth: a damaged or wrong counter is rewritten from the complete pairs, and
+// only a single unpaired last line (an interrupted finish) is dropped.
+TEST_P(CounterRepairTest, RewritesTheCounterFromTheLogAndDropsNoResult) {
+    const CounterCase& c = GetParam();
+    if (c.counter) m_temp.write(files::resultCounter, *c.counter);
+    m_temp.write(files::results, c.log);
+    m_temp.logIn("carl");
 
     const FinishOutcome outcome = finish(1, rightSheet(1));
-    EXPECT_NE(outcome.notice.text.find("itog.erm"), std::string::npos) << outcome.notice.text;
-    EXPECT_FALSE(outcome.graded);
-    EXPECT_EQ(counterOf(m_temp), counted);
-    EXPECT_EQ(m_temp.store().exists(files::results), GetParam().log.has_value());
-    if (GetParam().log) {
-        EXPECT_EQ(m_temp.read(files::results), *GetParam().log);
-    }
+    EXPECT_TRUE(outcome.graded) << outcome.notice.text;
+    EXPECT_EQ(m_temp.lines(files::results), c.logAfter);
+    EXPECT_EQ(m_temp.read(files::resultCounter), " " + std::to_string(c.logAfter.size() / 2) + " \r\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Logs, DamagedLogFinishTest,
-                         ::testing::Values(DamagedCase{" 3 \r\n", "ann\r\n4\r\nbob\r\n3\r\nann\r\n"},
-                                           DamagedCase{" 2 \r\n", ""}, DamagedCase{" 2 \r\n", std::nullopt}));
+const std::string twoResults = "ann\r\n4\r\nbob\r\n3\r\n";
+const std::vector<std::string> twoResultsAndCarl{"ann", "4", "bob", "3", "carl", "5"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Counters, CounterRepairTest,
+    ::testing::Values(CounterCase{"Missing", std::nullopt, twoResults, twoResultsAndCarl},
+                      CounterCase{"Empty", "", twoResults, twoResultsAndCarl},
+                      CounterCase{"Letters", "abc\r\n", twoResults, twoResultsAndCarl},
+                      CounterCase{"Lower", " 1 \r\n", twoResults, twoResultsAndCarl},
+                      CounterCase{"Higher", " 5 \r\n", twoResults, twoResultsAndCarl},
+                      CounterCase{"OneStrayLine", " 2 \r\n", twoResults + "ann\r\n", twoResultsAndCarl},
+                      CounterCase{"TwoStrayLinesAreAResult",
+                                  " 2 \r\n",
+                                  twoResults + "ann\r\n5\r\n",
+                                  {"ann", "4", "bob", "3", "ann", "5", "carl", "5"}},
+                      CounterCase{"CounterWithoutLog", " 2 \r\n", "", {"carl", "5"}}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 enum class FaultMode {
     Once,        // one operation fails, later ones work (a passing glitch)
@@ -240,17 +251,26 @@ TEST_P(FinishFaultTest, FailureAtAnyOperationLeavesTheStoreConsistent) {
         });
         const FinishOutcome failed = finishTest(temp.store(), 2, false, sheet);
 
+        using Op = RecordStore::Operation;
         if (static_cast<int>(operations.size()) <= k) {
-            // Nothing failed: every operation has had its turn.
-            using Op = RecordStore::Operation;
+            // Nothing failed: every operation has had its turn. The pair goes in one append.
             EXPECT_TRUE(failed.graded);
-            EXPECT_EQ(std::count(operations.begin(), operations.end(), Op::AppendValue), 2);
+            EXPECT_EQ(std::count(operations.begin(), operations.end(), Op::AppendValue), 1);
             EXPECT_EQ(operations.back(), Op::ReplaceFile);
-            if (counted > 0) {
-                EXPECT_NE(std::find(operations.begin(), operations.end(), Op::KeepFirstValues),
-                          operations.end());
-            }
             break;
+        }
+        if (operations.at(static_cast<std::size_t>(k)) == Op::ReplaceFile) {
+            // The pair is in the log, so the result is recorded; only the counter lags, and the
+            // next finish writes it from the log.
+            EXPECT_TRUE(failed.graded);
+            EXPECT_EQ(temp.lines(files::results), logAfter);
+            temp.store().setFaultHook({});
+            StatusLines history = historyBefore;
+            history.push_back("4");
+            EXPECT_EQ(listGrades(temp.store()).lines, history);
+            EXPECT_TRUE(finishTest(temp.store(), 2, false, sheet).graded);
+            EXPECT_EQ(counterOf(temp), counted + 2);
+            continue;
         }
 
         EXPECT_EQ(failed.notice, storeFailureNotice(fault));

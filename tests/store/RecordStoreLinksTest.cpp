@@ -11,7 +11,7 @@
 
 #include "store/RecordStore.h"
 #include "store/storeFiles.h"
-#include "support/TempDir.h"
+#include "support/TempStore.h"
 
 namespace trigtest {
 namespace {
@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 std::map<std::string, std::string> snapshot(const fs::path& dir) {
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::directory_iterator(dir))
-        files[entry.path().filename().string()] = testing::fileBytes(entry.path());
+        files[entry.path().filename().string()] = test::fileBytes(entry.path());
     return files;
 }
 
@@ -49,16 +49,16 @@ using LinkCase = std::tuple<const char*, WriteOperation, bool>;
 
 class SymlinkTest : public ::testing::TestWithParam<LinkCase> {
 protected:
-    testing::TempDir m_dir;
-    testing::TempDir m_outside;
-    RecordStore m_store{m_dir.path()};
+    test::TempStore m_temp;
+    test::TempDir m_outside;
+    RecordStore& m_store = m_temp.store();
 };
 
 TEST_P(SymlinkTest, AStoreFileThatIsALinkIsNeverWrittenThrough) {
     const auto& [file, operation, targetExists] = GetParam();
     const fs::path target = m_outside.path() / "target.txt";
-    if (targetExists) testing::writeBytes(target, " 4 \r\nb\r\nc\r\n");
-    const fs::path link = m_dir.path() / file;
+    if (targetExists) test::writeBytes(target, " 4 \r\nb\r\nc\r\n");
+    const fs::path link = m_temp.directory() / file;
     fs::create_symlink(target, link);
     const auto outsideBefore = snapshot(m_outside.path());
 
@@ -112,10 +112,9 @@ class NewFileModeTest : public ::testing::TestWithParam<CreatingOperation> {};
 
 TEST_P(NewFileModeTest, NewFilesAreForTheOwnerAndTheGroup) {
     const Umask strict(077);
-    testing::TempDir dir;
-    RecordStore store(dir.path());
-    GetParam().run(store);
-    EXPECT_EQ(modeOf(dir.path() / GetParam().file), 0660);
+    test::TempStore temp;
+    GetParam().run(temp.store());
+    EXPECT_EQ(modeOf(temp.directory() / GetParam().file), 0660);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -137,17 +136,18 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(ExistingFileModeTest, WritingKeepsTheModeOfAFileThatIsThere) {
-    testing::TempDir dir;
-    RecordStore store(dir.path());
+    test::TempStore temp;
+    RecordStore& store = temp.store();
+    const std::filesystem::path& dir = temp.directory();
     for (const char* file : {files::results, files::resultCounter, files::logins}) {
-        testing::writeBytes(dir.path() / file, " 1 \r\n");
-        fs::permissions(dir.path() / file, static_cast<fs::perms>(0640));
+        test::writeBytes(dir / file, " 1 \r\n");
+        fs::permissions(dir / file, static_cast<fs::perms>(0640));
     }
     store.appendValue(files::results, "ann");
     store.readCounter(files::resultCounter);
     store.keepFirstValues(files::logins, 0);
     for (const char* file : {files::results, files::resultCounter, files::logins})
-        EXPECT_EQ(modeOf(dir.path() / file), 0640) << file;
+        EXPECT_EQ(modeOf(dir / file), 0640) << file;
 }
 
 }  // namespace

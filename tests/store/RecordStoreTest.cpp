@@ -8,23 +8,18 @@
 
 #include "store/RecordStore.h"
 #include "store/codepage.h"
-#include "support/TempDir.h"
+#include "support/TempStore.h"
 
 namespace trigtest {
 namespace {
 
-using testing::fileBytes;
-using testing::writeBytes;
-
 class RecordStoreTest : public ::testing::Test {
 protected:
-    std::string bytes(const char* file) const { return fileBytes(m_dir.path() / file); }
-    void write(const char* file, const std::string& content) const {
-        writeBytes(m_dir.path() / file, content);
-    }
+    std::string bytes(const char* file) const { return m_temp.read(file); }
+    void write(const char* file, const std::string& content) { m_temp.write(file, content); }
 
-    testing::TempDir m_dir;
-    RecordStore m_store{m_dir.path()};
+    test::TempStore m_temp;
+    RecordStore& m_store = m_temp.store();
 };
 
 TEST_F(RecordStoreTest, ReadCounterOnMissingFileStartsItAtZero) {
@@ -49,7 +44,7 @@ TEST_F(RecordStoreTest, ReplaceFileOverwritesAndLeavesNoTemporaryBehind) {
     write("fam.erm", "old\r\nlines\r\n");
     m_store.replaceFile("fam.erm", {std::string("ann")});
     EXPECT_EQ(bytes("fam.erm"), "ann\r\n");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir.path()), {}), 1);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_temp.directory()), {}), 1);
 }
 
 TEST_F(RecordStoreTest, TextValuesReadBackAsTheyWereTypedButTrimmed) {
@@ -172,8 +167,8 @@ TEST_F(RecordStoreTest, ACounterThatIsNoNumberIsReported) {
 
 TEST_F(RecordStoreTest, FailedReplaceKeepsNoTemporaryAndReportsTheFile) {
     // A folder where the file should be makes the final rename fail.
-    std::filesystem::create_directory(m_dir.path() / "kol.erm");
-    std::filesystem::create_directory(m_dir.path() / "kol.erm" / "inside");
+    std::filesystem::create_directory(m_temp.directory() / "kol.erm");
+    std::filesystem::create_directory(m_temp.directory() / "kol.erm" / "inside");
     try {
         m_store.replaceFile("kol.erm", {1LL});
         FAIL() << "no error";
@@ -181,7 +176,7 @@ TEST_F(RecordStoreTest, FailedReplaceKeepsNoTemporaryAndReportsTheFile) {
         EXPECT_EQ(e.kind(), StoreError::Kind::Rename);
         EXPECT_NE(std::string(e.what()).find("kol.erm"), std::string::npos);
     }
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir.path()), {}), 1);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_temp.directory()), {}), 1);
     EXPECT_THROW(m_store.appendValue("kol.erm", 1LL), StoreError);
 }
 
@@ -272,7 +267,8 @@ INSTANTIATE_TEST_SUITE_P(Sequences, BadSequenceTest,
                                            std::string("\xED\xA0\x80"),          // surrogate half
                                            std::string("\xF4\x90\x80\x80"),      // past U+10FFFF
                                            std::string("\xF8\x88\x80\x80\x80"),  // five-byte form
-                                           std::string("\x80" "abc"),               // stray continuation
+                                           std::string("\x80"
+                                                       "abc"),  // stray continuation
                                            std::string("\xFF")));
 
 // A converter the system lacks (a broken install) becomes a store error naming the file.
@@ -312,7 +308,7 @@ TEST_F(NoConverterTest, ConversionsFailAsStoreErrors) {
 TEST_F(RecordStoreTest, KeepFirstValuesReadsAReadOnlyFileAndRefusesToCutIt) {
     if (::geteuid() == 0) GTEST_SKIP() << "root may write any file";
     write("formlogin.erm", "a\r\nb\r\n");
-    std::filesystem::permissions(m_dir.path() / "formlogin.erm", std::filesystem::perms::owner_read);
+    std::filesystem::permissions(m_temp.directory() / "formlogin.erm", std::filesystem::perms::owner_read);
     EXPECT_EQ(m_store.keepFirstValues("formlogin.erm", 2), 2u);
     EXPECT_THROW(m_store.keepFirstValues("formlogin.erm", 1), StoreError);
     EXPECT_EQ(bytes("formlogin.erm"), "a\r\nb\r\n");

@@ -12,7 +12,7 @@
 
 #include "store/RecordStore.h"
 #include "store/storeFiles.h"
-#include "support/TempDir.h"
+#include "support/TempStore.h"
 
 namespace trigtest {
 namespace {
@@ -29,7 +29,7 @@ std::set<std::string> namesIn(const fs::path& dir) {
 std::map<std::string, std::string> snapshot(const fs::path& dir) {
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::directory_iterator(dir))
-        files[entry.path().filename().string()] = testing::fileBytes(entry.path());
+        files[entry.path().filename().string()] = test::fileBytes(entry.path());
     return files;
 }
 
@@ -52,10 +52,10 @@ protected:
         }
     }
 
-    testing::TempDir m_dir;
-    RecordStore m_store{m_dir.path()};
-    RecordStore m_other{m_dir.path()};
-    RecordStore m_second{m_dir.path()};
+    test::TempStore m_temp;
+    RecordStore& m_store = m_temp.store();
+    RecordStore m_other{m_temp.directory()};
+    RecordStore m_second{m_temp.directory()};
 };
 
 struct Conflict {
@@ -89,10 +89,10 @@ INSTANTIATE_TEST_SUITE_P(Modes, LockConflictTest,
                          [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(StoreLockTest, BusyAfterTheTimeoutAndNothingChanged) {
-    testing::writeBytes(m_dir.path() / files::resultCounter, " 3 \r\n");
-    testing::writeBytes(m_dir.path() / ".kol.erm.a1B2c3", " 4 \r\n");
+    test::writeBytes(m_temp.directory() / files::resultCounter, " 3 \r\n");
+    test::writeBytes(m_temp.directory() / ".kol.erm.a1B2c3", " 4 \r\n");
     const StoreLock reader = m_store.lockShared();
-    const auto before = snapshot(m_dir.path());
+    const auto before = snapshot(m_temp.directory());
 
     m_other.setLockTimeout(150ms);
     const auto start = std::chrono::steady_clock::now();
@@ -106,7 +106,7 @@ TEST_F(StoreLockTest, BusyAfterTheTimeoutAndNothingChanged) {
     }
     EXPECT_GE(std::chrono::steady_clock::now() - start, 150ms) << "gave up without waiting";
     // The leftover is still there: a refused exclusive lock does not clean up either.
-    EXPECT_EQ(snapshot(m_dir.path()), before);
+    EXPECT_EQ(snapshot(m_temp.directory()), before);
 }
 
 TEST_F(StoreLockTest, AWaitingLockIsGrantedOnceTheHolderLetsGo) {
@@ -146,22 +146,22 @@ TEST_F(StoreLockTest, NestedLocksShareTheOuterOne) {
 TEST_F(StoreLockTest, TheLockFileIsTheOnlyFileItMakes) {
     { const StoreLock lock = m_store.lockShared(); }
     { const StoreLock lock = m_store.lockExclusive(); }
-    EXPECT_EQ(namesIn(m_dir.path()), std::set<std::string>{RecordStore::lockFileName});
-    EXPECT_EQ(testing::fileBytes(m_dir.path() / RecordStore::lockFileName), "");
+    EXPECT_EQ(namesIn(m_temp.directory()), std::set<std::string>{RecordStore::lockFileName});
+    EXPECT_EQ(test::fileBytes(m_temp.directory() / RecordStore::lockFileName), "");
 }
 
 TEST_F(StoreLockTest, ADeletedLockFileDoesNotLetTwoCopiesIn) {
     { const StoreLock lock = m_store.lockExclusive(); }
     // Somebody tidies the folder while the first copy keeps the old file open.
-    fs::remove(m_dir.path() / RecordStore::lockFileName);
+    fs::remove(m_temp.directory() / RecordStore::lockFileName);
     const StoreLock lock = m_other.lockExclusive();
     m_store.setLockTimeout(0ms);
     EXPECT_THROW(m_store.lockExclusive(), StoreError);
 }
 
 TEST_F(StoreLockTest, ALockFileThatIsASymbolicLinkIsRefused) {
-    testing::TempDir outside;
-    fs::create_symlink(outside.path() / "elsewhere", m_dir.path() / RecordStore::lockFileName);
+    test::TempDir outside;
+    fs::create_symlink(outside.path() / "elsewhere", m_temp.directory() / RecordStore::lockFileName);
     try {
         const StoreLock lock = m_store.lockShared();
         FAIL() << "locked through the link";
@@ -181,8 +181,8 @@ struct Leftover {
 class LeftoverTest : public StoreLockTest, public ::testing::WithParamInterface<Leftover> {};
 
 TEST_P(LeftoverTest, OnlyTheExclusiveLockRemovesTemporariesOfStoreFiles) {
-    const fs::path path = m_dir.path() / GetParam().file;
-    testing::writeBytes(path, " 7 \r\n");
+    const fs::path path = m_temp.directory() / GetParam().file;
+    test::writeBytes(path, " 7 \r\n");
     { const StoreLock lock = m_store.lockShared(); }
     EXPECT_TRUE(fs::exists(path)) << "removed under a shared lock";
     { const StoreLock lock = m_store.lockExclusive(); }
@@ -208,10 +208,10 @@ INSTANTIATE_TEST_SUITE_P(Names, LeftoverTest,
                          [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(StoreLockTest, LeftoversOfTheSeatFolderGoToo) {
-    testing::TempDir seat;
+    test::TempDir seat;
     m_store.setSeatDirectory(seat.path());
-    testing::writeBytes(seat.path() / ".fam.erm.a1B2c3", "ann\r\n");
-    testing::writeBytes(seat.path() / "fam.erm", "bob\r\n");
+    test::writeBytes(seat.path() / ".fam.erm.a1B2c3", "ann\r\n");
+    test::writeBytes(seat.path() / "fam.erm", "bob\r\n");
     { const StoreLock lock = m_store.lockExclusive(); }
     EXPECT_EQ(namesIn(seat.path()), std::set<std::string>{"fam.erm"});
 }

@@ -42,7 +42,7 @@ mode_t modeOf(const fs::path& path) {
 }
 
 TEST(StoreDirectoryTest, ANewFolderIsTheOwnersAlone) {
-    testing::TempDir base;
+    test::TempDir base;
     const DataHome home(base.path() / "data");
     const mode_t saved = ::umask(0);
     const fs::path dir = defaultStoreDirectory();
@@ -52,7 +52,7 @@ TEST(StoreDirectoryTest, ANewFolderIsTheOwnersAlone) {
 }
 
 TEST(StoreDirectoryTest, AFolderThatIsThereKeepsItsPermissions) {
-    testing::TempDir base;
+    test::TempDir base;
     const DataHome home(base.path());
     fs::create_directory(base.path() / "trigtest");
     // A lab share the teacher opened to the students' group.

@@ -5,12 +5,14 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 #include <unistd.h>
 
-namespace trigtest::testing {
+namespace trigtest::test {
 
 // A fresh, empty folder for one test, removed with everything in it afterwards.
 class TempDir {
@@ -42,9 +44,10 @@ inline std::string fileBytes(const std::filesystem::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-inline void writeBytes(const std::filesystem::path& path, const std::string& bytes) {
+inline void writeBytes(const std::filesystem::path& path, std::string_view bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
+    if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
-}  // namespace trigtest::testing
+}  // namespace trigtest::test

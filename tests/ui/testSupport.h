@@ -1,14 +1,13 @@
 #pragma once
 
-// Shared by the window tests: a fresh store folder per test, a presenter that records
-// instead of showing a modal box, and an end-of-program recorder.
+// Shared by the window tests: the common temporary store and account writer, a presenter that
+// records instead of showing a modal box, and an end-of-program recorder.
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QString>
 #include <QTest>
 #include <QWidget>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,24 +15,12 @@
 #include "accounts/PasswordHash.h"
 #include "common/Notice.h"
 #include "store/RecordStore.h"
-#include "support/TempDir.h"
+#include "support/TempStore.h"
+#include "support/storeAccounts.h"
 #include "ui/AppContext.h"
 #include "ui/NoticePresenter.h"
 
-namespace trigtest::testing {
-
-// A store in a fresh temporary folder, removed with the object.
-class TemporaryStore {
-public:
-    RecordStore& store() { return m_store; }
-    const std::filesystem::path& directory() const { return m_directory; }
-    bool exists(const std::string& file) const { return std::filesystem::exists(m_directory / file); }
-
-private:
-    TempDir m_temp;
-    std::filesystem::path m_directory = m_temp.path();
-    RecordStore m_store{m_directory};
-};
+namespace trigtest::test {
 
 struct PresentedNotice {
     Notice notice;
@@ -64,7 +51,7 @@ private:
 
 // Everything a window test needs; context() hands out an AppContext wired to the parts.
 struct TestEnvironment {
-    TemporaryStore temporary;
+    TempStore temporary;
     RecordingPresenter presenter;
     int endCalls = 0;
     // How many notices had been presented when the program was ended, per call.
@@ -96,29 +83,6 @@ inline std::vector<QWidget*> visibleWindows(const QString& name) {
 
 inline QString toQt(const std::string& text) { return QString::fromStdString(text); }
 
-struct StoredAccount {
-    std::string login;
-    std::string password;
-    bool hashed = true;  // false: the entry is kept in the clear, as older stores have it
-};
-
-// Writes the account files and their counter directly, bypassing registration.
-inline void storeAccounts(RecordStore& store, const std::vector<StoredAccount>& accounts) {
-    std::vector<StoreValue> logins, passwords, surnames, firstNames;
-    for (const auto& account : accounts) {
-        logins.emplace_back(account.login);
-        passwords.emplace_back(account.hashed ? hashPassword(account.password, HashCost::minimal())
-                                              : account.password);
-        surnames.emplace_back("Фамилия " + account.login);
-        firstNames.emplace_back("Имя " + account.login);
-    }
-    store.replaceFile("kontrolk.erm", {static_cast<long long>(accounts.size())});
-    store.replaceFile("formlogin.erm", logins);
-    store.replaceFile("formpassw.erm", passwords);
-    store.replaceFile("formfamil.erm", surnames);
-    store.replaceFile("formimja.erm", firstNames);
-}
-
 // Types into a text box as the student would, after emptying it.
 inline void typeInto(QLineEdit* box, const QString& text) {
     box->setFocus();
@@ -131,4 +95,4 @@ inline void typeInto(QLineEdit* box, const QString& text) {
     }
 }
 
-}  // namespace trigtest::testing
+}  // namespace trigtest::test

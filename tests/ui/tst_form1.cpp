@@ -13,7 +13,7 @@
 #include "ui/appearance.h"
 
 using namespace trigtest;
-using namespace trigtest::testing;
+using namespace trigtest::test;
 
 class TestForm1 : public QObject {
     Q_OBJECT

@@ -10,7 +10,7 @@
 #include "ui/appearance.h"
 
 using namespace trigtest;
-using namespace trigtest::testing;
+using namespace trigtest::test;
 
 namespace {
 const Notice duplicateLogin{"Такой ЛОГИН уже есть", "Ошибка регистрации", Notice::Buttons::Ok,

@@ -18,7 +18,7 @@
 #include "ui/PlotArea.h"
 
 using namespace trigtest;
-using namespace trigtest::testing;
+using namespace trigtest::test;
 
 Q_DECLARE_METATYPE(trigtest::PlotRequest)
 

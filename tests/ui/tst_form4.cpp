@@ -10,7 +10,7 @@
 #include "ui/appearance.h"
 
 using namespace trigtest;
-using namespace trigtest::testing;
+using namespace trigtest::test;
 
 namespace {
 const Notice historyShown{"Все  полученные  Вами оценки выведены  в левой части окна", "История  оценок",

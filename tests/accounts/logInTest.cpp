@@ -3,10 +3,10 @@
 #include <ostream>
 #include <string>
 
-#include "StoreFixture.h"
 #include "accounts/logIn.h"
+#include "support/StoreFixture.h"
 
-namespace trigtest::testing {
+namespace trigtest::test {
 namespace {
 
 const char* const nameFound = "ИМЯ  НАЙДЕНО";
@@ -40,7 +40,7 @@ protected:
 
 TEST_P(LoginAttempt, PrintsItsOutcomeAndRecordsOnlyASuccess) {
     const LoginCase& c = GetParam();
-    const LoginOutcome outcome = logIn(m_store, c.login, c.password);
+    const LoginOutcome outcome = logIn(m_store, c.login, c.password, HashCost::minimal());
 
     EXPECT_EQ(outcome.lines, c.lines);
     EXPECT_FALSE(outcome.notice.has_value());
@@ -66,14 +66,14 @@ INSTANTIATE_TEST_SUITE_P(
 class Login : public StoreFixture {};
 
 TEST_F(Login, MissingAccountFilesMeanNotFoundAndCreateNothing) {
-    const LoginOutcome beforeAnyRegistration = logIn(m_store, "логин", "пароль");
+    const LoginOutcome beforeAnyRegistration = logIn(m_store, "логин", "пароль", HashCost::minimal());
     EXPECT_EQ(beforeAnyRegistration.lines, (StatusLines{"", notFound}));
     EXPECT_FALSE(beforeAnyRegistration.openMenu);
     EXPECT_FALSE(beforeAnyRegistration.notice.has_value());
     EXPECT_TRUE(storeIsEmpty());
 
     writeBytes(files::accountCounter, " 1 \r\n");
-    const LoginOutcome withoutLogins = logIn(m_store, "ivan", "secret");
+    const LoginOutcome withoutLogins = logIn(m_store, "ivan", "secret", HashCost::minimal());
     EXPECT_EQ(withoutLogins.lines, (StatusLines{"", notFound}));
     EXPECT_FALSE(withoutLogins.notice.has_value());
     EXPECT_FALSE(hasFile(files::logins));
@@ -87,114 +87,46 @@ TEST_F(Login, LegacyClearTextAccountsLogIn) {
     writeBytes(files::surnames, "Petrov\r\n" + ivanovCp1251 + "\r\n");
     writeBytes(files::firstNames, "Petr\r\n\xC8\xE2\xE0\xED\r\n");
 
-    const LoginOutcome cyrillic = logIn(m_store, "Иванов", "пароль");
+    const LoginOutcome cyrillic = logIn(m_store, "Иванов", "пароль", HashCost::minimal());
     EXPECT_EQ(cyrillic.lines, (StatusLines{"", nameFound, loggedIn}));
     EXPECT_TRUE(cyrillic.openMenu);
     EXPECT_EQ(bytesOf(files::currentUser), ivanovCp1251 + "\r\n");
 
-    EXPECT_TRUE(logIn(m_store, "petrov", "qwerty").openMenu);
-    EXPECT_EQ(logIn(m_store, "Иванов", "qwerty").lines, (StatusLines{"", nameFound, notLoggedIn}));
+    EXPECT_TRUE(logIn(m_store, "petrov", "qwerty", HashCost::minimal()).openMenu);
+    EXPECT_EQ(logIn(m_store, "Иванов", "qwerty", HashCost::minimal()).lines,
+              (StatusLines{"", nameFound, notLoggedIn}));
 
     // A new account joins the old ones without disturbing them.
     ASSERT_TRUE(registerUser("sidor", "pw").endProgram);
     EXPECT_TRUE(bytesOf(files::logins).starts_with("petrov  \r\n" + ivanovCp1251 + "\r\n"));
-    EXPECT_TRUE(logIn(m_store, "sidor", "pw").openMenu);
-    EXPECT_TRUE(logIn(m_store, "Иванов", "пароль").openMenu);
+    EXPECT_TRUE(logIn(m_store, "sidor", "pw", HashCost::minimal()).openMenu);
+    EXPECT_TRUE(logIn(m_store, "Иванов", "пароль", HashCost::minimal()).openMenu);
 }
 
 TEST_F(Login, EachAttemptCarriesOnlyItsOwnLinesAndTheLastSuccessIsCurrent) {
     registerUser("ivan", "one");
     registerUser("petr", "two");
 
-    EXPECT_TRUE(logIn(m_store, "ivan", "one").openMenu);
-    const LoginOutcome second = logIn(m_store, "petr", "two");
+    EXPECT_TRUE(logIn(m_store, "ivan", "one", HashCost::minimal()).openMenu);
+    const LoginOutcome second = logIn(m_store, "petr", "two", HashCost::minimal());
     EXPECT_EQ(second.lines, (StatusLines{"", nameFound, loggedIn}));
     EXPECT_EQ(bytesOf(files::currentUser), "petr\r\n");
 
     // A failed attempt leaves the current user as it was.
-    EXPECT_EQ(logIn(m_store, "nobody", "x").lines, (StatusLines{"", notFound}));
-    EXPECT_EQ(logIn(m_store, "ivan", "two").lines, (StatusLines{"", nameFound, notLoggedIn}));
+    EXPECT_EQ(logIn(m_store, "nobody", "x", HashCost::minimal()).lines, (StatusLines{"", notFound}));
+    EXPECT_EQ(logIn(m_store, "ivan", "two", HashCost::minimal()).lines,
+              (StatusLines{"", nameFound, notLoggedIn}));
     EXPECT_EQ(bytesOf(files::currentUser), "petr\r\n");
 }
 
 TEST_F(Login, AccountsPastOneHundredLogIn) {
     writeLegacyAccounts(150);
 
-    EXPECT_TRUE(logIn(m_store, "user101", "pw101").openMenu);
-    EXPECT_TRUE(logIn(m_store, "user150", "pw150").openMenu);
+    EXPECT_TRUE(logIn(m_store, "user101", "pw101", HashCost::minimal()).openMenu);
+    EXPECT_TRUE(logIn(m_store, "user150", "pw150", HashCost::minimal()).openMenu);
     EXPECT_EQ(bytesOf(files::currentUser), "user150\r\n");
-    EXPECT_FALSE(logIn(m_store, "user150", "pw149").openMenu);
+    EXPECT_FALSE(logIn(m_store, "user150", "pw149", HashCost::minimal()).openMenu);
 }
-
-TEST_F(Login, LinesPastTheCounterAreNotAccounts) {
-    // What a registration that failed before its commit leaves behind.
-    writeBytes(files::accountCounter, " 1 \r\n");
-    writeBytes(files::logins, lines({"ivan", "ghost"}));
-    writeBytes(files::passwords, lines({"secret", "boo"}));
-
-    EXPECT_EQ(logIn(m_store, "ghost", "boo").lines, (StatusLines{"", notFound}));
-    EXPECT_TRUE(logIn(m_store, "ivan", "secret").openMenu);
-}
-
-struct DamageCase {
-    const char* name;
-    std::string counter, logins, passwords;  // file contents; "-" for a missing file
-    std::string login;
-    StatusLines lines;    // printed before the failure was met
-    const char* culprit;  // the file the notice must name
-
-    friend void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
-};
-
-class DamagedStoreLogin : public StoreFixture, public ::testing::WithParamInterface<DamageCase> {};
-
-TEST_P(DamagedStoreLogin, IsReportedOnceAndOpensNoMenu) {
-    const DamageCase& c = GetParam();
-    const auto put = [&](const char* file, const std::string& content) {
-        if (content != "-") writeBytes(file, content);
-    };
-    put(files::accountCounter, c.counter);
-    put(files::logins, c.logins);
-    put(files::passwords, c.passwords);
-
-    const LoginOutcome outcome = logIn(m_store, c.login, "secret");
-
-    EXPECT_EQ(outcome.lines, c.lines);
-    EXPECT_FALSE(outcome.openMenu);
-    ASSERT_TRUE(outcome.notice.has_value());
-    EXPECT_NE(outcome.notice->text.find(c.culprit), std::string::npos) << outcome.notice->text;
-    EXPECT_FALSE(hasFile(files::currentUser));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Accounts, DamagedStoreLogin,
-    ::testing::Values(
-        DamageCase{"CounterNotANumber",
-                   "abc\r\n",
-                   lines({"ivan"}),
-                   lines({"secret"}),
-                   "ivan",
-                   {},
-                   files::accountCounter},
-        DamageCase{
-            "CounterFileEmpty", "", lines({"ivan"}), lines({"secret"}), "ivan", {}, files::accountCounter},
-        DamageCase{"FewerLoginsThanCounted",
-                   " 3 \r\n",
-                   lines({"ivan"}),
-                   lines({"secret"}),
-                   "petr",
-                   {},
-                   files::logins},
-        DamageCase{"FewerPasswordsThanCounted",
-                   " 2 \r\n",
-                   lines({"ivan", "petr"}),
-                   lines({"secret"}),
-                   "petr",
-                   {"", nameFound},
-                   files::passwords},
-        DamageCase{
-            "PasswordsMissing", " 1 \r\n", lines({"ivan"}), "-", "ivan", {"", nameFound}, files::passwords}),
-    caseName);
 
 TEST_F(Login, FailingToRecordTheCurrentUserIsNoSuccess) {
     registerUser("ivan", "secret");
@@ -203,7 +135,7 @@ TEST_F(Login, FailingToRecordTheCurrentUserIsNoSuccess) {
             throw StoreError(StoreError::Kind::Write, std::string(file), "");
     });
 
-    const LoginOutcome outcome = logIn(m_store, "ivan", "secret");
+    const LoginOutcome outcome = logIn(m_store, "ivan", "secret", HashCost::minimal());
 
     EXPECT_EQ(outcome.lines, (StatusLines{"", nameFound}));
     EXPECT_FALSE(outcome.openMenu);
@@ -213,7 +145,7 @@ TEST_F(Login, FailingToRecordTheCurrentUserIsNoSuccess) {
 
 TEST_F(Login, LogOutForgetsTheCurrentUser) {
     registerUser("ivan", "secret");
-    ASSERT_TRUE(logIn(m_store, "ivan", "secret").openMenu);
+    ASSERT_TRUE(logIn(m_store, "ivan", "secret", HashCost::minimal()).openMenu);
 
     const LogoutOutcome outcome = logOut(m_store);
     EXPECT_TRUE(outcome.endProgram);
@@ -237,4 +169,4 @@ TEST_F(Login, LogOutThatCannotDeleteStillEndsWithANotice) {
 }
 
 }  // namespace
-}  // namespace trigtest::testing
+}  // namespace trigtest::test

@@ -5,10 +5,10 @@
 #include <ostream>
 #include <string>
 
-#include "StoreFixture.h"
+#include "support/StoreFixture.h"
 #include "accounts/PasswordHash.h"
 
-namespace trigtest::testing {
+namespace trigtest::test {
 namespace {
 
 TEST(PasswordHash, UsesArgon2idWithTheInteractiveLimits) {
@@ -85,4 +85,4 @@ INSTANTIATE_TEST_SUITE_P(
     caseName);
 
 }  // namespace
-}  // namespace trigtest::testing
+}  // namespace trigtest::test

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "StoreFixture.h"
 #include "accounts/PasswordHash.h"
 #include "accounts/logIn.h"
 #include "accounts/registerAccount.h"
+#include "support/StoreFixture.h"
 
-namespace trigtest::testing {
+namespace trigtest::test {
 namespace {
 
 constexpr auto U = FieldMark::Unchanged;
@@ -28,7 +28,7 @@ const Notice successNotice{
 const Notice duplicateNotice{"Такой ЛОГИН уже есть", "Ошибка регистрации"};
 
 bool logsIn(RecordStore& store, const std::string& login, const std::string& password) {
-    return logIn(store, login, password).openMenu;
+    return logIn(store, login, password, HashCost::minimal()).openMenu;
 }
 
 // Windows-1251 bytes of "Иванов" and "Иван".
@@ -197,21 +197,6 @@ TEST_F(Registration, LoginDifferingOnlyInLetterCaseIsNew) {
     EXPECT_TRUE(logsIn(m_store, "IVAN", "two"));
 }
 
-TEST_F(Registration, CounterAheadOfLoginsIsReportedAndNothingIsAdded) {
-    writeBytes(files::accountCounter, " 3 \r\n");
-    writeBytes(files::logins, lines({"ivan"}));
-    writeBytes(files::passwords, lines({"secret"}));
-
-    const RegistrationOutcome outcome = registerUser("petr", "qwerty");
-
-    ASSERT_TRUE(outcome.notice.has_value());
-    EXPECT_NE(outcome.notice->text.find(files::logins), std::string::npos) << outcome.notice->text;
-    EXPECT_FALSE(outcome.endProgram);
-    EXPECT_EQ(bytesOf(files::logins), lines({"ivan"}));
-    EXPECT_EQ(bytesOf(files::passwords), lines({"secret"}));
-    EXPECT_EQ(bytesOf(files::accountCounter), " 3 \r\n 0 \r\n");
-}
-
 TEST_F(Registration, ReachesPastOneHundredAccounts) {
     writeLegacyAccounts(150);
 
@@ -249,21 +234,34 @@ TEST_F(Registration, AFailureAtAnyStepLeavesAConsistentStore) {
 
         int seen = 0;
         std::optional<StoreError> injected;
-        store.setFaultHook([&](RecordStore::Operation, std::string_view file) {
+        bool counterRewrite = false;
+        store.setFaultHook([&](RecordStore::Operation op, std::string_view file) {
             if (++seen == failing) {
+                counterRewrite = op == RecordStore::Operation::ReplaceFile && file == files::accountCounter;
                 injected.emplace(StoreError::Kind::Write, std::string(file), systemReason(ENOSPC));
                 throw *injected;
             }
         });
         const RegistrationOutcome failed = registerAccount(store, second, HashCost::minimal());
         store.setFaultHook(nullptr);
-
         ASSERT_TRUE(injected.has_value());
+
+        if (counterRewrite) {
+            // Every line of the account is in: it is stored, and only the counter lags until
+            // the next registration writes it from the files.
+            EXPECT_EQ(failed.notice, successNotice);
+            EXPECT_TRUE(logsIn(store, "petr", "qwerty"));
+            EXPECT_TRUE(
+                registerAccount(store, {"Сидоров", "Сидор", "sidor", "pw"}, HashCost::minimal()).endProgram);
+            EXPECT_EQ(store.readFirstNumber(files::accountCounter), 3);
+            continue;
+        }
         EXPECT_EQ(failed.notice, storeFailureNotice(*injected));
         EXPECT_FALSE(failed.endProgram);
         EXPECT_EQ(store.readFirstNumber(files::accountCounter), 1);
         EXPECT_TRUE(logsIn(store, "ivan", "secret"));
-        EXPECT_EQ(logIn(store, "petr", "qwerty").lines, (StatusLines{"", "ПОЛЬЗОВАТЕЛЬ  НЕ  НАЙДЕН"}));
+        EXPECT_EQ(logIn(store, "petr", "qwerty", HashCost::minimal()).lines,
+                  (StatusLines{"", "ПОЛЬЗОВАТЕЛЬ  НЕ  НАЙДЕН"}));
 
         const RegistrationOutcome retry = registerAccount(store, second, HashCost::minimal());
         EXPECT_EQ(retry.notice, successNotice);
@@ -279,4 +277,4 @@ TEST_F(Registration, AFailureAtAnyStepLeavesAConsistentStore) {
 }
 
 }  // namespace
-}  // namespace trigtest::testing
+}  // namespace trigtest::test

@@ -1,26 +1,21 @@
-#include "TempStore.h"
+#include "support/TempStore.h"
 
-#include <fstream>
+#include <algorithm>
 #include <sstream>
-#include <stdexcept>
 
 #include "store/storeFiles.h"
 
 namespace trigtest::test {
 
 void TempStore::write(std::string_view file, std::string_view bytes) {
-    std::ofstream out(m_directory / file, std::ios::binary | std::ios::trunc);
-    out << bytes;
-    if (!out) throw std::runtime_error("cannot write " + std::string(file));
+    writeBytes(directory() / file, bytes);
 }
 
-std::string TempStore::read(std::string_view file) const {
-    std::ifstream in(m_directory / file, std::ios::binary);
-    if (!in) return {};
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
+std::string TempStore::read(std::string_view file) const { return fileBytes(directory() / file); }
+
+bool TempStore::exists(std::string_view file) const { return std::filesystem::exists(directory() / file); }
+
+bool TempStore::isEmpty() const { return snapshot().empty(); }
 
 std::vector<std::string> TempStore::lines(std::string_view file) const {
     std::vector<std::string> result;
@@ -34,8 +29,10 @@ std::vector<std::string> TempStore::lines(std::string_view file) const {
 
 std::map<std::string, std::string> TempStore::snapshot() const {
     std::map<std::string, std::string> files;
-    for (const auto& entry : std::filesystem::directory_iterator(m_directory)) {
+    for (const auto& entry : std::filesystem::directory_iterator(directory())) {
         const std::string name = entry.path().filename().string();
+        // The lock file is empty and taken by every operation; it holds no record.
+        if (name == RecordStore::lockFileName) continue;
         files[name] = read(name);
     }
     return files;
@@ -51,6 +48,19 @@ void TempStore::record(const std::vector<std::pair<std::string, std::string>>& r
     counter += std::to_string(results.size());
     counter += " \r\n";
     write(files::resultCounter, counter);
+}
+
+std::string lines(std::initializer_list<std::string_view> values) {
+    std::string text;
+    for (std::string_view value : values) {
+        text += value;
+        text += "\r\n";
+    }
+    return text;
+}
+
+std::size_t lineCount(std::string_view bytes) {
+    return static_cast<std::size_t>(std::ranges::count(bytes, '\n'));
 }
 
 }  // namespace trigtest::test
