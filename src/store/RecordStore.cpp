@@ -92,6 +92,14 @@ std::string readAll(int fd, const std::string& name) {
 }
 
 // A store file that could not be opened for writing; ELOOP there means a link in its place.
+// rename would replace a link itself, yet a link in place of a store file is somebody else's
+// arrangement: leave it alone.
+void refuseLink(const std::filesystem::path& path, const std::string& name) {
+    struct stat existing {};
+    if (::lstat(path.c_str(), &existing) == 0 && S_ISLNK(existing.st_mode))
+        throw StoreError(Kind::Rename, name, symlinkReason);
+}
+
 StoreError openFailure(const std::string& name, int error) {
     if (error == ENOENT) return StoreError(Kind::Missing, name, "");
     return StoreError(Kind::Open, name, error == ELOOP ? symlinkReason : systemReason(error));
@@ -482,10 +490,7 @@ void RecordStore::writeReplacement(std::string_view file, const std::string& con
     const std::string name(file);
     // Write a sibling and rename it over the target, so the file is never missing or half written.
     const std::filesystem::path target = pathOf(file);
-    // rename would replace the link itself, yet a link there is somebody else's arrangement.
-    struct stat existing {};
-    if (::lstat(target.c_str(), &existing) == 0 && S_ISLNK(existing.st_mode))
-        throw StoreError(Kind::Rename, name, symlinkReason);
+    refuseLink(target, name);
     std::string temp = (target.parent_path() / ("." + name + ".XXXXXX")).string();
     FileDescriptor fd(::mkostemp(temp.data(), O_CLOEXEC));
     if (!fd.valid()) throw StoreError(Kind::Open, name, systemReason(errno));
@@ -548,6 +553,7 @@ std::size_t RecordStore::countValues(std::string_view file) {
 
 void RecordStore::replaceValue(std::string_view file, std::size_t position, const StoreValue& value) {
     checkpoint(Operation::ReplaceValue, file);
+    refuseLink(pathOf(file), std::string(file));
     const std::string bytes = readRaw(file);
     const std::size_t begin = position <= 1 ? 0 : endOfLine(bytes, position - 1);
     if (position == 0 || begin == std::string::npos) {

@@ -40,6 +40,7 @@ const WriteOperation writeOperations[] = {
     {"ReadCounter", [](RecordStore& s, const char* f) { s.readCounter(f); }},
     {"ReplaceFile", [](RecordStore& s, const char* f) { s.replaceFile(f, {std::string("ann")}); }},
     {"KeepFirstValues", [](RecordStore& s, const char* f) { s.keepFirstValues(f, 1); }},
+    {"ReplaceValue", [](RecordStore& s, const char* f) { s.replaceValue(f, 1, std::string("ann")); }},
 };
 
 // One store file of each kind: a counter, an account file, the seat's login, the results log.
