@@ -12,6 +12,7 @@
 
 #include "accounts/logIn.h"
 #include "accounts/registerAccount.h"
+#include "store/RecordStore.h"
 #include "store/storeFiles.h"
 
 namespace {
@@ -147,6 +148,26 @@ void BM_bareReadLoginFile(benchmark::State& state) {
     setItems(state);
 }
 
+// What the store's lock adds to each operation above: register and the login's write take it
+// exclusively, the login's lookup shared. Compare with the operations at 1,000 accounts.
+void BM_lockExclusive(benchmark::State& state) {
+    const Accounts& data = accounts(state.range(0));
+    RecordStore store(data.dir());
+    for (auto _ : state) {
+        const StoreLock lock = store.lockExclusive();
+        benchmark::DoNotOptimize(&lock);
+    }
+}
+
+void BM_lockShared(benchmark::State& state) {
+    const Accounts& data = accounts(state.range(0));
+    RecordStore store(data.dir());
+    for (auto _ : state) {
+        const StoreLock lock = store.lockShared();
+        benchmark::DoNotOptimize(&lock);
+    }
+}
+
 void sizes(benchmark::internal::Benchmark* b) {
     b->RangeMultiplier(10)->Range(1'000, 100'000)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oN);
 }
@@ -156,5 +177,7 @@ BENCHMARK(BM_logInWrongPassword)->Apply(sizes);
 BENCHMARK(BM_bareReadLoginAndPasswordFiles)->Apply(sizes);
 BENCHMARK(BM_registerTakenLogin)->Apply(sizes);
 BENCHMARK(BM_bareReadLoginFile)->Apply(sizes);
+BENCHMARK(BM_lockExclusive)->Arg(1'000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_lockShared)->Arg(1'000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

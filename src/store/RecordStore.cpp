@@ -277,9 +277,11 @@ StoreLock RecordStore::lock(LockMode mode) {
         int error = 0;
         const auto attempt = m_lockFile.tryLock(exclusive, error);
         if (attempt == detail::LockFile::Attempt::Locked) {
-            // Deleted or replaced while we held it open: lock the file that is there now. A share
-            // whose file numbers keep changing is trusted after a few rounds.
-            if (m_lockFile.stillAt(path) || moved++ == 3) break;
+            // Deleted or replaced while we held it open: lock the file that is there now. Only
+            // writers check, it costs two calls; a reader on a stale file at worst meets the tail
+            // of a write in progress, which readers leave out anyway. A share whose file numbers
+            // keep changing is trusted after a few rounds.
+            if (!exclusive || m_lockFile.stillAt(path) || moved++ == 3) break;
             m_lockFile.close();
             continue;
         }

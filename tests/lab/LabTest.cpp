@@ -34,18 +34,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 constexpr int copies = 8;
-// Every operation syncs to disk several times; under the sanitizers a quarter of them does.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int perCopy = 25;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr int perCopy = 25;
-#else
 constexpr int perCopy = 100;
-#endif
-#else
-constexpr int perCopy = 100;
-#endif
 
 constexpr int loginTaken = 3;
 
