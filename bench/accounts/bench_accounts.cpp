@@ -1,5 +1,6 @@
 // Account lookup against a plain line-by-line read of the same files. The stored passwords are
-// in the clear so that hashing does not hide the cost of the lookup itself, and every lookup
+// written in the clear and logins check them at the minimal hash cost (the first login hashes
+// the entry anew), so that hashing does not hide the cost of the lookup itself. Every lookup
 // is for the last account so that the whole file is scanned.
 #include <benchmark/benchmark.h>
 
@@ -91,7 +92,7 @@ void BM_logIn(benchmark::State& state) {
     const std::string login = loginOf(data.count());
     const std::string password = passwordOf(data.count());
     for (auto _ : state) {
-        LoginOutcome outcome = logIn(store, login, password);
+        LoginOutcome outcome = logIn(store, login, password, HashCost::minimal());
         if (!outcome.openMenu) state.SkipWithError("login failed");
         benchmark::DoNotOptimize(outcome);
     }
@@ -104,7 +105,7 @@ void BM_logInWrongPassword(benchmark::State& state) {
     RecordStore store(data.dir());
     const std::string login = loginOf(data.count());
     for (auto _ : state) {
-        LoginOutcome outcome = logIn(store, login, "wrong");
+        LoginOutcome outcome = logIn(store, login, "wrong", HashCost::minimal());
         if (outcome.lines.size() != 3 || outcome.openMenu) state.SkipWithError("unexpected outcome");
         benchmark::DoNotOptimize(outcome);
     }
