@@ -12,6 +12,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "accounts/PasswordHash.h"
@@ -100,6 +101,28 @@ int waitFor(pid_t pid) {
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
+
+// Kills and reaps a helper that is still running when the test ends early.
+class Reaper {
+public:
+    explicit Reaper(pid_t pid) : m_pid(pid) {}
+    ~Reaper() {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            waitFor(m_pid);
+        }
+    }
+    Reaper(const Reaper&) = delete;
+    Reaper& operator=(const Reaper&) = delete;
+    // Ends it now: the status it ended with.
+    int kill() {
+        ::kill(m_pid, SIGKILL);
+        return waitFor(std::exchange(m_pid, -1));
+    }
+
+private:
+    pid_t m_pid;
+};
 
 // Starts every command as a helper, lets them all go at once when all of them are ready, and
 // returns their exit statuses.
@@ -266,7 +289,7 @@ TEST_F(LabTest, EightCopiesRegisteringOneLoginMakeOneAccount) {
 
 TEST_F(LabTest, ACopyKilledHoldingTheLockKeepsNobodyOut) {
     Pipe ready;
-    const pid_t holder = spawnHelper({"hold", store()}, ready.writeEnd(), -1);
+    Reaper holder(spawnHelper({"hold", store()}, ready.writeEnd(), -1));
     ready.closeWrite();
     char byte = 0;
     ssize_t got = 0;
@@ -277,8 +300,7 @@ TEST_F(LabTest, ACopyKilledHoldingTheLockKeepsNobodyOut) {
 
     m_store.setLockTimeout(0ms);
     EXPECT_THROW(m_store.lockShared(), StoreError) << "the holder holds no lock";
-    ASSERT_EQ(::kill(holder, SIGKILL), 0);
-    EXPECT_EQ(waitFor(holder), 128 + SIGKILL);
+    EXPECT_EQ(holder.kill(), 128 + SIGKILL);
 
     const pid_t next =
         spawnHelper({"--lock-timeout-ms", "5000", "register-one", store(), "after", "pw"}, -1, -1);
