@@ -91,7 +91,6 @@ std::string readAll(int fd, const std::string& name) {
     return bytes;
 }
 
-// A store file that could not be opened for writing; ELOOP there means a link in its place.
 // rename would replace a link itself, yet a link in place of a store file is somebody else's
 // arrangement: leave it alone.
 void refuseLink(const std::filesystem::path& path, const std::string& name) {
@@ -100,8 +99,8 @@ void refuseLink(const std::filesystem::path& path, const std::string& name) {
         throw StoreError(Kind::Rename, name, symlinkReason);
 }
 
+// A store file that could not be opened for writing; ELOOP there means a link in its place.
 StoreError openFailure(const std::string& name, int error) {
-    if (error == ENOENT) return StoreError(Kind::Missing, name, "");
     return StoreError(Kind::Open, name, error == ELOOP ? symlinkReason : systemReason(error));
 }
 
@@ -529,6 +528,7 @@ std::size_t RecordStore::keepFirstValues(std::string_view file, std::size_t n) {
         writeError = errno;
         opened = detail::openStoreFile(path.c_str(), O_RDONLY, false);
     }
+    if (opened < 0 && errno == ENOENT) throw StoreError(Kind::Missing, name, "");
     if (opened < 0) throw openFailure(name, errno);
     FileDescriptor fd(opened);
     const std::string bytes = readAll(fd.get(), name);
