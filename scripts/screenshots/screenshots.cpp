@@ -47,7 +47,10 @@ void type(QWidget* window, const char* name, const QString& text) {
 }
 
 void press(QWidget* window, const char* name) {
-    QTest::mouseClick(child<QAbstractButton>(window, name), Qt::LeftButton);
+    auto* button = child<QAbstractButton>(window, name);
+    QTest::mouseClick(button, Qt::LeftButton);
+    // Login and registration hash on a worker; their buttons wait until the outcome is shown.
+    if (!QTest::qWaitFor([button] { return button->isEnabled(); })) qFatal("%s did not finish", name);
 }
 
 bool save(QWidget* window, const QDir& folder, const char* file) {

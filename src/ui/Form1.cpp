@@ -4,10 +4,11 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QPixmap>
 #include <QPushButton>
 
 #include "accounts/logIn.h"
+#include "ui/BackgroundStep.h"
+#include "ui/PictureBox.h"
 #include "ui/StatusLinesView.h"
 #include "ui/artwork.h"
 #include "ui/controls.h"
@@ -27,30 +28,30 @@ Form1::Form1(const AppContext& context, QWidget* parent)
     setWindowTitle("Вход в систему");
     setFont(formFont());
 
-    m_picture = placed(new QLabel(this), "Picture1", 0, 0, 8535, 1455);
-    m_picture->setPixmap(QPixmap::fromImage(loginBackground()));
+    m_picture = placed(new PictureBox(loginBackground, this), "Picture1", twipsRect(0, 0, 8535, 1455));
     m_picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_picture->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     m_picture->setFocusPolicy(Qt::TabFocus);
 
+    m_passwordCheck = new BackgroundStep(this);
     m_status = new StatusLinesView(this);
     m_status->setObjectName("statusLines");
 
     const QFont boxFont = namedFont("MS Sans Serif", 13.5);
     QPalette blue = palette();
     blue.setColor(QPalette::Text, QColor(0, 0, 255));
-    m_login = makeTextBox(this, "txt1", "логин", 600, 240, 2775, 420);
-    m_password = makeTextBox(this, "txt2", "пароль", 600, 720, 2775, 420);
+    m_login = makeTextBox(this, "txt1", "логин", twipsRect(600, 240, 2775, 420));
+    m_password = makeTextBox(this, "txt2", "пароль", twipsRect(600, 720, 2775, 420));
     for (QLineEdit* box : {m_login, m_password}) {
         box->setFont(boxFont);
         box->setPalette(blue);
     }
     m_password->setEchoMode(QLineEdit::Password);
 
-    auto* enter = makeButton(this, "d1", "ВХОД", 3600, 240, 1695, 255);
-    enter->setFont(namedFont("MS Sans Serif", 8.25, true));
-    auto* registration = makeButton(this, "Command2", "Регистрация", 3600, 600, 1695, 255);
-    auto* exit = makeButton(this, "Command1", "Выход", 3600, 960, 1695, 255);
+    auto* enter = makeButton(this, "d1", "ВХОД", twipsRect(3600, 240, 1695, 255));
+    enter->setFont(namedFont("MS Sans Serif", 8.25, QFont::Bold));
+    auto* registration = makeButton(this, "Command2", "Регистрация", twipsRect(3600, 600, 1695, 255));
+    auto* exit = makeButton(this, "Command1", "Выход", twipsRect(3600, 960, 1695, 255));
 
     setTabOrder(m_login, m_password);
     setTabOrder(m_password, enter);
@@ -79,16 +80,28 @@ void Form1::resizeEvent(QResizeEvent* event) {
 
 void Form1::logInPressed() {
     m_status->clear();
-    const LoginOutcome outcome = [&] {
-        // Checking a password hash takes a noticeable moment.
-        const BusyCursor busy;
-        return logIn(*m_context.store, m_login->text().toStdString(), m_password->text().toStdString());
-    }();
+    const std::string login = m_login->text().toStdString();
+    LoginLookup lookup = whileBusy([&] { return lookUpLogin(*m_context.store, login); });
+    if (!lookup.entry) return showOutcome(lookup.outcome);
+    // Checking the password takes a noticeable moment; the window keeps painting meanwhile.
+    auto checkTyped = [entry = *lookup.entry, typed = m_password->text().toStdString(),
+                       cost = m_context.hashCost] { return checkPassword(entry, typed, cost); };
+    m_passwordCheck->start(
+        std::move(checkTyped), [this, login, lookup = std::move(lookup)](const PasswordCheck& check) {
+            showOutcome(whileBusy([&] { return completeLogin(*m_context.store, login, lookup, check); }));
+        });
+}
+
+void Form1::showOutcome(const LoginOutcome& outcome) {
     m_status->append(toQt(outcome.lines));
     if (outcome.notice) m_context.presenter->present(*outcome.notice, this);
     if (outcome.openMenu) emit menuRequested();
 }
 
-void Form1::closeEvent(QCloseEvent* event) { refuseWindowSystemClose(event); }
+void Form1::closeEvent(QCloseEvent* event) {
+    refuseWindowSystemClose(event);
+    // A login still being checked when the window goes is dropped unfinished.
+    if (event->isAccepted()) m_passwordCheck->abandon();
+}
 
 }  // namespace trigtest

@@ -9,6 +9,8 @@ class QLineEdit;
 
 namespace trigtest {
 
+class BackgroundStep;
+struct LoginOutcome;
 class StatusLinesView;
 
 // The login window, open for the whole run.
@@ -27,6 +29,7 @@ protected:
 
 private:
     void logInPressed();
+    void showOutcome(const LoginOutcome& outcome);
     void placeStatusLines();
 
     AppContext m_context;
@@ -34,6 +37,7 @@ private:
     QLineEdit* m_login;
     QLineEdit* m_password;
     StatusLinesView* m_status;
+    BackgroundStep* m_passwordCheck;
 };
 
 }  // namespace trigtest

@@ -2,10 +2,11 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QPixmap>
 #include <QPushButton>
 
 #include "accounts/registerAccount.h"
+#include "ui/BackgroundStep.h"
+#include "ui/PictureBox.h"
 #include "ui/artwork.h"
 #include "ui/controls.h"
 
@@ -21,8 +22,8 @@ Form2::Form2(const AppContext& context, QWidget* parent)
     setPalette(background);
     setAutoFillBackground(true);
 
-    auto* picture = placed(new QLabel(this), "Picture1", 0, 0, 6015, 5175);
-    picture->setPixmap(QPixmap::fromImage(registrationBackground()));
+    auto* picture =
+        placed(new PictureBox(registrationBackground, this), "Picture1", twipsRect(0, 0, 6015, 5175));
     picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     picture->setFocusPolicy(Qt::TabFocus);
 
@@ -37,18 +38,19 @@ Form2::Form2(const AppContext& context, QWidget* parent)
     markColour.setColor(QPalette::Base, palette().color(QPalette::Button));
     for (int i = 0; i < 4; ++i) {
         const int top = 240 + 360 * i;
-        auto* label = placed(new QLabel(labelTexts[i], picture), labelNames[i], 360, top, 855, 255);
+        auto* label =
+            placed(new QLabel(labelTexts[i], picture), labelNames[i], twipsRect(360, top, 855, 255));
         label->setAlignment(Qt::AlignCenter);
         label->setPalette(white);
         label->setAutoFillBackground(true);
-        m_fields[i] = makeTextBox(picture, fieldNames[i], QString(), 1560, top, 2415, 285);
-        m_marks[i] = makeTextBox(picture, markNames[i], QString(), 4320, top, 375, 285);
+        m_fields[i] = makeTextBox(picture, fieldNames[i], QString(), twipsRect(1560, top, 2415, 285));
+        m_marks[i] = makeTextBox(picture, markNames[i], QString(), twipsRect(4320, top, 375, 285));
         m_marks[i]->setPalette(markColour);
     }
     m_fields[3]->setEchoMode(QLineEdit::Password);
 
-    auto* send = makeButton(this, "Command55", "Зарегистрироваться", 1080, 2160, 3255, 570);
-    send->setFont(namedFont("Arial", 14.25, false, true));
+    auto* send = makeButton(this, "Command55", "Зарегистрироваться", twipsRect(1080, 2160, 3255, 570));
+    send->setFont(namedFont("Arial", 14.25, QFont::Normal, true));
     send->raise();
 
     QWidget* previous = send;
@@ -61,24 +63,38 @@ Form2::Form2(const AppContext& context, QWidget* parent)
     }
     send->setFocus();
 
+    m_passwordHash = new BackgroundStep(this);
     connect(send, &QPushButton::clicked, this, &Form2::registerPressed);
 
     placeWindow(this, 7665, 6555, 5130, 3330);
 }
 
 void Form2::registerPressed() {
-    const RegistrationForm form{m_fields[0]->text().toStdString(), m_fields[1]->text().toStdString(),
-                                m_fields[2]->text().toStdString(), m_fields[3]->text().toStdString()};
-    const RegistrationOutcome outcome = [&] {
-        const BusyCursor busy;  // hashing the password takes a noticeable moment
-        return registerAccount(*m_context.store, form, m_context.hashCost);
-    }();
+    RegistrationForm form{m_fields[0]->text().toStdString(), m_fields[1]->text().toStdString(),
+                          m_fields[2]->text().toStdString(), m_fields[3]->text().toStdString()};
+    RegistrationOutcome checked = checkRegistrationForm(form);
+    if (!readyToStore(checked)) return showOutcome(checked);
+    // Hashing the password takes a noticeable moment; the window keeps painting meanwhile.
+    auto hashTyped = [password = form.password, cost = m_context.hashCost] {
+        return hashPasswordForStore(password, cost);
+    };
+    m_passwordHash->start(std::move(hashTyped), [this, form = std::move(form),
+                                                 checked](const std::optional<std::string>& hash) {
+        showOutcome(whileBusy([&] { return storeRegistration(*m_context.store, form, hash, checked); }));
+    });
+}
+
+void Form2::showOutcome(const RegistrationOutcome& outcome) {
     for (int i = 0; i < 4; ++i)
         if (const char* text = markText(outcome.marks[i])) m_marks[i]->setText(text);
     if (outcome.notice) m_context.presenter->present(*outcome.notice, this);
     if (outcome.endProgram) m_context.endProgram();
 }
 
-void Form2::closeEvent(QCloseEvent* event) { refuseWindowSystemClose(event); }
+void Form2::closeEvent(QCloseEvent* event) {
+    refuseWindowSystemClose(event);
+    // A password still being hashed when the window goes is never stored.
+    if (event->isAccepted()) m_passwordHash->abandon();
+}
 
 }  // namespace trigtest

@@ -9,6 +9,9 @@ class QLineEdit;
 
 namespace trigtest {
 
+class BackgroundStep;
+struct RegistrationOutcome;
+
 // The registration window; once opened it stays until the program ends.
 class Form2 : public QWidget {
     Q_OBJECT
@@ -20,10 +23,12 @@ protected:
 
 private:
     void registerPressed();
+    void showOutcome(const RegistrationOutcome& outcome);
 
     AppContext m_context;
     std::array<QLineEdit*, 4> m_fields{};
     std::array<QLineEdit*, 4> m_marks{};
+    BackgroundStep* m_passwordHash;
 };
 
 }  // namespace trigtest

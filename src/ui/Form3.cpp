@@ -7,8 +7,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStyleOptionButton>
-#include <QStylePainter>
 
 #include "common/numberText.h"
 #include "quiz/VariantBank.h"
@@ -24,82 +22,37 @@ namespace {
 const QColor background(255, 255, 192);
 const QColor blue(0, 0, 255);
 
-QFont fontOf(const QString& family, double points, int weight = QFont::Normal, bool italic = false) {
-    QFont font(family);
-    font.setPointSizeF(points);
-    font.setWeight(static_cast<QFont::Weight>(weight));
-    font.setItalic(italic);
-    return font;
-}
+QFont sansSerif(double points) { return namedFont(QStringLiteral("MS Sans Serif"), points); }
 
-QFont sansSerif(double points, int weight = QFont::Normal) {
-    return fontOf(QStringLiteral("MS Sans Serif"), points, weight);
-}
-
-QFont corsiva(double points, int weight) {
-    return fontOf(QStringLiteral("Monotype Corsiva"), points, weight, true);
+QFont corsiva(double points, QFont::Weight weight) {
+    return namedFont(QStringLiteral("Monotype Corsiva"), points, weight, true);
 }
 
 QLabel* addLabel(QWidget* parent, const char* name, const QString& text, QRect geometry,
                  Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
+    auto* label = placed(new QLabel(text, parent), QString::fromLatin1(name), geometry);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setAlignment(alignment);
-    label->setGeometry(geometry);
     return label;
 }
 
-// A caption too wide for its button wraps onto a second line instead of being cut off.
-class WrappingButton : public QPushButton {
-public:
-    using QPushButton::QPushButton;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QStylePainter painter(this);
-        QStyleOptionButton option;
-        initStyleOption(&option);
-        const QString caption = option.text;
-        option.text.clear();
-        painter.drawControl(QStyle::CE_PushButton, option);
-        const QRect area = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
-        painter.drawItemText(area, Qt::AlignCenter | Qt::TextWordWrap, option.palette, isEnabled(), caption,
-                             QPalette::ButtonText);
-    }
-};
-
-QPushButton* addButton(QWidget* parent, const char* name, const QString& text, QRect geometry) {
-    auto* button = new WrappingButton(text, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    // Enter must press nothing.
-    button->setAutoDefault(false);
-    button->setDefault(false);
-    button->setGeometry(geometry);
-    return button;
-}
-
-// A box of the question sheet: no border, the window's background, still editable.
+// A box of the question sheet: no border, the window's background.
 QLineEdit* addSheetText(QWidget* parent, const QString& name, QRect geometry) {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(name);
+    QLineEdit* edit = makeTextBox(parent, name, QString(), geometry);
     edit->setFrame(false);
     QPalette palette = edit->palette();
     palette.setColor(QPalette::Base, background);
     edit->setPalette(palette);
-    edit->setGeometry(geometry);
     return edit;
 }
 
 QLineEdit* addCoefficient(QWidget* parent, const char* name, const QString& text, QRect geometry) {
-    auto* edit = new QLineEdit(text, parent);
-    edit->setObjectName(QString::fromLatin1(name));
+    QLineEdit* edit = makeTextBox(parent, QString::fromLatin1(name), text, geometry);
     edit->setAlignment(Qt::AlignCenter);
     edit->setFont(sansSerif(24));
     // The 24 pt digits fill the box; Qt's text margins would cut them.
     edit->setTextMargins(0, 0, 0, 0);
-    edit->setGeometry(geometry);
     return edit;
 }
 
@@ -144,14 +97,13 @@ int fieldNoFor(int question, int option) {
     return 10 + (question - 4) * 3 + option;
 }
 
-QString fromUtf8(const std::string& text) { return QString::fromStdString(text); }
-
 }  // namespace
 
-Form3::Form3(const AppContext& context, QWidget* parent) : QWidget(parent), m_context(context) {
+Form3::Form3(const AppContext& context, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
+      m_context(context) {
     setObjectName(QStringLiteral("Form3"));
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
-                   Qt::WindowCloseButtonHint);
     // Closing discards the attempt along with the window.
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Прохождение тестирования"));
@@ -178,6 +130,8 @@ void Form3::buildSheet() {
     m_texts[0] = addSheetText(this, QStringLiteral("Text1"), twipsRect(2520, 0, 615, 495));
     m_texts[0]->setFont(corsiva(18, QFont::Bold));
     setBlue(m_texts[0]);
+    // Only shows the attempt's number; the key is the one the attempt drew.
+    m_texts[0]->setReadOnly(true);
 
     addLabel(this, "Label2(8)", fromUtf8(questionCaption(1)), twipsRect(0, 480, 4335, 255));
     QLineEdit* formula = m_texts[1] =
@@ -207,13 +161,16 @@ void Form3::buildSheet() {
         }
     }
 
-    m_finish =
-        addButton(this, "Command2", QStringLiteral("Закончить  тест"), twipsRect(840, 8520, 2775, 375));
+    m_finish = makeButton(this, QStringLiteral("Command2"), QStringLiteral("Закончить  тест"),
+                          twipsRect(840, 8520, 2775, 375));
     m_finish->setFont(corsiva(15.75, QFont::Normal));
     connect(m_finish, &QPushButton::clicked, this, &Form3::finishClicked);
 
-    // Kept out of sight, below the client area.
+    // Kept out of sight, below the client area. It only shows that the attempt is graded,
+    // so nobody types into it or tabs onto it.
     m_marker = addSheetText(this, QStringLiteral("t260"), twipsRect(360, 9240, 1335, 375));
+    m_marker->setReadOnly(true);
+    m_marker->setFocusPolicy(Qt::NoFocus);
 }
 
 void Form3::buildPlotter() {
@@ -233,10 +190,10 @@ void Form3::buildPlotter() {
              twipsRect(13080, 0, 1455, 615), centred)
         ->setFont(bold);
 
-    const QFont arial24 = fontOf(QStringLiteral("Arial"), 24);
-    const QFont arial36 = fontOf(QStringLiteral("Arial"), 36);
-    const QFont star = fontOf(QStringLiteral("Arial Black"), 30, QFont::Black);
-    const QFont plus = fontOf(QStringLiteral("Arial Black"), 21.75, QFont::Black);
+    const QFont arial24 = namedFont(QStringLiteral("Arial"), 24);
+    const QFont arial36 = namedFont(QStringLiteral("Arial"), 36);
+    const QFont star = namedFont(QStringLiteral("Arial Black"), 30, QFont::Black);
+    const QFont plus = namedFont(QStringLiteral("Arial Black"), 21.75, QFont::Black);
     // The formula row's symbols are single glyphs; wrapping would only push them out of their boxes.
     auto symbol = [this](const char* name, const QString& text, QRect geometry, const QFont& font,
                          Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop) {
@@ -268,19 +225,19 @@ void Form3::buildPlotter() {
     symbol("Label5(2)", QStringLiteral("*"), twipsRect(8760, 960, 255, 615), star);
     symbol("Label4(1)", QStringLiteral("("), twipsRect(9000, 720, 375, 975), arial36);
     symbol("Label6", QStringLiteral("x"), twipsRect(9240, 960, 375, 615),
-           fontOf(QStringLiteral("Arial"), 26.25), centred);
+           namedFont(QStringLiteral("Arial"), 26.25), centred);
     symbol("Label5(3)", QStringLiteral("+"), twipsRect(9600, 960, 375, 735), plus);
     m_coefC = addCoefficient(this, "txt3", QStringLiteral("0"), twipsRect(9960, 960, 855, 615));
     symbol("Label4(2)", QStringLiteral(")))"), twipsRect(10920, 720, 735, 975), arial36);
     symbol("Label5(1)", QStringLiteral("+"), twipsRect(11640, 840, 375, 735), plus);
     m_coefD = addCoefficient(this, "txt6", QStringLiteral("0"), twipsRect(12000, 960, 855, 615));
 
-    m_plotButton =
-        addButton(this, "cmd1", QStringLiteral("Построить  график"), twipsRect(13080, 840, 1455, 495));
+    m_plotButton = makeButton(this, QStringLiteral("cmd1"), QStringLiteral("Построить  график"),
+                              twipsRect(13080, 840, 1455, 495));
     m_plotButton->setFont(sansSerif(9.75));
     connect(m_plotButton, &QPushButton::clicked, this, &Form3::plotClicked);
-    m_clearButton =
-        addButton(this, "Comman3(0)", QStringLiteral("Очистить"), twipsRect(13080, 1440, 1455, 375));
+    m_clearButton = makeButton(this, QStringLiteral("Comman3(0)"), QStringLiteral("Очистить"),
+                               twipsRect(13080, 1440, 1455, 375));
     m_clearButton->setFont(sansSerif(9.75));
 
     m_plot = new PlotArea(this);
@@ -311,7 +268,7 @@ void Form3::chainTabOrder() {
         if (question == 3) order << text(7);
         if (question == 2) order << text(3);
     }
-    order << text(2) << text(1) << m_marker;
+    order << text(2) << text(1);
     for (qsizetype i = 1; i < order.size(); ++i) QWidget::setTabOrder(order.at(i - 1), order.at(i));
 }
 
@@ -347,7 +304,8 @@ void Form3::finishClicked() {
         sheet.setTicked(checkNo, m_checks.at(static_cast<std::size_t>(checkNo - 1))->isChecked());
     }
     // A failure comes back as a notice with the marker unchanged, so the student may finish again.
-    const FinishOutcome outcome = finishTest(*m_context.store, m_variantNumber, m_graded, sheet);
+    const FinishOutcome outcome =
+        whileBusy([&] { return finishTest(*m_context.store, m_variantNumber, m_graded, sheet); });
     m_graded = outcome.graded;
     if (m_graded) m_marker->setText(QStringLiteral("1"));
     m_context.presenter->present(outcome.notice, this);

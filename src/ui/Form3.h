@@ -16,7 +16,8 @@ namespace trigtest {
 class PlotArea;
 
 // The test window: question sheet on the left, plotter on the right. Each window is one
-// attempt: it draws its variant when made and deletes itself when closed.
+// attempt: it draws its variant when made and deletes itself when closed. It is always a
+// window of its own, also when it has a parent to own it.
 class Form3 : public QWidget {
     Q_OBJECT
 public:

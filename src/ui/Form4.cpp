@@ -18,7 +18,7 @@ Form4::Form4(const AppContext& context, QWidget* parent)
     setFont(formFont());
 
     // Lines printed left of the buttons and never cleared; the newest stay in view.
-    m_status = placed(new QPlainTextEdit(this), "statusLines", 0, 0, 2160, 3690);
+    m_status = placed(new QPlainTextEdit(this), "statusLines", twipsRect(0, 0, 2160, 3690));
     m_status->setReadOnly(true);
     m_status->setFrameShape(QFrame::NoFrame);
     m_status->setFocusPolicy(Qt::NoFocus);
@@ -28,9 +28,10 @@ Form4::Form4(const AppContext& context, QWidget* parent)
     surface.setColor(QPalette::Base, palette().color(QPalette::Window));
     m_status->setPalette(surface);
 
-    auto* test = makeButton(this, "Command1", "Пройти  тестирование", 2160, 720, 2415, 495);
-    auto* history = makeButton(this, "Command2", "Посмотреть историю оценок", 2160, 1560, 2415, 495);
-    auto* exit = makeButton(this, "Command3", "Выход", 2160, 2400, 2415, 495);
+    auto* test = makeButton(this, "Command1", "Пройти  тестирование", twipsRect(2160, 720, 2415, 495));
+    auto* history =
+        makeButton(this, "Command2", "Посмотреть историю оценок", twipsRect(2160, 1560, 2415, 495));
+    auto* exit = makeButton(this, "Command3", "Выход", twipsRect(2160, 2400, 2415, 495));
     setTabOrder(test, history);
     setTabOrder(history, exit);
     test->setFocus();
@@ -42,8 +43,6 @@ Form4::Form4(const AppContext& context, QWidget* parent)
     placeWindow(this, 7155, 3420, 6225, 3690);
 }
 
-Form4::~Form4() { delete m_test.data(); }
-
 Form3* Form4::testWindow() const { return m_test; }
 
 void Form4::openTest() {
@@ -53,12 +52,12 @@ void Form4::openTest() {
         m_test->activateWindow();
         return;
     }
-    m_test = new Form3(m_context);
+    m_test = new Form3(m_context, this);
     m_test->show();
 }
 
 void Form4::showHistory() {
-    const HistoryOutcome outcome = listGrades(*m_context.store);
+    const HistoryOutcome outcome = whileBusy([&] { return listGrades(*m_context.store); });
     for (const auto& line : outcome.lines) m_status->appendPlainText(QString::fromStdString(line));
     m_status->verticalScrollBar()->setValue(m_status->verticalScrollBar()->maximum());
     m_context.presenter->present(outcome.notice, this);

@@ -16,7 +16,6 @@ class Form4 : public QWidget {
     Q_OBJECT
 public:
     explicit Form4(const AppContext& context, QWidget* parent = nullptr);
-    ~Form4() override;
 
     Form3* testWindow() const;
 
@@ -30,7 +29,8 @@ private:
 
     AppContext m_context;
     QPlainTextEdit* m_status;
-    QPointer<Form3> m_test;  // cleared when the test window closes and deletes itself
+    // A window of its own, owned by the menu; cleared when it closes and deletes itself.
+    QPointer<Form3> m_test;
 };
 
 }  // namespace trigtest

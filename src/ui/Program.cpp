@@ -1,9 +1,10 @@
 #include "ui/Program.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 
 #include "ui/Form1.h"
 #include "ui/Form2.h"
+#include "ui/Form3.h"
 #include "ui/Form4.h"
 
 namespace trigtest {
@@ -48,9 +49,12 @@ void Program::openMenu() {
 }
 
 void Program::closeAll() {
-    // Every window at once, the test window included; none of them asks first.
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (window->isVisible()) window->close();
+    // The program's own windows, the test window included; none of them asks first. Other
+    // top-level widgets of the process are not ours to close.
+    if (m_menu && m_menu->testWindow()) m_menu->testWindow()->close();
+    const QList<QWidget*> windows{m_menu.data(), m_registration.data(), m_login.data()};
+    for (QWidget* window : windows)
+        if (window) window->close();
 }
 
 }  // namespace trigtest

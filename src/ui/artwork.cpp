@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QtMath>
 #include <cmath>
 #include <numbers>
 
@@ -31,15 +32,19 @@ QPainterPath wave(int width, double middle, double amplitude, double period, dou
     return path;
 }
 
-QImage background(QSize size, const QColor& top, const QColor& bottom, const QColor& grid,
-                  const QColor& curve, double amplitude, double period, double phase) {
-    QImage image(size, QImage::Format_RGB32);
+QImage background(QSize size, qreal devicePixelRatio, const QColor& top, const QColor& bottom,
+                  const QColor& grid, const QColor& curve, double amplitude, double period, double phase) {
+    QImage image(qCeil(size.width() * devicePixelRatio), qCeil(size.height() * devicePixelRatio),
+                 QImage::Format_RGB32);
+    // The painter then works in pixels and draws each line at the full resolution.
+    image.setDevicePixelRatio(devicePixelRatio);
     QPainter painter(&image);
+    const QRect area(QPoint(0, 0), size);
     QLinearGradient gradient(0, 0, size.width(), size.height());
     gradient.setColorAt(0, top);
     gradient.setColorAt(1, bottom);
-    painter.fillRect(image.rect(), gradient);
-    paintGrid(painter, image.rect(), 20, grid);
+    painter.fillRect(area, gradient);
+    paintGrid(painter, area, 20, grid);
     painter.setRenderHint(QPainter::Antialiasing);
     const double middle = size.height() / 2.0;
     painter.setPen(QPen(grid.darker(115), 1.5));
@@ -51,14 +56,14 @@ QImage background(QSize size, const QColor& top, const QColor& bottom, const QCo
 
 }  // namespace
 
-QImage loginBackground() {
-    return background(QSize(700, 182), QColor(232, 240, 252), QColor(212, 226, 246), QColor(200, 214, 236),
-                      QColor(168, 190, 228), 60, 400, 0);
+QImage loginBackground(qreal devicePixelRatio) {
+    return background(QSize(700, 182), devicePixelRatio, QColor(232, 240, 252), QColor(212, 226, 246),
+                      QColor(200, 214, 236), QColor(168, 190, 228), 60, 400, 0);
 }
 
-QImage registrationBackground() {
-    return background(QSize(401, 449), QColor(246, 248, 232), QColor(226, 238, 218), QColor(214, 226, 204),
-                      QColor(180, 206, 170), 110, 380, std::numbers::pi / 2);
+QImage registrationBackground(qreal devicePixelRatio) {
+    return background(QSize(401, 449), devicePixelRatio, QColor(246, 248, 232), QColor(226, 238, 218),
+                      QColor(214, 226, 204), QColor(180, 206, 170), 110, 380, std::numbers::pi / 2);
 }
 
 QImage iconImage(int size) {

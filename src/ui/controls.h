@@ -6,10 +6,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -27,7 +29,7 @@ inline void refuseWindowSystemClose(QCloseEvent* event) {
     if (event->spontaneous()) event->ignore();
 }
 
-// A wait cursor while a handler works on the window thread (password hashing, plotting).
+// A wait cursor while slow work runs: a password hash on a worker, plotting on the window thread.
 class BusyCursor {
 public:
     BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -36,6 +38,14 @@ public:
     BusyCursor& operator=(const BusyCursor&) = delete;
 };
 
+// Runs a store step under the wait cursor: another copy of the program may hold the store's
+// lock, and the step waits for it.
+template <typename Step>
+auto whileBusy(Step step) {
+    const BusyCursor busy;
+    return step();
+}
+
 // The font every window starts with, as the forms were drawn.
 inline QFont formFont() {
     QFont font("MS Sans Serif");
@@ -43,34 +53,49 @@ inline QFont formFont() {
     return font;
 }
 
-inline QFont namedFont(const char* family, double points, bool bold = false, bool italic = false) {
+inline QFont namedFont(const QString& family, double points, QFont::Weight weight = QFont::Normal,
+                       bool italic = false) {
     QFont font(family);
     font.setPointSizeF(points);
-    font.setBold(bold);
+    font.setWeight(weight);
     font.setItalic(italic);
     return font;
 }
 
 template <typename W>
-W* placed(W* widget, const char* name, int left, int top, int width, int height) {
+W* placed(W* widget, const QString& name, QRect geometry) {
     widget->setObjectName(name);
-    widget->setGeometry(twipsRect(left, top, width, height));
+    widget->setGeometry(geometry);
     return widget;
 }
 
+// A caption too wide for its button wraps onto a second line instead of being cut off.
+class WrappingButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
 // No button is a default button: Enter presses nothing.
-inline QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, int left, int top,
-                               int width, int height) {
-    auto* button = placed(new QPushButton(text, parent), name, left, top, width, height);
+inline QPushButton* makeButton(QWidget* parent, const QString& name, const QString& text, QRect geometry) {
+    auto* button = placed(new WrappingButton(text, parent), name, geometry);
     button->setAutoDefault(false);
     button->setDefault(false);
     return button;
 }
 
-inline QLineEdit* makeTextBox(QWidget* parent, const char* name, const QString& text, int left, int top,
-                              int width, int height) {
-    return placed(new QLineEdit(text, parent), name, left, top, width, height);
+// Every text box of the program. Qt would stop at 32767 characters; the program never cuts
+// what is typed or pasted.
+inline QLineEdit* makeTextBox(QWidget* parent, const QString& name, const QString& text, QRect geometry) {
+    auto* box = placed(new QLineEdit(parent), name, geometry);
+    box->setMaxLength(std::numeric_limits<int>::max());
+    box->setText(text);
+    return box;
 }
+
+inline QString fromUtf8(const std::string& text) { return QString::fromStdString(text); }
 
 inline QStringList toQt(const std::vector<std::string>& lines) {
     QStringList result;

@@ -1,12 +1,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QThreadPool>
 #include <QtTest>
 #include <memory>
 
 #include "testSupport.h"
 #include "ui/Form1.h"
 #include "ui/Form2.h"
+#include "ui/Form3.h"
 #include "ui/Form4.h"
 #include "ui/Program.h"
 #include "ui/StatusLinesView.h"
@@ -28,11 +31,15 @@ private slots:
     void logInOutcomes_data();
     void logInOutcomes();
     void secondAttemptReplacesLines();
+    void windowWaitsWhilePasswordIsChecked();
+    void goneWhileCheckingWritesNothing_data();
+    void goneWhileCheckingWritesNothing();
     void twoLoginsOneMenu();
     void enterPressesNothing();
     void registrationOpensOnce();
     void exitEndsProgramAndKeepsCurrentUser();
     void ownEndClosesEveryWindow();
+    void ownEndLeavesOtherWindowsOpen();
     void windowSystemCannotCloseIt();
     void fontsDebianLacks_data();
     void fontsDebianLacks();
@@ -44,6 +51,16 @@ private:
         return m_program->loginWindow()->findChild<T*>(name);
     }
     void click(const char* name) { QTest::mouseClick(control<QPushButton>(name), Qt::LeftButton); }
+    // Presses ВХОД and waits until the outcome is shown: the password is checked on a worker.
+    void pressEnter() {
+        click("d1");
+        QTRY_VERIFY(control<QPushButton>("d1")->isEnabled());
+    }
+    bool buttonsEnabled(bool enabled) {
+        for (const char* name : {"d1", "Command2", "Command1"})
+            if (control<QPushButton>(name)->isEnabled() != enabled) return false;
+        return true;
+    }
     QStringList statusLines() { return control<StatusLinesView>("statusLines")->lines(); }
 
     std::unique_ptr<TestEnvironment> m_env;
@@ -136,7 +153,7 @@ void TestForm1::logInOutcomes() {
 
     if (!login.isNull()) typeInto(control<QLineEdit>("txt1"), login);
     if (!password.isNull()) typeInto(control<QLineEdit>("txt2"), password);
-    click("d1");
+    pressEnter();
 
     QCOMPARE(statusLines(), lines);
     QVERIFY(m_env->presenter.presented().empty());
@@ -152,26 +169,89 @@ void TestForm1::logInOutcomes() {
 
 void TestForm1::secondAttemptReplacesLines() {
     typeInto(control<QLineEdit>("txt1"), "nobody");
-    click("d1");
+    pressEnter();
     typeInto(control<QLineEdit>("txt1"), "ann");
     typeInto(control<QLineEdit>("txt2"), "wrong");
-    click("d1");
+    pressEnter();
     QCOMPARE(statusLines(), QStringList({"", "ИМЯ  НАЙДЕНО", "ВХОД  НЕ  ВЫПОЛНЕН"}));
     // The lines are the window's own, not paint left on its surface.
     m_program->loginWindow()->repaint();
     QCOMPARE(statusLines().size(), 3);
 }
 
-void TestForm1::twoLoginsOneMenu() {
+void TestForm1::windowWaitsWhilePasswordIsChecked() {
+    QSignalSpy menu(m_program->loginWindow(), &Form1::menuRequested);
     typeInto(control<QLineEdit>("txt1"), "ann");
     typeInto(control<QLineEdit>("txt2"), "secret");
     click("d1");
+
+    // The check runs on a worker; until it is done the buttons wait and nothing is stored.
+    QVERIFY(buttonsEnabled(false));
+    QVERIFY(QApplication::overrideCursor());
+    QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    QVERIFY(statusLines().isEmpty());
+    QVERIFY(!m_env->temporary.exists("fam.erm"));
+    // A second press, and Exit, do nothing meanwhile.
+    click("d1");
+    click("Command1");
+
+    QTRY_VERIFY(buttonsEnabled(true));
+    QVERIFY(!QApplication::overrideCursor());
+    QCOMPARE(statusLines(), QStringList({"", "ИМЯ  НАЙДЕНО", "ВХОД  ВЫПОЛНЕН"}));
+    QCOMPARE(menu.count(), 1);
+    QCOMPARE(m_env->store().readValues("fam.erm", 1), std::vector<std::string>{"ann"});
+    QCOMPARE(m_env->endCalls, 0);
+}
+
+void TestForm1::goneWhileCheckingWritesNothing_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("window closed") << "closed";
+    QTest::newRow("window deleted") << "deleted";
+    QTest::newRow("program ended") << "ended";
+}
+
+void TestForm1::goneWhileCheckingWritesNothing() {
+    QFETCH(QString, how);
+    if (how == "ended") {
+        AppContext context = m_env->context();
+        context.endProgram = nullptr;
+        m_program = std::make_unique<Program>(context);
+        m_program->start();
+    }
+    QPointer<Form1> window = m_program->loginWindow();
+    QSignalSpy menu(window.data(), &Form1::menuRequested);
+    typeInto(control<QLineEdit>("txt1"), "ann");
+    typeInto(control<QLineEdit>("txt2"), "secret");
+    click("d1");
+    QVERIFY(buttonsEnabled(false));
+
+    if (how == "closed") window->close();
+    if (how == "deleted") delete window.data();
+    if (how == "ended") m_program->context().endProgram();
+    // Let the worker finish and whatever it would deliver arrive.
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+
+    QVERIFY(!m_env->temporary.exists("fam.erm"));
+    QCOMPARE(menu.count(), 0);
+    QVERIFY(m_env->presenter.presented().empty());
+    QVERIFY(!QApplication::overrideCursor());
+    if (window) {
+        QVERIFY(!window->isVisible());
+        QVERIFY(statusLines().isEmpty());
+    }
+}
+
+void TestForm1::twoLoginsOneMenu() {
+    typeInto(control<QLineEdit>("txt1"), "ann");
+    typeInto(control<QLineEdit>("txt2"), "secret");
+    pressEnter();
     Form4* menu = m_program->menuWindow();
     QVERIFY(menu && menu->isVisible());
 
     typeInto(control<QLineEdit>("txt1"), "bob");
     typeInto(control<QLineEdit>("txt2"), "bobpass");
-    click("d1");
+    pressEnter();
     QCOMPARE(m_program->menuWindow(), menu);
     QCOMPARE(visibleWindows("Form4").size(), 1u);
     QCOMPARE(m_env->store().readValues("fam.erm", 1), std::vector<std::string>{"bob"});
@@ -181,6 +261,7 @@ void TestForm1::enterPressesNothing() {
     typeInto(control<QLineEdit>("txt1"), "ann");
     typeInto(control<QLineEdit>("txt2"), "secret");
     for (int key : {Qt::Key_Return, Qt::Key_Enter}) QTest::keyClick(control<QLineEdit>("txt2"), Qt::Key(key));
+    QVERIFY(buttonsEnabled(true));  // no check was started either
     QVERIFY(statusLines().isEmpty());
     QVERIFY(!m_program->menuWindow());
     QVERIFY(!m_program->registrationWindow());
@@ -195,7 +276,7 @@ void TestForm1::registrationOpensOnce() {
     QCOMPARE(m_program->registrationWindow(), registration);
     QCOMPARE(visibleWindows("Form2").size(), 1u);
     // Modeless: the login window still takes presses.
-    click("d1");
+    pressEnter();
     QCOMPARE(statusLines().size(), 3);
 }
 
@@ -215,12 +296,33 @@ void TestForm1::ownEndClosesEveryWindow() {
     click("Command2");
     typeInto(control<QLineEdit>("txt1"), "ann");
     typeInto(control<QLineEdit>("txt2"), "secret");
-    click("d1");
+    pressEnter();
     QCOMPARE(visibleWindows("Form2").size(), 1u);
     QCOMPARE(visibleWindows("Form4").size(), 1u);
+    QTest::mouseClick(m_program->menuWindow()->findChild<QPushButton*>("Command1"), Qt::LeftButton);
+    QPointer<Form3> test = m_program->menuWindow()->testWindow();
+    QVERIFY(test && test->isVisible());
 
     click("Command1");
-    for (const char* name : {"Form1", "Form2", "Form4"}) QVERIFY2(visibleWindows(name).empty(), name);
+    for (const char* name : {"Form1", "Form2", "Form3", "Form4"})
+        QVERIFY2(visibleWindows(name).empty(), name);
+    // The closed test window deletes itself, as when the student closes it.
+    QTRY_VERIFY(test.isNull());
+}
+
+void TestForm1::ownEndLeavesOtherWindowsOpen() {
+    AppContext context = m_env->context();
+    context.endProgram = nullptr;
+    m_program = std::make_unique<Program>(context);
+    m_program->start();
+    // A window of the same process that the program did not make.
+    QWidget other;
+    other.setObjectName("other");
+    other.show();
+
+    click("Command1");
+    QVERIFY(visibleWindows("Form1").empty());
+    QCOMPARE(visibleWindows("other").size(), 1u);
 }
 
 void TestForm1::windowSystemCannotCloseIt() {

@@ -1,6 +1,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QThreadPool>
 #include <QtTest>
 #include <array>
 #include <memory>
@@ -37,6 +38,9 @@ private slots:
     void marksStayUntilOverwritten();
     void duplicateLoginIsRefused();
     void successEndsProgramAfterNotice();
+    void doublePressRegistersOnce();
+    void goneWhileHashingWritesNothing_data();
+    void goneWhileHashingWritesNothing();
 
 private:
     template <typename T>
@@ -46,7 +50,12 @@ private:
     void fill(const QStringList& texts) {
         for (int i = 0; i < 4; ++i) typeInto(control<QLineEdit>(fieldNames[i]), texts[i]);
     }
-    void press() { QTest::mouseClick(control<QPushButton>("Command55"), Qt::LeftButton); }
+    void click() { QTest::mouseClick(control<QPushButton>("Command55"), Qt::LeftButton); }
+    // Presses the button and waits until the outcome is shown: the password is hashed on a worker.
+    void press() {
+        click();
+        QTRY_VERIFY(control<QPushButton>("Command55")->isEnabled());
+    }
     QStringList marks() {
         QStringList result;
         for (const char* name : markNames) result << control<QLineEdit>(name)->text();
@@ -163,6 +172,62 @@ void TestForm2::successEndsProgramAfterNotice() {
     QCOMPARE(m_env->noticesAtEnd, std::vector<std::size_t>{1});
     QCOMPARE(m_env->store().readValues("formlogin.erm", 2), (std::vector<std::string>{"ann", "Ann"}));
     QCOMPARE(m_env->store().readValues("kontrolk.erm", 1), std::vector<std::string>{"2"});
+}
+
+void TestForm2::doublePressRegistersOnce() {
+    storeAccounts(m_env->store(), {{"ann", "secret"}});
+    fill({"Иванов", "Иван", "ivan", "pw"});
+    click();
+
+    // The hash runs on a worker; until it is done the button waits and nothing is stored.
+    QVERIFY(!control<QPushButton>("Command55")->isEnabled());
+    QVERIFY(QApplication::overrideCursor());
+    QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    QCOMPARE(marks(), QStringList({"", "", "", ""}));
+    QCOMPARE(m_env->store().readValues("kontrolk.erm", 1), std::vector<std::string>{"1"});
+    click();
+
+    QTRY_COMPARE(m_env->endCalls, 1);
+    QTRY_VERIFY(control<QPushButton>("Command55")->isEnabled());
+    QVERIFY(!QApplication::overrideCursor());
+    QCOMPARE(marks(), QStringList({"OK", "OK", "OK", "OK"}));
+    QCOMPARE(m_env->presenter.notices(), std::vector<Notice>{registered});
+    std::vector<std::string> logins;
+    m_env->store().forEachValue("formlogin.erm", std::nullopt, [&](std::string_view login) {
+        logins.emplace_back(login);
+        return true;
+    });
+    QCOMPARE(logins, (std::vector<std::string>{"ann", "ivan"}));
+    QCOMPARE(m_env->store().readValues("kontrolk.erm", 1), std::vector<std::string>{"2"});
+    QCOMPARE(m_env->endCalls, 1);
+}
+
+void TestForm2::goneWhileHashingWritesNothing_data() {
+    QTest::addColumn<bool>("deleted");  // else closed
+    QTest::newRow("window closed") << false;
+    QTest::newRow("window deleted") << true;
+}
+
+void TestForm2::goneWhileHashingWritesNothing() {
+    QFETCH(bool, deleted);
+    fill({"Иванов", "Иван", "ivan", "pw"});
+    click();
+    QVERIFY(!control<QPushButton>("Command55")->isEnabled());
+
+    if (deleted)
+        m_window.reset();
+    else
+        m_window->close();
+    // Let the worker finish and whatever it would deliver arrive.
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+
+    for (const char* file : {"kontrolk.erm", "formlogin.erm", "formpassw.erm"})
+        QVERIFY2(!m_env->temporary.exists(file), file);
+    QVERIFY(m_env->presenter.presented().empty());
+    QCOMPARE(m_env->endCalls, 0);
+    QVERIFY(!QApplication::overrideCursor());
+    if (m_window) QCOMPARE(marks(), QStringList({"", "", "", ""}));
 }
 
 QTEST_MAIN(TestForm2)

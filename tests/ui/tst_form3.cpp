@@ -1,4 +1,6 @@
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -74,8 +76,11 @@ private slots:
     void showsDrawnVariant_data();
     void showsDrawnVariant();
     void startsWithFocusOnPlotAndSheetBelow();
+    void tabNeverReachesMarker();
+    void variantNumberOnlyShown();
     void finishShowsResultAndRecordsIt_data();
     void finishShowsResultAndRecordsIt();
+    void secondFinishWarnsAndEndsProgram_data();
     void secondFinishWarnsAndEndsProgram();
     void finishWithoutCurrentUserLeavesTestUngraded();
     void plotsAndClears();
@@ -88,6 +93,7 @@ private:
     void logIn();
     void tick(const QList<int>& boxes);
     void click(const QString& name);
+    void enter(QLineEdit* box, const QString& how, const QString& text);
     template <typename T>
     T* child(const QString& name) {
         T* widget = m_form->findChild<T*>(name);
@@ -121,6 +127,22 @@ void TestForm3::logIn() { m_env->store().replaceFile("fam.erm", {StoreValue{logi
 void TestForm3::tick(const QList<int>& boxes) {
     for (int checkNo : boxes)
         QTest::mouseClick(child<QCheckBox>(QStringLiteral("Check%1").arg(checkNo)), Qt::LeftButton);
+}
+
+// The student's ways of changing a box: typing over its text, or pasting over it.
+void TestForm3::enter(QLineEdit* box, const QString& how, const QString& text) {
+    box->selectAll();
+    if (how == "typed") {
+        QTest::keyClicks(box, text);
+    } else if (how == "pasted") {
+        QGuiApplication::clipboard()->setText(text);
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    } else if (how == "emptied") {
+        QTest::keyClick(box, Qt::Key_Delete);
+        QTest::keyClick(box, Qt::Key_Backspace);
+    } else {
+        QFAIL(qPrintable("unknown way of entering: " + how));
+    }
 }
 
 void TestForm3::click(const QString& name) {
@@ -172,8 +194,10 @@ void TestForm3::startsWithFocusOnPlotAndSheetBelow() {
         widget = widget->nextInFocusChain();
     } while (widget != plotArea());
     QCOMPARE(chain.mid(0, expectedStart.size()), expectedStart);
-    QCOMPARE(chain.last(), QStringLiteral("t260"));
-    QCOMPARE(chain.size(), expectedStart.size() - 1 + 21 + 25 + 1);
+    // The graded marker is out of the chain; the variant number ends it.
+    QCOMPARE(chain.last(), QStringLiteral("Text1"));
+    QCOMPARE(chain.size(), expectedStart.size() - 1 + 21 + 25);
+    QVERIFY(!chain.contains(QStringLiteral("t260")));
 
     for (QPushButton* button : m_form->findChildren<QPushButton*>()) {
         QVERIFY(!button->isDefault());
@@ -181,32 +205,85 @@ void TestForm3::startsWithFocusOnPlotAndSheetBelow() {
     }
 }
 
+void TestForm3::tabNeverReachesMarker() {
+    logIn();
+    open(1);
+    QVERIFY(QTest::qWaitForWindowActive(m_form));
+    QLineEdit* marker = child<QLineEdit>(QStringLiteral("t260"));
+    QCOMPARE(marker->focusPolicy(), Qt::NoFocus);
+    // Before and after grading, a round of Tab presses passes every box but the marker.
+    for (bool graded : {false, true}) {
+        if (graded) click(QStringLiteral("Command2"));
+        plotArea()->setFocus();
+        QStringList visited;
+        for (int i = 0; i < 60 && (visited.isEmpty() || visited.last() != "picGraph"); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            visited << QApplication::focusWidget()->objectName();
+        }
+        QCOMPARE(visited.last(), QStringLiteral("picGraph"));
+        QVERIFY(!visited.contains(QStringLiteral("t260")));
+        // Every box of the sheet is still reached.
+        for (int no = 1; no <= 25; ++no) QVERIFY(visited.contains(QStringLiteral("Text%1").arg(no)));
+        for (int no = 1; no <= 21; ++no) QVERIFY(visited.contains(QStringLiteral("Check%1").arg(no)));
+    }
+}
+
+void TestForm3::variantNumberOnlyShown() {
+    open(4);
+    QLineEdit* number = child<QLineEdit>(QStringLiteral("Text1"));
+    QVERIFY(number->isReadOnly());
+    QVERIFY(!number->hasFrame());
+    QCOMPARE(number->palette().color(QPalette::Text), QColor(0, 0, 255));
+    QCOMPARE(number->palette().color(QPalette::Base), m_form->palette().color(QPalette::Window));
+    QVERIFY(number->font().bold());
+    QVERIFY(number->font().italic());
+    // Read-only changes nothing the student sees: drawn as an editable box would be.
+    QVERIFY(m_form->focusWidget() != number);
+    const QImage shown = number->grab().toImage();
+    number->setReadOnly(false);
+    const QImage editable = number->grab().toImage();
+    number->setReadOnly(true);
+    QCOMPARE(shown, editable);
+
+    for (const QString how : {"typed", "pasted", "emptied"}) {
+        enter(number, how, QStringLiteral("2"));
+        QCOMPARE(number->text(), toQt(numberText(4)));
+    }
+}
+
 void TestForm3::finishShowsResultAndRecordsIt_data() {
     QTest::addColumn<int>("variantNumber");
     QTest::addColumn<QString>("variantField");  // empty: as drawn
+    QTest::addColumn<QString>("how");           // typed or pasted at the variant field
     QTest::addColumn<QList<int>>("ticked");
     QTest::addColumn<int>("score");
     QTest::addColumn<QString>("grade");
     QTest::addColumn<QString>("errors");
 
-    QTest::newRow("all right") << 1 << QString() << keyBoxes(1) << 8 << "5"
+    QTest::newRow("all right") << 1 << QString() << QString() << keyBoxes(1) << 8 << "5"
                                << "";
-    QTest::newRow("nothing ticked") << 1 << QString() << QList<int>{} << 1 << "2"
+    QTest::newRow("nothing ticked") << 1 << QString() << QString() << QList<int>{} << 1 << "2"
                                     << "2,3,4,5,6,7,8,";
-    QTest::newRow("wrong on 3 and 6") << 3 << QString() << keyBoxesExcept(3, {3, 6}) << 6 << "4"
+    QTest::newRow("wrong on 3 and 6") << 3 << QString() << QString() << keyBoxesExcept(3, {3, 6}) << 6 << "4"
                                       << "3,6,";
-    QTest::newRow("extra box on 8") << 5 << QString() << keyBoxes(5) + QList<int>{20} << 7 << "4"
+    QTest::newRow("extra box on 8") << 5 << QString() << QString() << keyBoxes(5) + QList<int>{20} << 7 << "4"
                                     << "8,";
-    QTest::newRow("five wrong") << 4 << QString() << keyBoxesExcept(4, {2, 3, 4, 5, 6}) << 3 << "2"
+    QTest::newRow("five wrong") << 4 << QString() << QString() << keyBoxesExcept(4, {2, 3, 4, 5, 6}) << 3
+                                << "2"
                                 << "2,3,4,5,6,";
     // The attempt keeps the variant it drew: typing at the field does not change the key.
-    QTest::newRow("typing 7 at the variant field") << 2 << QStringLiteral("7") << keyBoxes(2) << 8 << "5"
-                                                   << "";
+    QTest::newRow("typing 7 at the variant field")
+        << 2 << QStringLiteral("7") << QStringLiteral("typed") << keyBoxes(2) << 8 << "5"
+        << "";
+    QTest::newRow("pasting 3 at the variant field")
+        << 2 << QStringLiteral("3") << QStringLiteral("pasted") << keyBoxes(2) << 8 << "5"
+        << "";
 }
 
 void TestForm3::finishShowsResultAndRecordsIt() {
     QFETCH(int, variantNumber);
     QFETCH(QString, variantField);
+    QFETCH(QString, how);
     QFETCH(QList<int>, ticked);
     QFETCH(int, score);
     QFETCH(QString, grade);
@@ -215,8 +292,8 @@ void TestForm3::finishShowsResultAndRecordsIt() {
     open(variantNumber);
     if (!variantField.isEmpty()) {
         QLineEdit* field = child<QLineEdit>(QStringLiteral("Text1"));
-        field->selectAll();
-        QTest::keyClicks(field, variantField);
+        enter(field, how, variantField);
+        QCOMPARE(field->text(), toQt(numberText(variantNumber)));
     }
     tick(ticked);
 
@@ -237,7 +314,22 @@ void TestForm3::finishShowsResultAndRecordsIt() {
     QCOMPARE(leadingNumber(store.readValues("kol.erm", 1).front()), 1.0);
 }
 
+void TestForm3::secondFinishWarnsAndEndsProgram_data() {
+    // What happens to the graded marker between the two presses; the window may be maximised,
+    // so the student can reach the marker.
+    QTest::addColumn<QString>("how");  // empty: left alone
+    QTest::addColumn<bool>("byStudent");
+    QTest::newRow("pressed again at once") << QString() << true;
+    QTest::newRow("marker emptied") << "emptied" << true;
+    QTest::newRow("marker typed over") << "typed" << true;
+    QTest::newRow("marker pasted over") << "pasted" << true;
+    // Even a marker cleared behind the window's back does not ungrade the attempt.
+    QTest::newRow("marker cleared by code") << "cleared" << false;
+}
+
 void TestForm3::secondFinishWarnsAndEndsProgram() {
+    QFETCH(QString, how);
+    QFETCH(bool, byStudent);
     logIn();
     open(1);
     tick(keyBoxes(1));
@@ -246,6 +338,16 @@ void TestForm3::secondFinishWarnsAndEndsProgram() {
     const std::string results = fileBytes(directory / "itog.erm");
     const std::string counter = fileBytes(directory / "kol.erm");
     QVERIFY(!results.empty());
+
+    QLineEdit* marker = child<QLineEdit>(QStringLiteral("t260"));
+    if (how == "cleared") {
+        marker->clear();
+    } else if (!how.isEmpty()) {
+        enter(marker, how, QStringLiteral("0"));
+    }
+    if (byStudent) QCOMPARE(marker->text(), QStringLiteral("1"));
+    // Ticking the key again must not matter either.
+    tick(keyBoxes(1));
 
     click(QStringLiteral("Command2"));
 
@@ -258,6 +360,7 @@ void TestForm3::secondFinishWarnsAndEndsProgram() {
     QCOMPARE(m_env->noticesAtEnd, std::vector<std::size_t>{2});
     QCOMPARE(fileBytes(directory / "itog.erm"), results);
     QCOMPARE(fileBytes(directory / "kol.erm"), counter);
+    QCOMPARE(marker->text(), QStringLiteral("1"));
 }
 
 void TestForm3::finishWithoutCurrentUserLeavesTestUngraded() {

@@ -1,8 +1,11 @@
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QtTest>
 #include <memory>
+
+#include "common/numberText.h"
 
 #include "testSupport.h"
 #include "ui/Form3.h"
@@ -31,6 +34,8 @@ private slots:
     void historyPrintedTwice();
     void newestLinesStayInView();
     void testWindowOpensOnce();
+    void eachTestWindowIsANewAttempt();
+    void menuOwnsTestWindow();
     void exitForgetsCurrentUserAndEnds();
 
 private:
@@ -133,6 +138,45 @@ void TestForm4::testWindowOpensOnce() {
     click("Command1");
     QVERIFY(m_window->testWindow() && m_window->testWindow()->isVisible());
     QCOMPARE(visibleWindows("Form3").size(), 1u);
+}
+
+void TestForm4::eachTestWindowIsANewAttempt() {
+    // The first window draws variant 2, the second variant 5.
+    AppContext context = m_env->context();
+    auto draws = std::make_shared<int>(0);
+    context.uniform = [draws] { return (*draws)++ % 2 == 0 ? 0.3f : 0.9f; };
+    m_window = std::make_unique<Form4>(context);
+    m_window->show();
+    m_env->store().replaceFile("fam.erm", {std::string("ann")});
+
+    for (const std::string& variantNumber : {numberText(2), numberText(5)}) {
+        click("Command1");
+        QPointer<Form3> test = m_window->testWindow();
+        QVERIFY(test);
+        QCOMPARE(test->findChild<QLineEdit*>("Text1")->text(), toQt(variantNumber));
+        QVERIFY(test->findChild<QLineEdit*>("t260")->text().isEmpty());
+        QTest::mouseClick(test->findChild<QPushButton*>("Command2"), Qt::LeftButton);
+        QCOMPARE(test->findChild<QLineEdit*>("t260")->text(), "1");
+        test->close();
+        QTRY_VERIFY(test.isNull());
+    }
+    // Both attempts were graded, one result each; the program went on.
+    QCOMPARE(m_env->store().readValues("kol.erm", 1), std::vector<std::string>{"2"});
+    QCOMPARE(m_env->presenter.presented().size(), 2u);
+    QCOMPARE(m_env->endCalls, 0);
+}
+
+void TestForm4::menuOwnsTestWindow() {
+    click("Command1");
+    QPointer<Form3> test = m_window->testWindow();
+    QVERIFY(test);
+    // A window of its own, even with the menu as its parent.
+    QCOMPARE(test->parentWidget(), m_window.get());
+    QVERIFY(test->isWindow());
+    QVERIFY(test->testAttribute(Qt::WA_DeleteOnClose));
+
+    m_window.reset();
+    QVERIFY(test.isNull());
 }
 
 void TestForm4::exitForgetsCurrentUserAndEnds() {
