@@ -1,5 +1,6 @@
 // Account lookup against a plain line-by-line read of the same files. The stored passwords are
-// in the clear so that hashing does not hide the cost of the lookup itself, and every lookup
+// written in the clear and logins check them at the minimal hash cost (the first login hashes
+// the entry anew), so that hashing does not hide the cost of the lookup itself. Every lookup
 // is for the last account so that the whole file is scanned.
 #include <benchmark/benchmark.h>
 
@@ -12,6 +13,7 @@
 
 #include "accounts/logIn.h"
 #include "accounts/registerAccount.h"
+#include "store/RecordStore.h"
 #include "store/storeFiles.h"
 
 namespace {
@@ -90,7 +92,7 @@ void BM_logIn(benchmark::State& state) {
     const std::string login = loginOf(data.count());
     const std::string password = passwordOf(data.count());
     for (auto _ : state) {
-        LoginOutcome outcome = logIn(store, login, password);
+        LoginOutcome outcome = logIn(store, login, password, HashCost::minimal());
         if (!outcome.openMenu) state.SkipWithError("login failed");
         benchmark::DoNotOptimize(outcome);
     }
@@ -103,7 +105,7 @@ void BM_logInWrongPassword(benchmark::State& state) {
     RecordStore store(data.dir());
     const std::string login = loginOf(data.count());
     for (auto _ : state) {
-        LoginOutcome outcome = logIn(store, login, "wrong");
+        LoginOutcome outcome = logIn(store, login, "wrong", HashCost::minimal());
         if (outcome.lines.size() != 3 || outcome.openMenu) state.SkipWithError("unexpected outcome");
         benchmark::DoNotOptimize(outcome);
     }
@@ -147,6 +149,26 @@ void BM_bareReadLoginFile(benchmark::State& state) {
     setItems(state);
 }
 
+// What the store's lock adds to each operation above: register and the login's write take it
+// exclusively, the login's lookup shared. Compare with the operations at 1,000 accounts.
+void BM_lockExclusive(benchmark::State& state) {
+    const Accounts& data = accounts(state.range(0));
+    RecordStore store(data.dir());
+    for (auto _ : state) {
+        const StoreLock lock = store.lockExclusive();
+        benchmark::DoNotOptimize(&lock);
+    }
+}
+
+void BM_lockShared(benchmark::State& state) {
+    const Accounts& data = accounts(state.range(0));
+    RecordStore store(data.dir());
+    for (auto _ : state) {
+        const StoreLock lock = store.lockShared();
+        benchmark::DoNotOptimize(&lock);
+    }
+}
+
 void sizes(benchmark::internal::Benchmark* b) {
     b->RangeMultiplier(10)->Range(1'000, 100'000)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oN);
 }
@@ -156,5 +178,7 @@ BENCHMARK(BM_logInWrongPassword)->Apply(sizes);
 BENCHMARK(BM_bareReadLoginAndPasswordFiles)->Apply(sizes);
 BENCHMARK(BM_registerTakenLogin)->Apply(sizes);
 BENCHMARK(BM_bareReadLoginFile)->Apply(sizes);
+BENCHMARK(BM_lockExclusive)->Arg(1'000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_lockShared)->Arg(1'000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

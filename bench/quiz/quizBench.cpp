@@ -108,6 +108,28 @@ void BM_FinishTest(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
 }
 
+// What the store's lock adds: finishTest takes it exclusively, listGrades shared. Compare with
+// those two at 1,000 results.
+void BM_LockExclusive(benchmark::State& state) {
+    RecordedStore recorded(state.range(0));
+    RecordStore store(recorded.directory());
+    for (auto _ : state) {
+        const StoreLock lock = store.lockExclusive();
+        benchmark::DoNotOptimize(&lock);
+    }
+}
+
+void BM_LockShared(benchmark::State& state) {
+    RecordedStore recorded(state.range(0));
+    RecordStore store(recorded.directory());
+    for (auto _ : state) {
+        const StoreLock lock = store.lockShared();
+        benchmark::DoNotOptimize(&lock);
+    }
+}
+
+BENCHMARK(BM_LockExclusive)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LockShared)->Arg(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BareLogRead)
     ->RangeMultiplier(10)
     ->Range(1000, 100000)

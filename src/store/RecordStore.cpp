@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "store/codepage.h"
+#include "store/openStoreFile.h"
 #include "store/storeFiles.h"
 
 namespace trigtest {
@@ -46,18 +47,118 @@ private:
     int m_fd;
 };
 
-constexpr mode_t fileMode = 0600;
+constexpr mode_t fileMode = detail::storeFileMode;
+constexpr const char* symlinkReason = "это символьная ссылка";
 
-bool writeAll(int fd, std::string_view bytes) {
+// 0, or the errno of the write that failed.
+int writeAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t written = ::write(fd, bytes.data(), bytes.size());
         if (written < 0) {
             if (errno == EINTR) continue;
-            return false;
+            return errno;
         }
+        // No progress and no error would loop for ever.
+        if (written == 0) return EIO;
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
-    return true;
+    return 0;
+}
+
+int syncedWrite(int fd, std::string_view bytes) {
+    if (const int error = writeAll(fd, bytes)) return error;
+    while (::fdatasync(fd) != 0) {
+        if (errno != EINTR) return errno;
+    }
+    return 0;
+}
+
+// The whole file from the descriptor's current offset.
+std::string readAll(int fd, const std::string& name) {
+    std::string bytes;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && info.st_size > 0) bytes.reserve(static_cast<std::size_t>(info.st_size));
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            throw StoreError(Kind::Read, name, systemReason(errno));
+        }
+        if (got == 0) break;
+        bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+    return bytes;
+}
+
+// rename would replace a link itself, yet a link in place of a store file is somebody else's
+// arrangement: leave it alone.
+void refuseLink(const std::filesystem::path& path, const std::string& name) {
+    struct stat existing {};
+    if (::lstat(path.c_str(), &existing) == 0 && S_ISLNK(existing.st_mode))
+        throw StoreError(Kind::Rename, name, symlinkReason);
+}
+
+// A store file that could not be opened for writing; ELOOP there means a link in its place.
+StoreError openFailure(const std::string& name, int error) {
+    return StoreError(Kind::Open, name, error == ELOOP ? symlinkReason : systemReason(error));
+}
+
+constexpr const char* noConverterReason = "в системе нет преобразования для кодировки Windows-1251";
+constexpr const char* badSequenceReason = "значение содержит неверную последовательность байтов";
+
+// Length of the well-formed UTF-8 sequence that starts the text; 0 for none (cut short,
+// overlong, a surrogate, past U+10FFFF, or a byte that cannot start one).
+std::size_t sequenceLength(std::string_view text) {
+    const auto lead = static_cast<unsigned char>(text.front());
+    if (lead < 0x80) return 1;
+    std::size_t length = 0;
+    char32_t code = 0;
+    if ((lead & 0xE0) == 0xC0) {
+        length = 2;
+        code = lead & 0x1F;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3;
+        code = lead & 0x0F;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4;
+        code = lead & 0x07;
+    } else {
+        return 0;
+    }
+    if (text.size() < length) return 0;
+    for (std::size_t k = 1; k < length; ++k) {
+        const auto next = static_cast<unsigned char>(text[k]);
+        if ((next & 0xC0) != 0x80) return 0;
+        code = (code << 6) | (next & 0x3F);
+    }
+    constexpr char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < smallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+    return length;
+}
+
+// What makes a value unstorable before the code page comes into it.
+std::optional<std::string> formProblem(std::string_view value) {
+    if (value.find_first_of("\r\n") != std::string_view::npos)
+        return "значение не может содержать перевод строки";
+    if (value.find('\0') != std::string_view::npos) return "значение не может содержать нулевой символ";
+    for (std::size_t pos = 0; pos < value.size();) {
+        const std::size_t length = sequenceLength(value.substr(pos));
+        if (length == 0) return badSequenceReason;
+        pos += length;
+    }
+    return std::nullopt;
+}
+
+// A damaged file's content in a message: the first characters only, a line may be megabytes.
+std::string excerpt(std::string_view utf8) {
+    constexpr std::size_t shown = 40;
+    std::size_t characters = 0;
+    for (std::size_t pos = 0; pos < utf8.size(); ++pos) {
+        if ((static_cast<unsigned char>(utf8[pos]) & 0xC0) == 0x80) continue;
+        if (characters++ == shown) return std::string(utf8.substr(0, pos)) + "…";
+    }
+    return std::string(utf8);
 }
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
@@ -77,17 +178,27 @@ bool isAscii(std::string_view bytes) {
 }
 
 std::string numberLine(long long number) {
-    // One blank stands in for the sign, one follows the digits: 12 is " 12 ".
-    std::string text = number < 0 ? "-" : " ";
-    text += std::to_string(number < 0 ? -number : number);
+    // One blank stands in for the sign, one follows the digits: 12 is " 12 ". Negating the
+    // smallest long long would overflow, so the sign comes from to_string.
+    std::string text = number < 0 ? std::string() : std::string(" ");
+    text += std::to_string(number);
     text += ' ';
     return text;
 }
 
 std::string encodedText(std::string_view file, std::string_view utf8) {
-    if (auto problem = RecordStore::problemWith(utf8))
-        throw StoreError(Kind::BadValue, std::string(file), *problem);
-    auto encoded = codepage::fromUtf8(utf8);
+    if (auto problem = formProblem(utf8)) throw StoreError(Kind::BadValue, std::string(file), *problem);
+    if (isAscii(utf8)) return std::string(utf8) + "\r\n";
+    std::optional<std::string> encoded;
+    try {
+        encoded = codepage::fromUtf8(utf8);
+    } catch (const codepage::Unavailable&) {
+        throw StoreError(Kind::Write, std::string(file), noConverterReason);
+    }
+    if (!encoded) {
+        throw StoreError(Kind::BadValue, std::string(file),
+                         RecordStore::problemWith(utf8).value_or(badSequenceReason));
+    }
     return *encoded + "\r\n";
 }
 
@@ -123,11 +234,9 @@ RecordStore::RecordStore(RecordStore&& other) noexcept
       m_seatDirectory(std::move(other.m_seatDirectory)),
       m_faultHook(std::move(other.m_faultHook)),
       m_lockTimeout(other.m_lockTimeout),
-      m_lockFd(std::exchange(other.m_lockFd, -1)) {}
+      m_lockFile(std::move(other.m_lockFile)) {}
 
-RecordStore::~RecordStore() {
-    if (m_lockFd >= 0) ::close(m_lockFd);
-}
+RecordStore::~RecordStore() = default;
 
 const std::filesystem::path& RecordStore::seatDirectory() const {
     return m_seatDirectory.empty() ? m_directory : m_seatDirectory;
@@ -145,31 +254,6 @@ StoreLock RecordStore::lockShared() { return lock(LockMode::Shared); }
 
 StoreLock RecordStore::lockExclusive() { return lock(LockMode::Exclusive); }
 
-namespace {
-
-// Open file description locks belong to the descriptor, not the process: two stores in one
-// process exclude each other as two programs do, and closing another descriptor of the file
-// does not drop them. Where the kernel lacks them, classic record locks stand in.
-bool tryLock(int fd, bool exclusive, int& error) {
-    struct flock request {};
-    request.l_type = exclusive ? F_WRLCK : F_RDLCK;
-    request.l_whence = SEEK_SET;
-    request.l_start = 0;
-    request.l_len = 0;
-#ifdef F_OFD_SETLK
-    if (::fcntl(fd, F_OFD_SETLK, &request) == 0) return true;
-    if (errno != EINVAL) {
-        error = errno;
-        return false;
-    }
-#endif
-    if (::fcntl(fd, F_SETLK, &request) == 0) return true;
-    error = errno;
-    return false;
-}
-
-}  // namespace
-
 StoreLock RecordStore::lock(LockMode mode) {
     if (m_lockDepth > 0) {
         if (mode == LockMode::Exclusive && m_lockMode == LockMode::Shared)
@@ -177,20 +261,37 @@ StoreLock RecordStore::lock(LockMode mode) {
         ++m_lockDepth;
         return StoreLock(this);
     }
-    const std::string name = lockFileName;
-    if (m_lockFd < 0) {
-        m_lockFd = ::open((m_directory / name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0660);
-        if (m_lockFd < 0) throw StoreError(StoreError::Kind::Open, name, systemReason(errno));
-    }
+    const std::filesystem::path path = m_directory / lockFileName;
     const bool exclusive = mode == LockMode::Exclusive;
     const auto deadline = std::chrono::steady_clock::now() + m_lockTimeout;
     auto pause = std::chrono::milliseconds(1);
+    bool reopened = false;
+    int moved = 0;
     for (;;) {
+        if (!m_lockFile.isOpen()) {
+            if (const int error = m_lockFile.open(path))
+                throw StoreError(Kind::Open, lockFileName,
+                                 error == ELOOP ? symlinkReason : systemReason(error));
+        }
         int error = 0;
-        if (tryLock(m_lockFd, exclusive, error)) break;
-        if (error != EAGAIN && error != EACCES && error != EINTR)
-            throw StoreError(StoreError::Kind::Open, name, systemReason(error));
-        if (std::chrono::steady_clock::now() >= deadline) throw StoreError(StoreError::Kind::Busy, name, "");
+        const auto attempt = m_lockFile.tryLock(exclusive, error);
+        if (attempt == detail::LockFile::Attempt::Locked) {
+            // Deleted or replaced while we held it open: lock the file that is there now. Only
+            // writers check, it costs two calls; a reader on a stale file at worst meets the tail
+            // of a write in progress, which readers leave out anyway. A share whose file numbers
+            // keep changing is trusted after a few rounds.
+            if (!exclusive || m_lockFile.stillAt(path) || moved++ == 3) break;
+            m_lockFile.close();
+            continue;
+        }
+        if (attempt == detail::LockFile::Attempt::Failed) {
+            m_lockFile.close();
+            // A descriptor gone stale (a share that reconnected) works again once reopened.
+            if (reopened) throw StoreError(Kind::Open, lockFileName, systemReason(error));
+            reopened = true;
+            continue;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) throw StoreError(Kind::Busy, lockFileName, "");
         std::this_thread::sleep_for(pause);
         pause = std::min(pause * 2, std::chrono::milliseconds(20));
     }
@@ -203,23 +304,20 @@ StoreLock RecordStore::lock(LockMode mode) {
 
 void RecordStore::unlock() {
     if (--m_lockDepth > 0) return;
-    struct flock request {};
-    request.l_type = F_UNLCK;
-    request.l_whence = SEEK_SET;
-#ifdef F_OFD_SETLK
-    if (::fcntl(m_lockFd, F_OFD_SETLK, &request) == 0) return;
-#endif
-    if (::fcntl(m_lockFd, F_SETLK, &request) != 0) {
-        // The descriptor is gone with the lock then; a fresh one is opened next time.
-        ::close(m_lockFd);
-        m_lockFd = -1;
-    }
+    // Closing the file drops its lock too: a failed unlock must not keep the others out.
+    if (!m_lockFile.unlock()) m_lockFile.close();
 }
 
 void RecordStore::removeLeftovers() const {
+    removeLeftoversIn(m_directory);
+    // fam.erm is replaced in the seat's own folder.
+    if (!m_seatDirectory.empty() && m_seatDirectory != m_directory) removeLeftoversIn(m_seatDirectory);
+}
+
+void RecordStore::removeLeftoversIn(const std::filesystem::path& directory) const {
     // Under the exclusive lock nobody is in the middle of a replace: any ".NAME.XXXXXX" of a
     // store file is what a crash or power cut left behind.
-    DIR* dir = ::opendir(m_directory.c_str());
+    DIR* dir = ::opendir(directory.c_str());
     if (!dir) return;
     while (const dirent* entry = ::readdir(dir)) {
         const std::string_view name(entry->d_name);
@@ -251,27 +349,13 @@ std::string RecordStore::readRaw(std::string_view file) const {
         throw StoreError(error == ENOENT ? Kind::Missing : Kind::Open, name,
                          error == ENOENT ? std::string() : systemReason(error));
     }
-    std::string bytes;
-    struct stat info {};
-    if (::fstat(fd.get(), &info) == 0 && info.st_size > 0)
-        bytes.reserve(static_cast<std::size_t>(info.st_size));
-    char buffer[65536];
-    for (;;) {
-        const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            throw StoreError(Kind::Read, name, systemReason(errno));
-        }
-        if (got == 0) break;
-        bytes.append(buffer, static_cast<std::size_t>(got));
-    }
-    return bytes;
+    return readAll(fd.get(), name);
 }
 
 void RecordStore::appendRaw(std::string_view file, const std::string& line) {
     const std::string name(file);
-    FileDescriptor fd(::open(pathOf(file).c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, fileMode));
-    if (!fd.valid()) throw StoreError(Kind::Open, name, systemReason(errno));
+    FileDescriptor fd(detail::openStoreFile(pathOf(file).c_str(), O_RDWR | O_APPEND, true));
+    if (!fd.valid()) throw openFailure(name, errno);
 
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0) throw StoreError(Kind::Read, name, systemReason(errno));
@@ -281,13 +365,17 @@ void RecordStore::appendRaw(std::string_view file, const std::string& line) {
     std::string bytes = line;
     if (originalSize > 0) {
         char last = '\n';
-        if (::pread(fd.get(), &last, 1, originalSize - 1) != 1)
-            throw StoreError(Kind::Read, name, systemReason(errno));
+        ssize_t got = 0;
+        do {
+            got = ::pread(fd.get(), &last, 1, originalSize - 1);
+        } while (got < 0 && errno == EINTR);
+        if (got < 0) throw StoreError(Kind::Read, name, systemReason(errno));
+        // Nothing read sets no errno: another program cut the file short just now.
+        if (got == 0) throw StoreError(Kind::Read, name, "файл стал короче во время чтения");
         if (last != '\n') bytes.insert(0, "\r\n");
     }
 
-    if (!writeAll(fd.get(), bytes) || ::fdatasync(fd.get()) != 0) {
-        const int error = errno;
+    if (const int error = syncedWrite(fd.get(), bytes)) {
         // Leave no half line behind (a full disk can take part of a write).
         if (::ftruncate(fd.get(), originalSize) != 0) {
             // Nothing more can be done; the error below is what the caller needs to know.
@@ -299,15 +387,21 @@ void RecordStore::appendRaw(std::string_view file, const std::string& line) {
 
 void RecordStore::ensureFileExists(std::string_view file) {
     checkpoint(Operation::EnsureFileExists, file);
-    FileDescriptor fd(::open(pathOf(file).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, fileMode));
-    if (!fd.valid()) throw StoreError(Kind::Open, std::string(file), systemReason(errno));
+    FileDescriptor fd(detail::openStoreFile(pathOf(file).c_str(), O_WRONLY, true));
+    if (!fd.valid()) throw openFailure(std::string(file), errno);
 }
 
 std::size_t RecordStore::forEachValue(std::string_view file, std::optional<std::size_t> n,
                                       const std::function<bool(std::string_view)>& visit) {
     checkpoint(Operation::ReadValues, file);
     std::string bytes = readRaw(file);
-    if (!isAscii(bytes)) bytes = codepage::toUtf8(bytes);
+    if (!isAscii(bytes)) {
+        try {
+            bytes = codepage::toUtf8(bytes);
+        } catch (const codepage::Unavailable&) {
+            throw StoreError(Kind::Read, std::string(file), noConverterReason);
+        }
+    }
 
     const std::string_view all(bytes);
     const std::size_t limit = n.value_or(static_cast<std::size_t>(-1));
@@ -362,7 +456,7 @@ long long parseCounter(std::string_view file, std::string_view value) {
     if (value.empty() || result.ec != std::errc() || result.ptr != value.data() + value.size() ||
         number < 0) {
         throw StoreError(Kind::BadCounter, std::string(file),
-                         "вместо числа записано «" + std::string(value) + "»");
+                         "вместо числа записано «" + excerpt(value) + "»");
     }
     return number;
 }
@@ -397,6 +491,7 @@ void RecordStore::writeReplacement(std::string_view file, const std::string& con
     const std::string name(file);
     // Write a sibling and rename it over the target, so the file is never missing or half written.
     const std::filesystem::path target = pathOf(file);
+    refuseLink(target, name);
     std::string temp = (target.parent_path() / ("." + name + ".XXXXXX")).string();
     FileDescriptor fd(::mkostemp(temp.data(), O_CLOEXEC));
     if (!fd.valid()) throw StoreError(Kind::Open, name, systemReason(errno));
@@ -405,7 +500,7 @@ void RecordStore::writeReplacement(std::string_view file, const std::string& con
         throw StoreError(kind, name, systemReason(error));
     };
     if (::fchmod(fd.get(), fileMode) != 0) fail(Kind::Write, errno);
-    if (!writeAll(fd.get(), content) || ::fdatasync(fd.get()) != 0) fail(Kind::Write, errno);
+    if (const int error = syncedWrite(fd.get(), content)) fail(Kind::Write, error);
     if (fd.close() != 0) fail(Kind::Write, errno);
     if (::rename(temp.c_str(), target.c_str()) != 0) fail(Kind::Rename, errno);
 
@@ -423,11 +518,27 @@ void RecordStore::deleteFile(std::string_view file) {
 
 std::size_t RecordStore::keepFirstValues(std::string_view file, std::size_t n) {
     checkpoint(Operation::KeepFirstValues, file);
-    const std::string bytes = readRaw(file);
+    const std::string name(file);
+    // One descriptor for reading and cutting, so what is cut is the file that was read.
+    const std::string path = pathOf(file).string();
+    int opened = detail::openStoreFile(path.c_str(), O_RDWR, false);
+    int writeError = 0;
+    // A file that needs no cut may well be read-only.
+    if (opened < 0 && (errno == EACCES || errno == EROFS)) {
+        writeError = errno;
+        opened = detail::openStoreFile(path.c_str(), O_RDONLY, false);
+    }
+    if (opened < 0 && errno == ENOENT) throw StoreError(Kind::Missing, name, "");
+    if (opened < 0) throw openFailure(name, errno);
+    FileDescriptor fd(opened);
+    const std::string bytes = readAll(fd.get(), name);
     const std::size_t cut = endOfLine(bytes, n);
     if (cut == std::string::npos) return lineCount(bytes);
-    if (::truncate(pathOf(file).c_str(), static_cast<off_t>(cut)) != 0) {
-        throw StoreError(Kind::Write, std::string(file), systemReason(errno));
+    if (writeError != 0) throw StoreError(Kind::Write, name, systemReason(writeError));
+    if (::ftruncate(fd.get(), static_cast<off_t>(cut)) != 0)
+        throw StoreError(Kind::Write, name, systemReason(errno));
+    while (::fdatasync(fd.get()) != 0) {
+        if (errno != EINTR) throw StoreError(Kind::Write, name, systemReason(errno));
     }
     return n;
 }
@@ -444,6 +555,7 @@ std::size_t RecordStore::countValues(std::string_view file) {
 
 void RecordStore::replaceValue(std::string_view file, std::size_t position, const StoreValue& value) {
     checkpoint(Operation::ReplaceValue, file);
+    refuseLink(pathOf(file), std::string(file));
     const std::string bytes = readRaw(file);
     const std::size_t begin = position <= 1 ? 0 : endOfLine(bytes, position - 1);
     if (position == 0 || begin == std::string::npos) {
@@ -456,28 +568,21 @@ void RecordStore::replaceValue(std::string_view file, std::size_t position, cons
 }
 
 std::optional<std::string> RecordStore::problemWith(std::string_view value) {
-    if (value.find_first_of("\r\n") != std::string_view::npos)
-        return "значение не может содержать перевод строки";
-    if (value.find('\0') != std::string_view::npos) return "значение не может содержать нулевой символ";
-    if (codepage::fromUtf8(value)) return std::nullopt;
-
-    // Find the first character the code page lacks, to name it.
-    std::size_t pos = 0;
-    while (pos < value.size()) {
-        const auto lead = static_cast<unsigned char>(value[pos]);
-        const std::size_t length = lead < 0x80    ? 1
-                                   : lead >= 0xF0 ? 4
-                                   : lead >= 0xE0 ? 3
-                                   : lead >= 0xC0 ? 2
-                                                  : 1;
-        const std::string_view character = value.substr(pos, length);
-        if (!codepage::fromUtf8(character)) {
-            if (lead >= 0x80 && lead < 0xC0) return "значение содержит неверную последовательность байтов";
-            return "символ «" + std::string(character) + "» нельзя сохранить в кодировке Windows-1251";
+    if (auto problem = formProblem(value)) return problem;
+    if (isAscii(value)) return std::nullopt;
+    try {
+        if (codepage::fromUtf8(value)) return std::nullopt;
+        // The bytes are well formed, so a character the code page lacks is what is wrong: name it.
+        for (std::size_t pos = 0; pos < value.size();) {
+            const std::string_view character = value.substr(pos, sequenceLength(value.substr(pos)));
+            if (!codepage::fromUtf8(character))
+                return "символ «" + std::string(character) + "» нельзя сохранить в кодировке Windows-1251";
+            pos += character.size();
         }
-        pos += length;
+        return "значение нельзя сохранить в кодировке Windows-1251";
+    } catch (const codepage::Unavailable&) {
+        return std::string(noConverterReason);
     }
-    return "значение содержит неверную последовательность байтов";
 }
 
 }  // namespace trigtest

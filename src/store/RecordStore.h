@@ -119,6 +119,7 @@ private:
     StoreLock lock(LockMode mode);
     void unlock();
     void removeLeftovers() const;
+    void removeLeftoversIn(const std::filesystem::path& directory) const;
 
     void checkpoint(Operation op, std::string_view file) const;
     std::string readRaw(std::string_view file) const;
@@ -130,7 +131,7 @@ private:
     FaultHook m_faultHook;
 
     std::chrono::milliseconds m_lockTimeout{10000};
-    int m_lockFd = -1;
+    detail::LockFile m_lockFile;
     int m_lockDepth = 0;
     LockMode m_lockMode = LockMode::Shared;
 };

@@ -1,7 +1,7 @@
 #include "store/StoreError.h"
 
 #include <cerrno>
-#include <cstring>
+#include <string>
 
 namespace trigtest {
 
@@ -57,6 +57,8 @@ StoreError::StoreError(Kind kind, std::string file, std::string reason)
       m_reason(std::move(reason)) {}
 
 std::string systemReason(int errorNumber) {
+    // Never strerror: its text follows the system's language, and a Russian box with an
+    // English reason in it is no help to a student.
     switch (errorNumber) {
         case ENOENT:
             return "нет такого файла или папки";
@@ -80,8 +82,61 @@ std::string systemReason(int errorNumber) {
             return "открыто слишком много файлов";
         case EBUSY:
             return "файл занят";
+        case EFBIG:
+            return "файл слишком большой";
+        case ELOOP:
+            return "в пути слишком много символьных ссылок";
+        case ENAMETOOLONG:
+            return "слишком длинное имя файла или путь";
+        case ETXTBSY:
+            return "файл занят другой программой";
+        case EAGAIN:
+#if EWOULDBLOCK != EAGAIN
+        case EWOULDBLOCK:
+#endif
+            return "ресурс временно недоступен";
+        case ENOLCK:
+            return "папка не поддерживает блокировку файлов";
+        case ESTALE:
+            return "сетевая папка больше не доступна, подключите её заново";
+        case EINTR:
+            return "операция прервана";
+        case ENOMEM:
+            return "не хватает памяти";
+        case EEXIST:
+            return "файл уже существует";
+        case ENOTEMPTY:
+            return "папка не пуста";
+        case EXDEV:
+            return "файлы находятся на разных дисках";
+        case EINVAL:
+            return "недопустимое действие для этого файла";
+        case EOVERFLOW:
+            return "файл слишком большой";
+        case EBADF:
+            return "файл закрыт или открыт не для записи";
+        case EOPNOTSUPP:
+#if ENOTSUP != EOPNOTSUPP
+        case ENOTSUP:
+#endif
+            return "действие не поддерживается этой папкой";
+        case ENOSYS:
+            return "действие не поддерживается системой";
+        case ETIMEDOUT:
+            return "истекло время ожидания ответа";
+        case ENETDOWN:
+        case ENETUNREACH:
+        case EHOSTUNREACH:
+            return "сеть недоступна";
+        case ECONNRESET:
+        case ECONNABORTED:
+        case ECONNREFUSED:
+            return "связь с сетевой папкой прервана";
+        case ENXIO:
+        case ENODEV:
+            return "устройство недоступно";
         default:
-            return std::strerror(errorNumber);
+            return "системная ошибка " + std::to_string(errorNumber);
     }
 }
 

@@ -2,12 +2,20 @@
 
 #include <iconv.h>
 
+#include <atomic>
 #include <cerrno>
-#include <stdexcept>
 
 namespace trigtest::codepage {
 
 namespace {
+
+constexpr const char* cp1251 = "WINDOWS-1251";
+std::atomic<const char*> iconvName{nullptr};
+
+const char* codePageName() {
+    const char* name = iconvName.load();
+    return name ? name : cp1251;
+}
 
 // One conversion descriptor per call keeps the functions reentrant; opening one is cheap
 // next to reading a file.
@@ -15,7 +23,7 @@ class Converter {
 public:
     Converter(const char* to, const char* from) : m_cd(iconv_open(to, from)) {
         if (m_cd == reinterpret_cast<iconv_t>(-1)) {
-            throw std::runtime_error(std::string("iconv cannot convert ") + from + " to " + to);
+            throw Unavailable(std::string("iconv cannot convert ") + from + " to " + to);
         }
     }
     ~Converter() { iconv_close(m_cd); }
@@ -54,7 +62,7 @@ private:
 }  // namespace
 
 std::string toUtf8(std::string_view cp1251) {
-    Converter converter("UTF-8", "WINDOWS-1251");
+    Converter converter("UTF-8", codePageName());
     std::string result;
     converter.convert(cp1251, result, 3,
                       [](char*& in, std::size_t& inLeft, char*& out, std::size_t& outLeft, std::string& buf) {
@@ -77,12 +85,14 @@ std::string toUtf8(std::string_view cp1251) {
 }
 
 std::optional<std::string> fromUtf8(std::string_view utf8) {
-    Converter converter("WINDOWS-1251", "UTF-8");
+    Converter converter(codePageName(), "UTF-8");
     std::string result;
     const bool ok = converter.convert(
         utf8, result, 1, [](char*&, std::size_t&, char*&, std::size_t&, std::string&) { return false; });
     if (!ok) return std::nullopt;
     return result;
 }
+
+void setIconvNameForTesting(const char* name) { iconvName.store(name); }
 
 }  // namespace trigtest::codepage

@@ -4,6 +4,10 @@
 #include <cstdlib>
 #include <system_error>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "store/StoreError.h"
 
 namespace trigtest {
@@ -30,13 +34,14 @@ std::filesystem::path defaultStoreDirectory() {
 #ifndef _WIN32
     namespace fs = std::filesystem;
     std::error_code ec;
-    if (!fs::is_directory(dir, ec)) {
-        fs::create_directories(dir, ec);
-        if (ec) throw StoreError(StoreError::Kind::Open, dir.string(), systemReason(ec.value()));
-        // Passwords' hashes live here: keep other users of the PC out.
-        fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace, ec);
-        if (ec) throw StoreError(StoreError::Kind::Open, dir.string(), systemReason(ec.value()));
-    }
+    fs::create_directories(dir.parent_path(), ec);
+    if (ec) throw StoreError(StoreError::Kind::Open, dir.parent_path().string(), systemReason(ec.value()));
+    // Passwords' hashes live here: made for the owner alone in the one call, so there is no
+    // moment when others may look in. A folder that is already there keeps its permissions.
+    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
+        throw StoreError(StoreError::Kind::Open, dir.string(), systemReason(errno));
+    if (!fs::is_directory(dir, ec))
+        throw StoreError(StoreError::Kind::Open, dir.string(), systemReason(ec ? ec.value() : ENOTDIR));
 #endif
     return dir;
 }

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <limits>
+#include <string>
 
 #include "store/RecordStore.h"
+#include "store/codepage.h"
 #include "support/TempStore.h"
 
 namespace trigtest {
@@ -183,6 +188,130 @@ TEST_F(RecordStoreTest, FaultHookFailsTheOperationItNames) {
     EXPECT_THROW(m_store.appendValue("itog.erm", "ann"), StoreError);
     EXPECT_FALSE(m_store.exists("itog.erm"));
     EXPECT_NO_THROW(m_store.replaceFile("itog.erm", {std::string("ann")}));
+}
+
+struct NumberCase {
+    const char* name;
+    long long number;
+    const char* line;
+};
+
+class NumberLineTest : public RecordStoreTest, public ::testing::WithParamInterface<NumberCase> {};
+
+TEST_P(NumberLineTest, TheSignOrABlankComesFirstAndABlankLast) {
+    m_store.replaceFile("kol.erm", {GetParam().number});
+    m_store.appendValue("kol.erm", GetParam().number);
+    const std::string line = std::string(GetParam().line) + "\r\n";
+    EXPECT_EQ(bytes("kol.erm"), line + line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Numbers, NumberLineTest,
+    ::testing::Values(NumberCase{"Zero", 0, " 0 "}, NumberCase{"Positive", 12, " 12 "},
+                      NumberCase{"Negative", -5, "-5 "},
+                      NumberCase{"Largest", std::numeric_limits<long long>::max(), " 9223372036854775807 "},
+                      NumberCase{"Smallest", std::numeric_limits<long long>::min(), "-9223372036854775808 "}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(RecordStoreTest, ADamagedCounterIsQuotedOnlyInPart) {
+    struct Case {
+        std::string content;
+        std::string quoted;
+    };
+    const Case cases[] = {
+        {std::string(1'000'000, 'x'), std::string(40, 'x') + "…"},
+        // Cut between characters, never inside one: 100 times "я" in Windows-1251.
+        {std::string(100, '\xFF'),
+         [] {
+             std::string forty;
+             for (int i = 0; i < 40; ++i) forty += "я";
+             return forty + "…";
+         }()},
+        {std::string(40, 'y'), std::string(40, 'y')},
+    };
+    for (const Case& c : cases) {
+        write("kontrolk.erm", c.content + "\r\n");
+        try {
+            m_store.readFirstNumber("kontrolk.erm");
+            FAIL() << "no error";
+        } catch (const StoreError& e) {
+            EXPECT_EQ(e.kind(), StoreError::Kind::BadCounter);
+            EXPECT_EQ(e.reason(), "вместо числа записано «" + c.quoted + "»");
+        }
+    }
+}
+
+class BadSequenceTest : public RecordStoreTest, public ::testing::WithParamInterface<std::string> {};
+
+// Bytes that are no UTF-8 are bad input, not a character the code page lacks.
+TEST_P(BadSequenceTest, IsReportedAsBadBytes) {
+    const std::string reason = "значение содержит неверную последовательность байтов";
+    EXPECT_EQ(RecordStore::problemWith(GetParam()), reason);
+    try {
+        m_store.appendValue("formfamil.erm", GetParam());
+        FAIL() << "no error";
+    } catch (const StoreError& e) {
+        EXPECT_EQ(e.kind(), StoreError::Kind::BadValue);
+        EXPECT_EQ(e.reason(), reason);
+    }
+    EXPECT_FALSE(m_store.exists("formfamil.erm"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sequences, BadSequenceTest,
+                         ::testing::Values(std::string("Иван\xD0"),              // cut short at the end
+                                           std::string("a\xE2\x82"),             // three bytes cut to two
+                                           std::string("\xD0Z"),                 // lead byte before ASCII
+                                           std::string("\xC0\x80"),              // overlong NUL
+                                           std::string("\xE0\x80\xAF"),          // overlong slash
+                                           std::string("\xF0\x82\x82\xAC"),      // overlong euro sign
+                                           std::string("\xED\xA0\x80"),          // surrogate half
+                                           std::string("\xF4\x90\x80\x80"),      // past U+10FFFF
+                                           std::string("\xF8\x88\x80\x80\x80"),  // five-byte form
+                                           std::string("\x80"
+                                                       "abc"),  // stray continuation
+                                           std::string("\xFF")));
+
+// A converter the system lacks (a broken install) becomes a store error naming the file.
+class NoConverterTest : public RecordStoreTest {
+protected:
+    NoConverterTest() { codepage::setIconvNameForTesting("TRIGTEST-NO-SUCH-CHARSET"); }
+    ~NoConverterTest() override { codepage::setIconvNameForTesting(nullptr); }
+};
+
+TEST_F(NoConverterTest, ConversionsFailAsStoreErrors) {
+    const std::string reason = "в системе нет преобразования для кодировки Windows-1251";
+    try {
+        m_store.appendValue("formfamil.erm", "Иванов");
+        FAIL() << "no error";
+    } catch (const StoreError& e) {
+        EXPECT_EQ(e.file(), "formfamil.erm");
+        EXPECT_EQ(e.reason(), reason);
+    }
+    EXPECT_FALSE(m_store.exists("formfamil.erm"));
+
+    write("formimja.erm", "\xC8\xE2\xE0\xED\r\n");
+    try {
+        m_store.readValues("formimja.erm", 1);
+        FAIL() << "no error";
+    } catch (const StoreError& e) {
+        EXPECT_EQ(e.kind(), StoreError::Kind::Read);
+        EXPECT_EQ(e.file(), "formimja.erm");
+        EXPECT_EQ(e.reason(), reason);
+    }
+    EXPECT_EQ(RecordStore::problemWith("Иван"), reason);
+
+    // Plain ASCII needs no converter.
+    m_store.appendValue("formlogin.erm", "ivan");
+    EXPECT_EQ(m_store.readValues("formlogin.erm", 1), std::vector<std::string>{"ivan"});
+}
+
+TEST_F(RecordStoreTest, KeepFirstValuesReadsAReadOnlyFileAndRefusesToCutIt) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root may write any file";
+    write("formlogin.erm", "a\r\nb\r\n");
+    std::filesystem::permissions(m_temp.directory() / "formlogin.erm", std::filesystem::perms::owner_read);
+    EXPECT_EQ(m_store.keepFirstValues("formlogin.erm", 2), 2u);
+    EXPECT_THROW(m_store.keepFirstValues("formlogin.erm", 1), StoreError);
+    EXPECT_EQ(bytes("formlogin.erm"), "a\r\nb\r\n");
 }
 
 }  // namespace

@@ -1,0 +1,349 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "accounts/PasswordHash.h"
+#include "accounts/logIn.h"
+#include "accounts/registerAccount.h"
+#include "lab/labAccounts.h"
+#include "quiz/listGrades.h"
+#include "quiz/testAttempt.h"
+#include "store/RecordStore.h"
+#include "store/storeFiles.h"
+#include "store/storeRecords.h"
+#include "support/TempStore.h"
+
+extern char** environ;
+
+namespace trigtest {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr int copies = 8;
+constexpr int perCopy = 100;
+
+constexpr int loginTaken = 3;
+
+// A pipe whose ends sit above the descriptors the helper is given (3 and 4), so that handing
+// one end over never overwrites the other.
+class Pipe {
+public:
+    Pipe() {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0) throw std::system_error(errno, std::generic_category(), "pipe");
+        m_read = moveUp(fds[0]);
+        m_write = moveUp(fds[1]);
+    }
+    ~Pipe() {
+        closeRead();
+        closeWrite();
+    }
+    Pipe(const Pipe&) = delete;
+    Pipe& operator=(const Pipe&) = delete;
+
+    int readEnd() const { return m_read; }
+    int writeEnd() const { return m_write; }
+    void closeRead() { closeFd(m_read); }
+    void closeWrite() { closeFd(m_write); }
+
+private:
+    static int moveUp(int fd) {
+        const int high = ::fcntl(fd, F_DUPFD_CLOEXEC, 10);
+        ::close(fd);
+        return high;
+    }
+    static void closeFd(int& fd) {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+    }
+    int m_read = -1;
+    int m_write = -1;
+};
+
+// Starts the helper with the given arguments; `ready` and `go` become its descriptors 3 and 4.
+pid_t spawnHelper(const std::vector<std::string>& args, int ready, int go) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (ready >= 0) posix_spawn_file_actions_adddup2(&actions, ready, 3);
+    if (go >= 0) posix_spawn_file_actions_adddup2(&actions, go, 4);
+    std::vector<std::string> all{TRIGTEST_LAB_HELPER};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& arg : all) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    const int error = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (error != 0) throw std::system_error(error, std::generic_category(), "posix_spawn");
+    return pid;
+}
+
+// The exit status, or 128 + the signal that ended it.
+int waitFor(pid_t pid) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Kills and reaps a helper that is still running when the test ends early.
+class Reaper {
+public:
+    explicit Reaper(pid_t pid) : m_pid(pid) {}
+    ~Reaper() {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            waitFor(m_pid);
+        }
+    }
+    Reaper(const Reaper&) = delete;
+    Reaper& operator=(const Reaper&) = delete;
+    // Ends it now: the status it ended with.
+    int kill() {
+        ::kill(m_pid, SIGKILL);
+        return waitFor(std::exchange(m_pid, -1));
+    }
+
+private:
+    pid_t m_pid;
+};
+
+// Starts every command as a helper, lets them all go at once when all of them are ready, and
+// returns their exit statuses.
+std::vector<int> runTogether(const std::vector<std::vector<std::string>>& commands) {
+    Pipe ready;
+    Pipe go;
+    std::vector<pid_t> pids;
+    for (std::vector<std::string> command : commands) {
+        command.insert(command.begin(), "--sync");
+        pids.push_back(spawnHelper(command, ready.writeEnd(), go.readEnd()));
+    }
+    ready.closeWrite();
+    go.closeRead();
+    // A copy that dies early closes its end, so this never waits for one that is gone.
+    std::size_t seen = 0;
+    char byte = 0;
+    while (seen < pids.size()) {
+        const ssize_t got = ::read(ready.readEnd(), &byte, 1);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        ++seen;
+    }
+    const std::string start(pids.size(), 'g');
+    EXPECT_EQ(::write(go.writeEnd(), start.data(), start.size()), static_cast<ssize_t>(start.size()));
+    go.closeWrite();
+    std::vector<int> statuses;
+    for (pid_t pid : pids) statuses.push_back(waitFor(pid));
+    return statuses;
+}
+
+std::set<std::string> namesIn(const fs::path& dir) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
+    return names;
+}
+
+std::vector<std::string> allValues(RecordStore& store, const char* file) {
+    std::vector<std::string> values;
+    store.forEachValue(file, std::nullopt, [&](std::string_view value) {
+        values.emplace_back(value);
+        return true;
+    });
+    return values;
+}
+
+const std::set<std::string> accountFiles{files::accountCounter, files::logins,     files::passwords,
+                                         files::surnames,       files::firstNames, RecordStore::lockFileName};
+
+class LabTest : public ::testing::Test {
+protected:
+    std::string store() const { return m_temp.directory().string(); }
+    std::string counterBytes(const char* file) const { return m_temp.read(file); }
+
+    test::TempStore m_temp;
+    RecordStore& m_store = m_temp.store();
+};
+
+TEST_F(LabTest, EightCopiesRegisterAtOnce) {
+    std::vector<std::vector<std::string>> commands;
+    std::set<std::string> expected;
+    for (int copy = 0; copy < copies; ++copy) {
+        const std::string prefix = "c" + std::to_string(copy) + "n";
+        commands.push_back({"register", store(), prefix, std::to_string(perCopy)});
+        for (int i = 0; i < perCopy; ++i) expected.insert(prefix + std::to_string(i));
+    }
+    for (int status : runTogether(commands)) EXPECT_EQ(status, 0);
+
+    const std::size_t total = copies * perCopy;
+    // The counter was rewritten last each time: nothing of the counting lines is left over.
+    EXPECT_EQ(counterBytes(files::accountCounter), " " + std::to_string(total) + " \r\n");
+    EXPECT_EQ(namesIn(m_temp.directory()), accountFiles);
+
+    const std::vector<std::string> logins = allValues(m_store, files::logins);
+    const std::vector<std::string> passwords = allValues(m_store, files::passwords);
+    const std::vector<std::string> surnames = allValues(m_store, files::surnames);
+    const std::vector<std::string> firstNames = allValues(m_store, files::firstNames);
+    ASSERT_EQ(logins.size(), total);
+    ASSERT_EQ(passwords.size(), total);
+    ASSERT_EQ(surnames.size(), total);
+    ASSERT_EQ(firstNames.size(), total);
+    EXPECT_EQ(std::set<std::string>(logins.begin(), logins.end()), expected);
+    // Line i of every file is the same account's.
+    for (std::size_t i = 0; i < total; ++i) {
+        const RegistrationForm form = lab::formFor(logins[i]);
+        EXPECT_EQ(surnames[i], form.surname) << "line " << i + 1;
+        EXPECT_EQ(firstNames[i], form.firstName) << "line " << i + 1;
+        EXPECT_TRUE(passwordMatches(passwords[i], form.password)) << "line " << i + 1;
+        EXPECT_FALSE(passwordMatches(passwords[i], lab::passwordOf(logins[(i + 1) % total])))
+            << "line " << i + 1;
+    }
+
+    // The program itself finds them: each login with its own password and no other.
+    for (const std::string& login :
+         {std::string("c0n0"), std::string("c3n7"), "c7n" + std::to_string(perCopy - 1)}) {
+        EXPECT_TRUE(logIn(m_store, login, lab::passwordOf(login), HashCost::minimal()).openMenu) << login;
+        EXPECT_FALSE(logIn(m_store, login, lab::passwordOf("c1n1"), HashCost::minimal()).openMenu) << login;
+    }
+}
+
+TEST_F(LabTest, EightCopiesFinishAtOnce) {
+    std::vector<test::TempDir> seats(copies);
+    std::vector<std::vector<std::string>> commands;
+    for (int copy = 0; copy < copies; ++copy) {
+        const std::string login = "st" + std::to_string(copy);
+        ASSERT_TRUE(registerAccount(m_store, lab::formFor(login), HashCost::minimal()).endProgram);
+        commands.push_back({"finish", store(), seats[copy].path().string(), login, std::to_string(perCopy)});
+    }
+    for (int status : runTogether(commands)) EXPECT_EQ(status, 0);
+
+    const std::size_t total = copies * perCopy;
+    EXPECT_EQ(counterBytes(files::resultCounter), " " + std::to_string(total) + " \r\n");
+    std::set<std::string> names = accountFiles;
+    names.insert({files::resultCounter, files::results});
+    EXPECT_EQ(namesIn(m_temp.directory()), names) << "fam.erm belongs in the seats' folders";
+
+    const std::vector<std::string> log = allValues(m_store, files::results);
+    ASSERT_EQ(log.size(), 2 * total);
+    // One copy finishes its tests in order, so its grades are in order in the log too.
+    std::map<std::string, std::vector<std::string>> grades;
+    for (std::size_t i = 0; i < log.size(); i += 2) grades[log[i]].push_back(log[i + 1]);
+    std::vector<std::string> expected;
+    for (int i = 0; i < perCopy; ++i) expected.push_back(lab::gradeFor(i));
+    EXPECT_EQ(grades.size(), static_cast<std::size_t>(copies));
+    for (int copy = 0; copy < copies; ++copy) {
+        const std::string login = "st" + std::to_string(copy);
+        EXPECT_EQ(grades[login], expected) << login;
+        EXPECT_EQ(test::fileBytes(seats[copy].path() / files::currentUser), login + "\r\n");
+
+        RecordStore seat(m_temp.directory());
+        seat.setSeatDirectory(seats[copy].path());
+        const HistoryOutcome history = listGrades(seat);
+        EXPECT_EQ(history.lines.size(), 1u + perCopy) << login;
+    }
+}
+
+TEST_F(LabTest, EightCopiesRegisteringOneLoginMakeOneAccount) {
+    std::vector<std::vector<std::string>> commands;
+    for (int copy = 0; copy < copies; ++copy)
+        commands.push_back({"register-one", store(), "same", "pw" + std::to_string(copy)});
+    const std::vector<int> statuses = runTogether(commands);
+
+    int winner = -1;
+    for (int copy = 0; copy < copies; ++copy) {
+        if (statuses[copy] == 0) {
+            EXPECT_EQ(winner, -1) << "copies " << winner << " and " << copy << " were both told success";
+            winner = copy;
+        } else {
+            EXPECT_EQ(statuses[copy], loginTaken) << "copy " << copy;
+        }
+    }
+    ASSERT_NE(winner, -1) << "nobody registered";
+    // Every refused press leaves its 0 line behind the counter, as the counter file always had.
+    std::vector<std::string> counter{"1"};
+    counter.resize(copies, "0");
+    EXPECT_EQ(allValues(m_store, files::accountCounter), counter);
+    EXPECT_EQ(allValues(m_store, files::logins), std::vector<std::string>{"same"});
+    const std::vector<std::string> passwords = allValues(m_store, files::passwords);
+    ASSERT_EQ(passwords.size(), 1u);
+    for (int copy = 0; copy < copies; ++copy)
+        EXPECT_EQ(passwordMatches(passwords[0], "pw" + std::to_string(copy)), copy == winner) << copy;
+    EXPECT_EQ(allValues(m_store, files::surnames).size(), 1u);
+    EXPECT_EQ(allValues(m_store, files::firstNames).size(), 1u);
+}
+
+TEST_F(LabTest, ACopyKilledHoldingTheLockKeepsNobodyOut) {
+    Pipe ready;
+    Reaper holder(spawnHelper({"hold", store()}, ready.writeEnd(), -1));
+    ready.closeWrite();
+    char byte = 0;
+    ssize_t got = 0;
+    do {
+        got = ::read(ready.readEnd(), &byte, 1);
+    } while (got < 0 && errno == EINTR);
+    ASSERT_EQ(got, 1) << "the holder died before it held the lock";
+
+    m_store.setLockTimeout(0ms);
+    EXPECT_THROW(m_store.lockShared(), StoreError) << "the holder holds no lock";
+    EXPECT_EQ(holder.kill(), 128 + SIGKILL);
+
+    const pid_t next =
+        spawnHelper({"--lock-timeout-ms", "5000", "register-one", store(), "after", "pw"}, -1, -1);
+    EXPECT_EQ(waitFor(next), 0);
+    // The half-written account of the killed copy is gone, the new one complete.
+    EXPECT_EQ(counterBytes(files::accountCounter), " 1 \r\n");
+    for (const char* file : {files::logins, files::surnames, files::firstNames})
+        EXPECT_EQ(allValues(m_store, file).size(), 1u) << file;
+    EXPECT_EQ(allValues(m_store, files::logins), std::vector<std::string>{"after"});
+    EXPECT_TRUE(logIn(m_store, "after", "pw", HashCost::minimal()).openMenu);
+}
+
+TEST_F(LabTest, TwoSeatsOnOneStoreRecordTheirOwnStudents) {
+    for (const char* login : {"ann", "bob"})
+        ASSERT_TRUE(registerAccount(m_store, lab::formFor(login), HashCost::minimal()).endProgram);
+    test::TempDir seatA;
+    test::TempDir seatB;
+    RecordStore a(m_temp.directory());
+    RecordStore b(m_temp.directory());
+    a.setSeatDirectory(seatA.path());
+    b.setSeatDirectory(seatB.path());
+    ASSERT_TRUE(logIn(a, "ann", lab::passwordOf("ann"), HashCost::minimal()).openMenu);
+    ASSERT_TRUE(logIn(b, "bob", lab::passwordOf("bob"), HashCost::minimal()).openMenu);
+
+    EXPECT_TRUE(finishTest(a, 1, false, lab::sheetFor(0)).graded);
+    EXPECT_TRUE(finishTest(b, 1, false, lab::sheetFor(1)).graded);
+    EXPECT_TRUE(finishTest(a, 1, false, lab::sheetFor(3)).graded);
+
+    const std::vector<ResultRecord> results = readResults(m_store);
+    ASSERT_EQ(results.size(), 3u);
+    EXPECT_EQ(results[0].login, "ann");
+    EXPECT_EQ(results[0].grade, lab::gradeFor(0));
+    EXPECT_EQ(results[1].login, "bob");
+    EXPECT_EQ(results[1].grade, lab::gradeFor(1));
+    EXPECT_EQ(results[2].login, "ann");
+    EXPECT_EQ(results[2].grade, lab::gradeFor(3));
+    EXPECT_EQ(listGrades(a).lines.size(), 3u);
+    EXPECT_EQ(listGrades(b).lines.size(), 2u);
+    EXPECT_FALSE(fs::exists(m_temp.directory() / files::currentUser));
+}
+
+}  // namespace
+}  // namespace trigtest

@@ -1,0 +1,145 @@
+// One copy of the program in a computer lab, driven from the command line: the lab tests start
+// several of these on one store folder at once. Hashes use the minimal cost.
+//
+//   trigtest_lab_helper [--sync] [--lock-timeout-ms N] MODE ARGS...
+//     register STORE PREFIX COUNT     registers PREFIX0 .. PREFIX<COUNT-1>
+//     register-one STORE LOGIN PASSWORD
+//     finish STORE SEAT LOGIN COUNT   logs LOGIN in on SEAT, then finishes COUNT tests
+//     hold STORE                      takes the exclusive lock, half-writes an account, waits
+//
+// --sync: write one byte to descriptor 3 when ready, then wait for one byte on descriptor 4,
+// so that the test can start all copies at the same moment.
+// Exit status: 0 when every operation succeeded, 3 when a registration was refused because
+// the login is taken, 1 for any other failure (the reason goes to standard error).
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "accounts/logIn.h"
+#include "accounts/registerAccount.h"
+#include "lab/labAccounts.h"
+#include "quiz/VariantBank.h"
+#include "quiz/testAttempt.h"
+#include "store/RecordStore.h"
+#include "store/storeFiles.h"
+
+namespace {
+
+using namespace trigtest;
+
+constexpr int failed = 1;
+constexpr int loginTaken = 3;
+
+void waitForStart() {
+    const char ready = 'r';
+    if (::write(3, &ready, 1) != 1) std::perror("ready");
+    char go = 0;
+    while (::read(4, &go, 1) < 0 && errno == EINTR) {
+    }
+}
+
+bool registered(const RegistrationOutcome& outcome) {
+    return outcome.endProgram && outcome.notice && outcome.notice->title == "Регистрация успешно закончена";
+}
+
+int registerMany(RecordStore& store, const std::string& prefix, int count) {
+    int failures = 0;
+    for (int i = 0; i < count; ++i) {
+        const std::string login = prefix + std::to_string(i);
+        const RegistrationOutcome outcome = registerAccount(store, lab::formFor(login), HashCost::minimal());
+        if (!registered(outcome)) {
+            ++failures;
+            std::fprintf(stderr, "%s: %s\n", login.c_str(),
+                         outcome.notice ? outcome.notice->text.c_str() : "?");
+        }
+    }
+    return failures == 0 ? 0 : failed;
+}
+
+int registerOne(RecordStore& store, const std::string& login, const std::string& password) {
+    RegistrationForm form = lab::formFor(login);
+    form.password = password;
+    const RegistrationOutcome outcome = registerAccount(store, form, HashCost::minimal());
+    if (registered(outcome)) return 0;
+    if (outcome.notice && outcome.notice->text == "Такой ЛОГИН уже есть") return loginTaken;
+    std::fprintf(stderr, "%s: %s\n", login.c_str(), outcome.notice ? outcome.notice->text.c_str() : "?");
+    return failed;
+}
+
+int finishMany(RecordStore& store, const std::string& login, int count) {
+    const LoginOutcome in = logIn(store, login, lab::passwordOf(login), HashCost::minimal());
+    if (!in.openMenu) {
+        std::fprintf(stderr, "%s: login failed%s%s\n", login.c_str(), in.notice ? ": " : "",
+                     in.notice ? in.notice->text.c_str() : "");
+        return failed;
+    }
+    int failures = 0;
+    for (int i = 0; i < count; ++i) {
+        const FinishOutcome outcome = finishTest(store, 1, false, lab::sheetFor(i));
+        if (!outcome.graded) {
+            ++failures;
+            std::fprintf(stderr, "%s #%d: %s\n", login.c_str(), i, outcome.notice.text.c_str());
+        }
+    }
+    return failures == 0 ? 0 : failed;
+}
+
+// Killed while it waits: what a copy leaves when the PC is switched off mid-registration.
+[[noreturn]] void hold(RecordStore& store) {
+    const StoreLock lock = store.lockExclusive();
+    store.appendValue(files::logins, "halfway");
+    store.appendValue(files::passwords, "halfway");
+    const char ready = 'h';
+    if (::write(3, &ready, 1) != 1) std::perror("ready");
+    for (;;) ::pause();
+}
+
+int usage() {
+    std::fputs("usage: trigtest_lab_helper [--sync] [--lock-timeout-ms N] MODE ARGS...\n", stderr);
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    bool sync = false;
+    std::chrono::milliseconds lockTimeout(60000);
+    while (!args.empty() && args.front().starts_with("--")) {
+        if (args.front() == "--sync") {
+            sync = true;
+            args.erase(args.begin());
+        } else if (args.front() == "--lock-timeout-ms" && args.size() > 1) {
+            lockTimeout = std::chrono::milliseconds(std::stoll(args[1]));
+            args.erase(args.begin(), args.begin() + 2);
+        } else {
+            return usage();
+        }
+    }
+    if (args.size() < 2) return usage();
+    const std::string& mode = args[0];
+    RecordStore store(args[1]);
+    store.setLockTimeout(lockTimeout);
+
+    if (mode == "register" && args.size() == 4) {
+        if (sync) waitForStart();
+        return registerMany(store, args[2], std::stoi(args[3]));
+    }
+    if (mode == "register-one" && args.size() == 4) {
+        if (sync) waitForStart();
+        return registerOne(store, args[2], args[3]);
+    }
+    if (mode == "finish" && args.size() == 5) {
+        store.setSeatDirectory(args[2]);
+        if (sync) waitForStart();
+        return finishMany(store, args[3], std::stoi(args[4]));
+    }
+    if (mode == "hold" && args.size() == 2) hold(store);
+    return usage();
+}

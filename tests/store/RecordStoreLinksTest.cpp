@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <tuple>
+
+#include "store/RecordStore.h"
+#include "store/storeFiles.h"
+#include "support/TempStore.h"
+
+namespace trigtest {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::map<std::string, std::string> snapshot(const fs::path& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(dir))
+        files[entry.path().filename().string()] = test::fileBytes(entry.path());
+    return files;
+}
+
+struct WriteOperation {
+    const char* name;
+    std::function<void(RecordStore&, const char* file)> run;
+};
+
+const WriteOperation writeOperations[] = {
+    {"EnsureFileExists", [](RecordStore& s, const char* f) { s.ensureFileExists(f); }},
+    {"AppendValue", [](RecordStore& s, const char* f) { s.appendValue(f, "ann"); }},
+    {"AppendValues",
+     [](RecordStore& s, const char* f) {
+         s.appendValues(f, {std::string("ann"), 5LL});
+     }},
+    {"ReadCounter", [](RecordStore& s, const char* f) { s.readCounter(f); }},
+    {"ReplaceFile", [](RecordStore& s, const char* f) { s.replaceFile(f, {std::string("ann")}); }},
+    {"KeepFirstValues", [](RecordStore& s, const char* f) { s.keepFirstValues(f, 1); }},
+    {"ReplaceValue", [](RecordStore& s, const char* f) { s.replaceValue(f, 1, std::string("ann")); }},
+};
+
+// One store file of each kind: a counter, an account file, the seat's login, the results log.
+const char* const linkedFiles[] = {files::resultCounter, files::logins, files::currentUser, files::results};
+
+using LinkCase = std::tuple<const char*, WriteOperation, bool>;
+
+class SymlinkTest : public ::testing::TestWithParam<LinkCase> {
+protected:
+    test::TempStore m_temp;
+    test::TempDir m_outside;
+    RecordStore& m_store = m_temp.store();
+};
+
+TEST_P(SymlinkTest, AStoreFileThatIsALinkIsNeverWrittenThrough) {
+    const auto& [file, operation, targetExists] = GetParam();
+    const fs::path target = m_outside.path() / "target.txt";
+    if (targetExists) test::writeBytes(target, " 4 \r\nb\r\nc\r\n");
+    const fs::path link = m_temp.directory() / file;
+    fs::create_symlink(target, link);
+    const auto outsideBefore = snapshot(m_outside.path());
+
+    try {
+        operation.run(m_store, file);
+        FAIL() << "wrote through the link";
+    } catch (const StoreError& e) {
+        EXPECT_EQ(e.file(), file);
+        EXPECT_EQ(e.reason(), "это символьная ссылка");
+        EXPECT_NE(std::string(e.what()).find(file), std::string::npos);
+    }
+    EXPECT_EQ(snapshot(m_outside.path()), outsideBefore);
+    EXPECT_TRUE(fs::is_symlink(link));
+}
+
+INSTANTIATE_TEST_SUITE_P(FilesAndOperations, SymlinkTest,
+                         ::testing::Combine(::testing::ValuesIn(linkedFiles),
+                                            ::testing::ValuesIn(writeOperations), ::testing::Bool()),
+                         [](const auto& row) {
+                             std::string name = std::get<0>(row.param);
+                             name = name.substr(0, name.find('.'));
+                             return name + "_" + std::get<1>(row.param).name +
+                                    (std::get<2>(row.param) ? "_Target" : "_Dangling");
+                         });
+
+// Sets the umask for one test: the modes must not depend on it.
+class Umask {
+public:
+    explicit Umask(mode_t mask) : m_saved(::umask(mask)) {}
+    ~Umask() { ::umask(m_saved); }
+    Umask(const Umask&) = delete;
+    Umask& operator=(const Umask&) = delete;
+
+private:
+    mode_t m_saved;
+};
+
+mode_t modeOf(const fs::path& path) {
+    struct stat info {};
+    EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
+    return info.st_mode & 07777;
+}
+
+struct CreatingOperation {
+    const char* name;
+    const char* file;
+    std::function<void(RecordStore&)> run;
+};
+
+class NewFileModeTest : public ::testing::TestWithParam<CreatingOperation> {};
+
+TEST_P(NewFileModeTest, NewFilesAreForTheOwnerAndTheGroup) {
+    const Umask strict(077);
+    test::TempStore temp;
+    GetParam().run(temp.store());
+    EXPECT_EQ(modeOf(temp.directory() / GetParam().file), 0660);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Operations, NewFileModeTest,
+    ::testing::Values(
+        CreatingOperation{"EnsureFileExists", files::logins,
+                          [](RecordStore& s) { s.ensureFileExists(files::logins); }},
+        CreatingOperation{"AppendValue", files::results,
+                          [](RecordStore& s) { s.appendValue(files::results, "ann"); }},
+        CreatingOperation{"AppendValues", files::results,
+                          [](RecordStore& s) {
+                              s.appendValues(files::results, {std::string("ann"), 5LL});
+                          }},
+        CreatingOperation{"ReadCounter", files::resultCounter,
+                          [](RecordStore& s) { s.readCounter(files::resultCounter); }},
+        CreatingOperation{"ReplaceFile", files::currentUser,
+                          [](RecordStore& s) { s.replaceFile(files::currentUser, {std::string("ann")}); }},
+        CreatingOperation{"LockFile", RecordStore::lockFileName, [](RecordStore& s) { s.lockShared(); }}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST(ExistingFileModeTest, WritingKeepsTheModeOfAFileThatIsThere) {
+    test::TempStore temp;
+    RecordStore& store = temp.store();
+    const std::filesystem::path& dir = temp.directory();
+    for (const char* file : {files::results, files::resultCounter, files::logins}) {
+        test::writeBytes(dir / file, " 1 \r\n");
+        fs::permissions(dir / file, static_cast<fs::perms>(0640));
+    }
+    store.appendValue(files::results, "ann");
+    store.readCounter(files::resultCounter);
+    store.keepFirstValues(files::logins, 0);
+    for (const char* file : {files::results, files::resultCounter, files::logins})
+        EXPECT_EQ(modeOf(dir / file), 0640) << file;
+}
+
+}  // namespace
+}  // namespace trigtest

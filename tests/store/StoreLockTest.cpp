@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "store/RecordStore.h"
+#include "store/storeFiles.h"
+#include "support/TempStore.h"
+
+namespace trigtest {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::set<std::string> namesIn(const fs::path& dir) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
+    return names;
+}
+
+std::map<std::string, std::string> snapshot(const fs::path& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(dir))
+        files[entry.path().filename().string()] = test::fileBytes(entry.path());
+    return files;
+}
+
+// Two copies of the program on one folder: every store object stands for one of them.
+class StoreLockTest : public ::testing::Test {
+protected:
+    StoreLockTest() {
+        m_other.setLockTimeout(0ms);
+        m_second.setLockTimeout(0ms);
+    }
+
+    // Whether the other copy gets the lock right now.
+    bool otherGets(bool exclusive) {
+        try {
+            const StoreLock lock = exclusive ? m_other.lockExclusive() : m_other.lockShared();
+            return true;
+        } catch (const StoreError& e) {
+            EXPECT_EQ(e.kind(), StoreError::Kind::Busy);
+            return false;
+        }
+    }
+
+    test::TempStore m_temp;
+    RecordStore& m_store = m_temp.store();
+    RecordStore m_other{m_temp.directory()};
+    RecordStore m_second{m_temp.directory()};
+};
+
+struct Conflict {
+    const char* name;
+    bool heldExclusive;
+    bool askedExclusive;
+    bool granted;
+};
+
+class LockConflictTest : public StoreLockTest, public ::testing::WithParamInterface<Conflict> {};
+
+TEST_P(LockConflictTest, OnlySharedLocksGoTogether) {
+    const Conflict& c = GetParam();
+    {
+        const StoreLock held = c.heldExclusive ? m_store.lockExclusive() : m_store.lockShared();
+        EXPECT_EQ(otherGets(c.askedExclusive), c.granted);
+        if (!c.heldExclusive) {
+            // A second reader does not change the answer.
+            const StoreLock alsoHeld = m_second.lockShared();
+            EXPECT_EQ(otherGets(c.askedExclusive), c.granted);
+        }
+    }
+    EXPECT_TRUE(otherGets(c.askedExclusive)) << "not released";
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, LockConflictTest,
+                         ::testing::Values(Conflict{"SharedThenShared", false, false, true},
+                                           Conflict{"SharedThenExclusive", false, true, false},
+                                           Conflict{"ExclusiveThenShared", true, false, false},
+                                           Conflict{"ExclusiveThenExclusive", true, true, false}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(StoreLockTest, BusyAfterTheTimeoutAndNothingChanged) {
+    test::writeBytes(m_temp.directory() / files::resultCounter, " 3 \r\n");
+    test::writeBytes(m_temp.directory() / ".kol.erm.a1B2c3", " 4 \r\n");
+    const StoreLock reader = m_store.lockShared();
+    const auto before = snapshot(m_temp.directory());
+
+    m_other.setLockTimeout(150ms);
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        const StoreLock lock = m_other.lockExclusive();
+        FAIL() << "got the lock";
+    } catch (const StoreError& e) {
+        EXPECT_EQ(e.kind(), StoreError::Kind::Busy);
+        EXPECT_EQ(storeFailureNotice(e).text,
+                  "Файлы программы заняты другой копией программы. Попробуйте ещё раз.");
+    }
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 150ms) << "gave up without waiting";
+    // The leftover is still there: a refused exclusive lock does not clean up either.
+    EXPECT_EQ(snapshot(m_temp.directory()), before);
+}
+
+TEST_F(StoreLockTest, AWaitingLockIsGrantedOnceTheHolderLetsGo) {
+    std::optional<StoreLock> held(m_store.lockExclusive());
+    m_other.setLockTimeout(5s);
+    bool granted = false;
+    std::thread waiter([&] {
+        const StoreLock lock = m_other.lockExclusive();
+        granted = true;
+    });
+    held.reset();
+    waiter.join();
+    EXPECT_TRUE(granted);
+}
+
+TEST_F(StoreLockTest, NestedLocksShareTheOuterOne) {
+    {
+        const StoreLock outer = m_store.lockExclusive();
+        {
+            const StoreLock inner = m_store.lockExclusive();
+            const StoreLock innerShared = m_store.lockShared();
+        }
+        EXPECT_FALSE(otherGets(false)) << "the inner lock released the outer one";
+    }
+    EXPECT_TRUE(otherGets(true));
+
+    {
+        const StoreLock outer = m_store.lockShared();
+        EXPECT_THROW(m_store.lockExclusive(), std::logic_error);
+        const StoreLock inner = m_store.lockShared();
+        EXPECT_TRUE(otherGets(false));
+        EXPECT_FALSE(otherGets(true));
+    }
+    EXPECT_TRUE(otherGets(true));
+}
+
+TEST_F(StoreLockTest, TheLockFileIsTheOnlyFileItMakes) {
+    { const StoreLock lock = m_store.lockShared(); }
+    { const StoreLock lock = m_store.lockExclusive(); }
+    EXPECT_EQ(namesIn(m_temp.directory()), std::set<std::string>{RecordStore::lockFileName});
+    EXPECT_EQ(test::fileBytes(m_temp.directory() / RecordStore::lockFileName), "");
+}
+
+TEST_F(StoreLockTest, ADeletedLockFileDoesNotLetTwoCopiesIn) {
+    { const StoreLock lock = m_store.lockExclusive(); }
+    // Somebody tidies the folder while the first copy keeps the old file open.
+    fs::remove(m_temp.directory() / RecordStore::lockFileName);
+    const StoreLock lock = m_other.lockExclusive();
+    m_store.setLockTimeout(0ms);
+    EXPECT_THROW(m_store.lockExclusive(), StoreError);
+}
+
+TEST_F(StoreLockTest, ALockFileThatIsASymbolicLinkIsRefused) {
+    test::TempDir outside;
+    fs::create_symlink(outside.path() / "elsewhere", m_temp.directory() / RecordStore::lockFileName);
+    try {
+        const StoreLock lock = m_store.lockShared();
+        FAIL() << "locked through the link";
+    } catch (const StoreError& e) {
+        EXPECT_EQ(e.file(), RecordStore::lockFileName);
+        EXPECT_EQ(e.reason(), "это символьная ссылка");
+    }
+    EXPECT_TRUE(fs::is_empty(outside.path()));
+}
+
+struct Leftover {
+    const char* name;
+    const char* file;
+    bool removed;
+};
+
+class LeftoverTest : public StoreLockTest, public ::testing::WithParamInterface<Leftover> {};
+
+TEST_P(LeftoverTest, OnlyTheExclusiveLockRemovesTemporariesOfStoreFiles) {
+    const fs::path path = m_temp.directory() / GetParam().file;
+    test::writeBytes(path, " 7 \r\n");
+    { const StoreLock lock = m_store.lockShared(); }
+    EXPECT_TRUE(fs::exists(path)) << "removed under a shared lock";
+    { const StoreLock lock = m_store.lockExclusive(); }
+    EXPECT_EQ(!fs::exists(path), GetParam().removed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, LeftoverTest,
+                         ::testing::Values(Leftover{"Counter", ".kol.erm.a1B2c3", true},
+                                           Leftover{"AccountCounter", ".kontrolk.erm.XyZ789", true},
+                                           Leftover{"Logins", ".formlogin.erm.000000", true},
+                                           Leftover{"Passwords", ".formpassw.erm.QWERTY", true},
+                                           Leftover{"Surnames", ".formfamil.erm.abcdef", true},
+                                           Leftover{"FirstNames", ".formimja.erm.a1b2c3", true},
+                                           Leftover{"CurrentUser", ".fam.erm.zzzzzz", true},
+                                           Leftover{"ResultsLog", ".itog.erm.Ab0Cd1", true},
+                                           Leftover{"FiveCharacters", ".kol.erm.a1B2c", false},
+                                           Leftover{"SevenCharacters", ".kol.erm.a1B2c3d", false},
+                                           Leftover{"NoLeadingDot", "kol.erm.a1B2c3", false},
+                                           Leftover{"OtherFile", ".notes.erm.a1B2c3", false},
+                                           Leftover{"LockFile", ".trigtest.lock.a1B2c3", false},
+                                           Leftover{"StoreFileItself", "kol.erm", false},
+                                           Leftover{"PrefixOfAName", ".kol.er.a1B2c3", false}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(StoreLockTest, LeftoversOfTheSeatFolderGoToo) {
+    test::TempDir seat;
+    m_store.setSeatDirectory(seat.path());
+    test::writeBytes(seat.path() / ".fam.erm.a1B2c3", "ann\r\n");
+    test::writeBytes(seat.path() / "fam.erm", "bob\r\n");
+    { const StoreLock lock = m_store.lockExclusive(); }
+    EXPECT_EQ(namesIn(seat.path()), std::set<std::string>{"fam.erm"});
+}
+
+}  // namespace
+}  // namespace trigtest
