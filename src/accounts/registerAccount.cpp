@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "store/codepage.h"
 #include "store/storeFiles.h"
 #include "store/storeRecords.h"
 
@@ -23,53 +24,13 @@ constexpr const char* accountFiles[] = {files::logins, files::passwords, files::
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
-bool isValidUtf8(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        std::size_t length = 0;
-        char32_t code = 0;
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        } else if ((lead & 0xE0) == 0xC0) {
-            length = 2;
-            code = lead & 0x1F;
-        } else if ((lead & 0xF0) == 0xE0) {
-            length = 3;
-            code = lead & 0x0F;
-        } else if ((lead & 0xF8) == 0xF0) {
-            length = 4;
-            code = lead & 0x07;
-        } else {
-            return false;
-        }
-        if (i + length > text.size()) {
-            return false;
-        }
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80) {
-                return false;
-            }
-            code = (code << 6) | (next & 0x3F);
-        }
-        constexpr char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (code < smallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-            return false;
-        }
-        i += length;
-    }
-    return true;
-}
-
 // Only the hash of the password is stored, so the code page does not matter for it; a line
 // break or NUL would still be ambiguous to type, and bytes that are not UTF-8 cannot be typed.
 std::optional<std::string> passwordProblem(std::string_view password) {
     if (password.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos) {
         return "пароль не может содержать перевод строки или нулевой символ";
     }
-    if (!isValidUtf8(password)) {
+    if (!codepage::isValidUtf8(password)) {
         return "пароль содержит недопустимые символы";
     }
     return std::nullopt;

@@ -107,46 +107,12 @@ StoreError openFailure(const std::string& name, int error) {
 constexpr const char* noConverterReason = "в системе нет преобразования для кодировки Windows-1251";
 constexpr const char* badSequenceReason = "значение содержит неверную последовательность байтов";
 
-// Length of the well-formed UTF-8 sequence that starts the text; 0 for none (cut short,
-// overlong, a surrogate, past U+10FFFF, or a byte that cannot start one).
-std::size_t sequenceLength(std::string_view text) {
-    const auto lead = static_cast<unsigned char>(text.front());
-    if (lead < 0x80) return 1;
-    std::size_t length = 0;
-    char32_t code = 0;
-    if ((lead & 0xE0) == 0xC0) {
-        length = 2;
-        code = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3;
-        code = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4;
-        code = lead & 0x07;
-    } else {
-        return 0;
-    }
-    if (text.size() < length) return 0;
-    for (std::size_t k = 1; k < length; ++k) {
-        const auto next = static_cast<unsigned char>(text[k]);
-        if ((next & 0xC0) != 0x80) return 0;
-        code = (code << 6) | (next & 0x3F);
-    }
-    constexpr char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (code < smallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
-    return length;
-}
-
 // What makes a value unstorable before the code page comes into it.
 std::optional<std::string> formProblem(std::string_view value) {
     if (value.find_first_of("\r\n") != std::string_view::npos)
         return "значение не может содержать перевод строки";
     if (value.find('\0') != std::string_view::npos) return "значение не может содержать нулевой символ";
-    for (std::size_t pos = 0; pos < value.size();) {
-        const std::size_t length = sequenceLength(value.substr(pos));
-        if (length == 0) return badSequenceReason;
-        pos += length;
-    }
+    if (!codepage::isValidUtf8(value)) return badSequenceReason;
     return std::nullopt;
 }
 
@@ -574,7 +540,8 @@ std::optional<std::string> RecordStore::problemWith(std::string_view value) {
         if (codepage::fromUtf8(value)) return std::nullopt;
         // The bytes are well formed, so a character the code page lacks is what is wrong: name it.
         for (std::size_t pos = 0; pos < value.size();) {
-            const std::string_view character = value.substr(pos, sequenceLength(value.substr(pos)));
+            const std::string_view character =
+                value.substr(pos, codepage::utf8SequenceLength(value.substr(pos)));
             if (!codepage::fromUtf8(character))
                 return "символ «" + std::string(character) + "» нельзя сохранить в кодировке Windows-1251";
             pos += character.size();

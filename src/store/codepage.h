@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -20,6 +21,11 @@ std::string toUtf8(std::string_view cp1251);
 // UTF-8 to Windows-1251; nullopt when the text holds a character the code page lacks
 // or is not valid UTF-8. Throws Unavailable.
 std::optional<std::string> fromUtf8(std::string_view utf8);
+
+// Length of the well-formed UTF-8 sequence that starts the text; 0 for none (empty, cut
+// short, overlong, a surrogate, past U+10FFFF, or a byte that cannot start one).
+std::size_t utf8SequenceLength(std::string_view text);
+bool isValidUtf8(std::string_view text);
 
 // Test seam: the name iconv knows the code page by; one it lacks makes every conversion
 // throw Unavailable. nullptr restores the real one.
