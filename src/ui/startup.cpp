@@ -79,19 +79,24 @@ int exportToFile(const StartOptions& options) {
     return 0;
 }
 
-int saveWithDialog(const StartOptions& options, NoticePresenter& presenter) {
-    StoreChoice choice;
+// The chosen store folder, or nullopt once the user has been told why there is none.
+std::optional<StoreChoice> chosenStoreOrNotice(const StartOptions& options, NoticePresenter& presenter) {
     try {
-        choice = chosenStore(options);
+        return chosenStore(options);
     } catch (const StoreError& error) {
         presenter.present({error.what(), "Ошибка запуска"}, nullptr);
+        return std::nullopt;
+    }
+}
+
+int saveWithDialog(const StartOptions& options, NoticePresenter& presenter) {
+    const std::optional<StoreChoice> choice = chosenStoreOrNotice(options, presenter);
+    if (!choice) return 1;
+    if (const auto problem = storeDirectoryProblem(choice->directory, StoreAccess::Read)) {
+        presenter.present(storeFolderNotice(*choice, *problem), nullptr);
         return 1;
     }
-    if (const auto problem = storeDirectoryProblem(choice.directory, StoreAccess::Read)) {
-        presenter.present(storeFolderNotice(choice, *problem), nullptr);
-        return 1;
-    }
-    RecordStore store(choice.directory);
+    RecordStore store(choice->directory);
     return runExportDialog(reportOf(options.mode), store, presenter, chooseSaveFileWithDialog);
 }
 
@@ -195,14 +200,9 @@ int runWithWindows(QApplication& app) {
 
     const SeatClaim seat = claimSeat(seatLockPath(), presenter);
     if (seat.refused) return 1;
-    StoreChoice choice;
-    try {
-        choice = chosenStore(options);
-    } catch (const StoreError& error) {
-        presenter.present({error.what(), "Ошибка запуска"}, nullptr);
-        return 1;
-    }
-    const std::unique_ptr<RecordStore> store = openStoreForWindows(choice, presenter);
+    const std::optional<StoreChoice> choice = chosenStoreOrNotice(options, presenter);
+    if (!choice) return 1;
+    const std::unique_ptr<RecordStore> store = openStoreForWindows(*choice, presenter);
     if (!store) return 1;
 
     AppContext context;
