@@ -124,16 +124,13 @@ bool withinCostLimits(std::string_view hashedEntry) {
 }
 
 bool needsRehash(std::string_view entry, const HashCost& cost) {
-    if (!isPasswordHash(entry)) {
+    if (!isPasswordHash(entry) || !entry.starts_with("$argon2id$")) {
         return true;
     }
-    std::array<char, crypto_pwhash_STRBYTES> stored{};
-    if (entry.size() >= stored.size()) {
-        return false;
-    }
-    entry.copy(stored.data(), entry.size());
-    initSodium();
-    return crypto_pwhash_str_needs_rehash(stored.data(), cost.opsLimit, cost.memLimit) != 0;
+    // A stronger hash (a later setting, another installation) is kept: only weaker ones go.
+    const auto memoryKiB = parameter(entry, "$m=");
+    const auto passes = parameter(entry, ",t=");
+    return !memoryKiB || !passes || *memoryKiB * 1024 < cost.memLimit || *passes < cost.opsLimit;
 }
 
 }  // namespace trigtest

@@ -34,8 +34,8 @@ bool passwordMatches(std::string_view entry, std::string_view typed);
 // memory; checking one beyond that would hold the window for minutes.
 bool withinCostLimits(std::string_view hashedEntry);
 
-// Whether a matching entry should be stored anew: it is in the clear, or hashed with other
-// limits than `cost`.
+// Whether a matching entry should be stored anew: it is in the clear, made with Argon2i, or
+// hashed with less memory or fewer passes than `cost`.
 bool needsRehash(std::string_view entry, const HashCost& cost);
 
 }  // namespace trigtest

@@ -170,6 +170,15 @@ TEST_F(AccountFilesFixture, HashOfAnotherCostIsHashedAnew) {
     EXPECT_TRUE(logIn(m_store, "ann", "pa", stronger).openMenu);
 }
 
+TEST_F(AccountFilesFixture, StrongerHashIsKept) {
+    ASSERT_TRUE(registerUser("ann", "pa").endProgram);
+    const std::string minimal = bytesOf(files::passwords);
+    const HashCost weaker{HashCost::minimal().opsLimit, HashCost::minimal().memLimit / 2};
+
+    EXPECT_TRUE(logIn(m_store, "ann", "pa", weaker).openMenu);
+    EXPECT_EQ(bytesOf(files::passwords), minimal);
+}
+
 class BlankEntry : public AccountFilesFixture, public ::testing::WithParamInterface<std::string> {};
 
 // Registration never writes an empty password; an empty entry is damage, not an open door.
