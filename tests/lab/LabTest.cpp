@@ -345,5 +345,55 @@ TEST_F(LabTest, TwoSeatsOnOneStoreRecordTheirOwnStudents) {
     EXPECT_FALSE(fs::exists(m_temp.directory() / files::currentUser));
 }
 
+struct BusyCase {
+    const char* name;
+    // Runs one operation on `store` and returns the notice it showed, if any.
+    std::optional<Notice> (*run)(RecordStore& store);
+};
+
+void PrintTo(const BusyCase& c, std::ostream* os) { *os << c.name; }
+
+class BusyStoreTest : public LabTest, public ::testing::WithParamInterface<BusyCase> {};
+
+// Another copy holds the store: each operation waits out its timeout, then says the files are
+// busy and changes nothing.
+TEST_P(BusyStoreTest, SaysTheFilesAreBusyAndChangesNothing) {
+    ASSERT_TRUE(registerAccount(m_store, lab::formFor("ann"), HashCost::minimal()).endProgram);
+    m_temp.logIn("ann");
+    ASSERT_TRUE(finishTest(m_store, 1, false, lab::sheetFor(0)).graded);
+    const auto before = m_temp.snapshot();
+
+    RecordStore otherCopy(m_temp.directory());
+    const StoreLock held = otherCopy.lockExclusive();
+    RecordStore thisCopy(m_temp.directory());
+    thisCopy.setLockTimeout(50ms);
+
+    const std::optional<Notice> notice = GetParam().run(thisCopy);
+    ASSERT_TRUE(notice.has_value());
+    EXPECT_EQ(notice->text, "Файлы программы заняты другой копией программы. Попробуйте ещё раз.");
+    EXPECT_EQ(m_temp.snapshot(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Operations, BusyStoreTest,
+    ::testing::Values(
+        BusyCase{"Registration",
+                 [](RecordStore& store) {
+                     return registerAccount(store, lab::formFor("bob"), HashCost::minimal()).notice;
+                 }},
+        BusyCase{"Login",
+                 [](RecordStore& store) {
+                     return logIn(store, "ann", lab::passwordOf("ann"), HashCost::minimal()).notice;
+                 }},
+        BusyCase{"Finish",
+                 [](RecordStore& store) {
+                     const FinishOutcome outcome = finishTest(store, 1, false, lab::sheetFor(1));
+                     EXPECT_FALSE(outcome.graded);
+                     return std::optional<Notice>(outcome.notice);
+                 }},
+        BusyCase{"History",
+                 [](RecordStore& store) { return std::optional<Notice>(listGrades(store).notice); }}),
+    [](const auto& row) { return std::string(row.param.name); });
+
 }  // namespace
 }  // namespace trigtest
