@@ -2,6 +2,9 @@
 
 #include <unistd.h>
 
+#include <filesystem>
+#include <system_error>
+
 #include "report/csv.h"
 #include "report/saveFile.h"
 #include "store/StoreError.h"
@@ -21,8 +24,29 @@ std::vector<CsvRow> reportRows(Report report, const ReportSnapshot& snapshot) {
                                      : summaryRows(snapshot.accounts, snapshot.results);
 }
 
+namespace {
+
+// A table saved into the store folder could take the place of a store file and its records.
+bool insideStoreFolder(const RecordStore& store, const std::string& target) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path folder = fs::weakly_canonical(fs::absolute(target, ec).parent_path(), ec);
+    if (ec) return false;
+    for (const fs::path& storeFolder : {store.directory(), store.seatDirectory()}) {
+        if (fs::equivalent(folder, storeFolder, ec) && !ec) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 ExportOutcome exportReport(RecordStore& store, Report report, const std::string& target) {
     ExportOutcome outcome;
+    if (target != "-" && insideStoreFolder(store, target)) {
+        outcome.error = "Не удалось записать файл «" + target +
+                        "»: таблицу нельзя сохранить в папку с файлами программы, выберите другую папку.";
+        return outcome;
+    }
     ReportSnapshot snapshot;
     try {
         snapshot = readReportSnapshot(store);

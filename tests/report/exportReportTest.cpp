@@ -123,6 +123,18 @@ INSTANTIATE_TEST_SUITE_P(
                       BadTargetCase{"AFolder", "folder", "на этом месте находится папка"}),
     test::caseName);
 
+TEST_F(ExportReportTest, RefusesToSaveIntoTheStoreFolder) {
+    test::writeSmallClass(m_store);
+    const auto before = folderSnapshot(m_storeDir);
+    for (const char* name : {"itog.erm", "results.csv"}) {
+        const std::string path = (m_storeDir / name).string();
+        const ExportOutcome outcome = exportReport(m_store, Report::Results, path);
+        EXPECT_FALSE(outcome.ok) << name;
+        EXPECT_NE(outcome.error.find("«" + path + "»"), std::string::npos) << outcome.error;
+    }
+    EXPECT_EQ(folderSnapshot(m_storeDir), before);
+}
+
 TEST_F(ExportReportTest, ADamagedStoreIsReportedWithItsFolder) {
     // Three logins but one surname: more than one interrupted registration can leave.
     m_store.replaceFile("formlogin.erm", {std::string("a"), std::string("b"), std::string("c")});
