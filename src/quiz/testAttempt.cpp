@@ -40,6 +40,13 @@ Notice noStudentNotice() {
         failedTitle};
 }
 
+Notice otherStudentNotice(const std::string& student, const std::string& loggedIn) {
+    return {"Оценка не выставлена: тест начат учеником «" + student + "», а сейчас в программу вошёл «" +
+                loggedIn + "». Войдите снова под логином «" + student +
+                "» и ещё раз нажмите кнопку «Закончить  тест».",
+            failedTitle};
+}
+
 }  // namespace
 
 float timeOfDayUniform() {
@@ -81,7 +88,8 @@ std::string gradeForScore(int score) {
     return "5";
 }
 
-FinishOutcome finishTest(RecordStore& store, int variantNumber, bool graded, const AnswerSheet& sheet) {
+FinishOutcome finishTest(RecordStore& store, int variantNumber, bool graded, const AnswerSheet& sheet,
+                         const std::optional<std::string>& student) {
     FinishOutcome outcome{{}, graded, false};
     if (graded) {
         outcome.notice = {
@@ -96,6 +104,10 @@ FinishOutcome finishTest(RecordStore& store, int variantNumber, bool graded, con
         const std::optional<std::string> login = currentLogin(store);
         if (!login) {
             outcome.notice = noStudentNotice();
+            return outcome;
+        }
+        if (student && *login != *student) {
+            outcome.notice = otherStudentNotice(*student, *login);
             return outcome;
         }
         const Score score = scoreAnswers(variantNumber, sheet);

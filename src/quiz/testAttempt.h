@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -42,6 +43,9 @@ struct FinishOutcome {
 // under this seat's student. An attempt already graded is never graded again: it gets the
 // warning and the program ends. A store failure comes back as the notice, never as an
 // exception, and leaves the attempt ungraded, so the student may try again once the cause is gone.
-FinishOutcome finishTest(RecordStore& store, int variantNumber, bool graded, const AnswerSheet& sheet);
+// `student`, when given, is who was logged in on this seat when the attempt began: if someone
+// else has logged in here since, the result is not recorded under them.
+FinishOutcome finishTest(RecordStore& store, int variantNumber, bool graded, const AnswerSheet& sheet,
+                         const std::optional<std::string>& student = std::nullopt);
 
 }  // namespace trigtest

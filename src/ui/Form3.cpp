@@ -10,7 +10,9 @@
 
 #include "common/numberText.h"
 #include "quiz/VariantBank.h"
+#include "quiz/currentLogin.h"
 #include "quiz/testAttempt.h"
+#include "store/StoreError.h"
 #include "ui/PlotArea.h"
 #include "ui/controls.h"
 #include "ui/windowGeometry.h"
@@ -274,6 +276,13 @@ void Form3::chainTabOrder() {
 }
 
 void Form3::showVariant() {
+    // The attempt belongs to the student logged in now, whoever logs in on this seat later.
+    // A file that cannot be read now is reported by the finish.
+    try {
+        m_student = currentLogin(*m_context.store);
+    } catch (const StoreError&) {
+        m_student.reset();
+    }
     const DrawnVariant drawn = drawVariant(m_context.uniform);
     m_variantNumber = drawn.number;
     m_texts[0]->setText(fromUtf8(numberText(drawn.number)));
@@ -306,7 +315,7 @@ void Form3::finishClicked() {
     }
     // A failure comes back as a notice with the marker unchanged, so the student may finish again.
     const FinishOutcome outcome =
-        whileBusy([&] { return finishTest(*m_context.store, m_variantNumber, m_graded, sheet); });
+        whileBusy([&] { return finishTest(*m_context.store, m_variantNumber, m_graded, sheet, m_student); });
     m_graded = outcome.graded;
     if (m_graded) m_marker->setText(QStringLiteral("1"));
     m_context.presenter->present(outcome.notice, this);

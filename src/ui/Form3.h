@@ -2,6 +2,8 @@
 
 #include <QWidget>
 #include <array>
+#include <optional>
+#include <string>
 
 #include "plot/GraphPlotter.h"
 #include "ui/AppContext.h"
@@ -40,6 +42,7 @@ private:
     // The attempt itself: what the boxes show is only a view of it.
     int m_variantNumber = 1;
     bool m_graded = false;
+    std::optional<std::string> m_student;  // logged in on this seat when the attempt began
     // Index 0 is Text1, the variant number; 1 to 24 are Text2 to Text25.
     std::array<QLineEdit*, 25> m_texts{};
     std::array<QCheckBox*, 21> m_checks{};

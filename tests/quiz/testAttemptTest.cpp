@@ -132,6 +132,24 @@ INSTANTIATE_TEST_SUITE_P(Variants, VariantFieldTest,
                                            FieldCase{3, 3, "5"}, FieldCase{3, 1, "2"}, FieldCase{7, 3, "2"},
                                            FieldCase{5, 5, "5"}));
 
+TEST_F(FinishTest, AnotherStudentLoggedInSinceTheStartRecordsNothing) {
+    m_temp.record({{"ann", "4"}});
+    m_temp.logIn("bob");
+    const auto before = m_temp.snapshot();
+
+    const FinishOutcome outcome = finishTest(m_temp.store(), 1, false, rightSheet(1), std::string("ann"));
+    EXPECT_FALSE(outcome.graded);
+    EXPECT_FALSE(outcome.endProgram);
+    EXPECT_NE(outcome.notice.text.find("«ann»"), std::string::npos) << outcome.notice.text;
+    EXPECT_NE(outcome.notice.text.find("«bob»"), std::string::npos) << outcome.notice.text;
+    EXPECT_EQ(m_temp.snapshot(), before);
+
+    // Back under her own login, the same attempt is graded for her.
+    m_temp.logIn("ann");
+    EXPECT_TRUE(finishTest(m_temp.store(), 1, false, rightSheet(1), std::string("ann")).graded);
+    EXPECT_EQ(m_temp.lines(files::results), (std::vector<std::string>{"ann", "4", "ann", "5"}));
+}
+
 TEST_F(FinishTest, SecondFinishWarnsAndEndsWithoutTouchingAnyFile) {
     m_temp.record({{"ann", "4"}});
     m_temp.logIn("ann");

@@ -83,6 +83,7 @@ private slots:
     void secondFinishWarnsAndEndsProgram_data();
     void secondFinishWarnsAndEndsProgram();
     void finishWithoutCurrentUserLeavesTestUngraded();
+    void finishAfterAnotherLoginRecordsNothing();
     void plotsAndClears();
     void requestFollowsOptionAndCoefficients_data();
     void requestFollowsOptionAndCoefficients();
@@ -384,6 +385,27 @@ void TestForm3::finishWithoutCurrentUserLeavesTestUngraded() {
     QCOMPARE(m_env->presenter.presented().size(), 2u);
     QCOMPARE(m_env->presenter.presented().back().notice.text, resultText(8, "5", ""));
     QCOMPARE(text(QStringLiteral("t260")), QStringLiteral("1"));
+}
+
+void TestForm3::finishAfterAnotherLoginRecordsNothing() {
+    logIn();
+    open(2);
+    tick(keyBoxes(2));
+    // Someone else logs in at the login window while the test is open.
+    m_env->store().replaceFile("fam.erm", {StoreValue{std::string("intruder")}});
+
+    click(QStringLiteral("Command2"));
+    QCOMPARE(m_env->presenter.presented().size(), 1u);
+    const Notice& refused = m_env->presenter.presented().front().notice;
+    QVERIFY(refused.title != resultTitle);
+    QVERIFY(refused.text.find("intruder") != std::string::npos);
+    QVERIFY(text(QStringLiteral("t260")).isEmpty());
+    QVERIFY(!m_env->temporary.exists("itog.erm"));
+
+    logIn();
+    click(QStringLiteral("Command2"));
+    QCOMPARE(m_env->presenter.presented().back().notice.text, resultText(8, "5", ""));
+    QCOMPARE(m_env->temporary.read("itog.erm"), login + "\r\n5\r\n");
 }
 
 void TestForm3::plotsAndClears() {
