@@ -16,19 +16,6 @@ constexpr const char* kUserNotFound = "ПОЛЬЗОВАТЕЛЬ  НЕ  НАЙД�
 constexpr const char* kLoggedIn = "ВХОД  ВЫПОЛНЕН";
 constexpr const char* kNotLoggedIn = "ВХОД  НЕ  ВЫПОЛНЕН";
 
-// 1-based position of login among the first n stored logins; 0 when it is not there.
-std::size_t findLogin(RecordStore& store, std::size_t n, std::string_view login) {
-    std::size_t position = 0;
-    bool found = false;
-    if (n == 0) return 0;
-    store.forEachValue(files::logins, n, [&](std::string_view stored) {
-        ++position;
-        found = stored == login;
-        return !found;
-    });
-    return found ? position : 0;
-}
-
 // Value number k of the file, which holds at least k values.
 std::string valueAt(RecordStore& store, const char* file, std::size_t k) {
     std::string value;
@@ -65,16 +52,22 @@ LoginLookup lookUpLogin(RecordStore& store, std::string_view login) {
     try {
         const StoreLock lock = store.lockShared();
         // The files decide how many accounts there are, so a lost counter loses no account.
-        const std::size_t n = countAccounts(store);
-        const std::size_t k = findLogin(store, n, login);
+        // Each account file is read once: its lines are counted on the way.
+        std::size_t k = 0;
+        std::string entry;
+        const std::size_t logins = countAndFind(store, files::logins, login, k);
+        const std::size_t passwords = countAndTake(store, files::passwords, k, entry);
+        const std::size_t n = completeAccounts(
+            {logins, passwords, store.countValues(files::surnames), store.countValues(files::firstNames)});
         outcome.lines.emplace_back();
-        if (k == 0) {
+        // A login only in the tail of a registration cut short is no account.
+        if (k == 0 || k > n) {
             outcome.lines.emplace_back(kUserNotFound);
             return lookup;
         }
         outcome.lines.emplace_back(kNameFound);
         lookup.position = k;
-        lookup.entry = valueAt(store, files::passwords, k);
+        lookup.entry = std::move(entry);
     } catch (const StoreError& error) {
         outcome.notice = storeFailureNotice(error);
         lookup.entry.reset();

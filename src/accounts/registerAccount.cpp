@@ -69,8 +69,13 @@ constexpr const char* hashFailureText =
 void storeAccount(RecordStore& store, const RegistrationForm& form, const std::string& hash,
                   RegistrationOutcome& outcome) {
     const StoreLock lock = store.lockExclusive();
-    // Damaged account files stop the registration before anything is written.
-    const std::size_t n = countAccounts(store);
+    // Damaged account files stop the registration before anything is written. The login file
+    // is read once, for its count and the duplicate check together.
+    std::size_t taken = 0;
+    const std::size_t logins = countAndFind(store, files::logins, form.login, taken);
+    const std::size_t n =
+        completeAccounts({logins, store.countValues(files::passwords), store.countValues(files::surnames),
+                          store.countValues(files::firstNames)});
     try {
         // Appends its 0 line, as the counter file always had; the value itself is only
         // bookkeeping now, rewritten below from the files.
@@ -83,20 +88,13 @@ void storeAccount(RecordStore& store, const RegistrationForm& form, const std::s
         store.ensureFileExists(file);
     }
 
-    bool taken = false;
-    store.forEachValue(files::logins, n, [&](std::string_view login) {
-        if (login == form.login) {
-            taken = true;
-            return false;
-        }
-        outcome.marks[Login] = FieldMark::Ok;
-        return true;
-    });
-    if (taken) {
+    // Only a complete account holds its login; one in the tail of a cut-short registration does not.
+    if (taken != 0 && taken <= n) {
         outcome.marks[Login] = FieldMark::Question;
         outcome.notice = Notice{kDuplicateText, kErrorTitle};
         return;
     }
+    if (n > 0) outcome.marks[Login] = FieldMark::Ok;
 
     // Lines past the complete accounts are the tail of a registration that was cut short.
     for (const char* file : accountFiles) {

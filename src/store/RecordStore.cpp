@@ -186,7 +186,12 @@ std::size_t endOfLine(std::string_view bytes, std::size_t n) {
 
 std::size_t lineCount(std::string_view bytes) {
     std::size_t count = 0;
-    for (char c : bytes) count += c == '\n';
+    const char* at = bytes.data();
+    const char* const end = at + bytes.size();
+    while (const void* found = std::memchr(at, '\n', static_cast<std::size_t>(end - at))) {
+        ++count;
+        at = static_cast<const char*>(found) + 1;
+    }
     if (!bytes.empty() && bytes.back() != '\n') ++count;
     return count;
 }

@@ -25,6 +25,8 @@ std::vector<std::string> allValues(RecordStore& store, const char* file) {
     return values;
 }
 
+}  // namespace
+
 // One interrupted registration leaves at most one line more in some of the files; anything
 // else is damage that no rule can mend without guessing which account a line belongs to.
 std::size_t completeAccounts(const std::array<std::size_t, 4>& counts) {
@@ -41,8 +43,6 @@ std::size_t completeAccounts(const std::array<std::size_t, 4>& counts) {
                      "в файлах учётных записей разное число строк (" + listed + ")");
 }
 
-}  // namespace
-
 std::size_t countAccounts(RecordStore& store) {
     std::array<std::size_t, 4> counts{};
     for (std::size_t i = 0; i < accountFiles.size(); ++i) counts[i] = store.countValues(accountFiles[i]);
@@ -52,6 +52,35 @@ std::size_t countAccounts(RecordStore& store) {
 std::size_t countResults(RecordStore& store) {
     // A login line without its grade is the tail of an interrupted finish.
     return store.countValues(files::results) / 2;
+}
+
+std::size_t countAndFind(RecordStore& store, const char* file, std::string_view wanted,
+                         std::size_t& position) {
+    position = 0;
+    std::size_t count = 0;
+    try {
+        count = store.forEachValue(file, std::nullopt, [&](std::string_view stored) {
+            if (position == 0 && stored == wanted) position = count + 1;
+            ++count;
+            return true;
+        });
+    } catch (const StoreError& error) {
+        if (error.kind() != StoreError::Kind::Missing) throw;
+    }
+    return count;
+}
+
+std::size_t countAndTake(RecordStore& store, const char* file, std::size_t k, std::string& value) {
+    std::size_t count = 0;
+    try {
+        count = store.forEachValue(file, std::nullopt, [&](std::string_view stored) {
+            if (++count == k) value = stored;
+            return true;
+        });
+    } catch (const StoreError& error) {
+        if (error.kind() != StoreError::Kind::Missing) throw;
+    }
+    return count;
 }
 
 std::vector<AccountRecord> readAccounts(RecordStore& store) {

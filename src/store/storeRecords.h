@@ -1,7 +1,9 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "store/RecordStore.h"
@@ -25,7 +27,17 @@ struct ResultRecord {
 // How many complete accounts and results the files hold, by the rule below; the caller holds
 // the store's lock. They cost a count of lines, not a conversion of every value.
 std::size_t countAccounts(RecordStore& store);
+// The same rule on line counts already known, in the order logins, passwords, surnames,
+// first names.
+std::size_t completeAccounts(const std::array<std::size_t, 4>& lineCounts);
 std::size_t countResults(RecordStore& store);
+
+// One pass over a file for the readers that need its line count anyway: how many values it
+// holds, and where the first one equal to `wanted` stands (1-based; 0 for nowhere), or the
+// value at position k. A missing file holds none.
+std::size_t countAndFind(RecordStore& store, const char* file, std::string_view wanted,
+                         std::size_t& position);
+std::size_t countAndTake(RecordStore& store, const char* file, std::size_t k, std::string& value);
 
 // The complete records, in the order stored, read under the store's shared lock. The files
 // are the truth, not the counters: a record is complete when all of its lines are there, and
