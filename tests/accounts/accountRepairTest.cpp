@@ -9,15 +9,12 @@
 #include "accounts/PasswordHash.h"
 #include "accounts/logIn.h"
 #include "accounts/registerAccount.h"
+#include "loginLines.h"
 #include "support/StoreFixture.h"
 
 namespace trigtest::test {
 namespace {
 
-const char* const nameFound = "ИМЯ  НАЙДЕНО";
-const char* const notFound = "ПОЛЬЗОВАТЕЛЬ  НЕ  НАЙДЕН";
-const char* const loggedIn = "ВХОД  ВЫПОЛНЕН";
-const char* const notLoggedIn = "ВХОД  НЕ  ВЫПОЛНЕН";
 
 constexpr std::array<const char*, 4> accountFiles{files::logins, files::passwords, files::surnames,
                                                   files::firstNames};

@@ -4,15 +4,12 @@
 #include <string>
 
 #include "accounts/logIn.h"
+#include "loginLines.h"
 #include "support/StoreFixture.h"
 
 namespace trigtest::test {
 namespace {
 
-const char* const nameFound = "ИМЯ  НАЙДЕНО";
-const char* const notFound = "ПОЛЬЗОВАТЕЛЬ  НЕ  НАЙДЕН";
-const char* const loggedIn = "ВХОД  ВЫПОЛНЕН";
-const char* const notLoggedIn = "ВХОД  НЕ  ВЫПОЛНЕН";
 
 // Windows-1251 bytes.
 const std::string ivanovCp1251 = "\xC8\xE2\xE0\xED\xEE\xE2";    // Иванов
