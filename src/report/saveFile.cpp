@@ -9,37 +9,25 @@
 #include <system_error>
 
 #include "store/StoreError.h"
+#include "store/writeAll.h"
 
 namespace trigtest {
 
 namespace {
 
-bool writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
 std::optional<std::string> writeInPlace(const std::filesystem::path& target, std::string_view bytes) {
     const int fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (fd < 0) return systemReason(errno);
-    const bool written = writeAll(fd, bytes);
-    const int error = errno;
-    if (::close(fd) != 0 && written) return systemReason(errno);
-    if (!written) return systemReason(error);
+    const int error = writeAll(fd, bytes);
+    if (::close(fd) != 0 && error == 0) return systemReason(errno);
+    if (error != 0) return systemReason(error);
     return std::nullopt;
 }
 
 }  // namespace
 
 std::optional<std::string> writeToDescriptor(int fd, std::string_view bytes) {
-    if (!writeAll(fd, bytes)) return systemReason(errno);
+    if (const int error = writeAll(fd, bytes)) return systemReason(error);
     return std::nullopt;
 }
 
@@ -78,8 +66,9 @@ std::optional<std::string> saveFile(const std::filesystem::path& target, std::st
         ::close(fd);
         return fail(error);
     }
-    if (!writeAll(fd, bytes) || ::fdatasync(fd) != 0) {
-        const int error = errno;
+    int error = writeAll(fd, bytes);
+    if (error == 0 && ::fdatasync(fd) != 0) error = errno;
+    if (error != 0) {
         ::close(fd);
         return fail(error);
     }

@@ -17,6 +17,7 @@
 #include "store/codepage.h"
 #include "store/openStoreFile.h"
 #include "store/storeFiles.h"
+#include "store/writeAll.h"
 
 namespace trigtest {
 
@@ -49,21 +50,6 @@ private:
 
 constexpr mode_t fileMode = detail::storeFileMode;
 constexpr const char* symlinkReason = "это символьная ссылка";
-
-// 0, or the errno of the write that failed.
-int writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        // No progress and no error would loop for ever.
-        if (written == 0) return EIO;
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return 0;
-}
 
 int syncedWrite(int fd, std::string_view bytes) {
     if (const int error = writeAll(fd, bytes)) return error;
