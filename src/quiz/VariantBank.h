@@ -14,6 +14,16 @@ struct Variant {
 
     // textNo 2 to 25: 2 the formula, 3 and 7 the intervals of questions 2 and 3, the rest options.
     const std::string& field(int textNo) const { return texts.at(static_cast<std::size_t>(textNo - 2)); }
+
+    // The text number of option 1 to 3 of question 2 to 8. Questions 2 and 3 carry an
+    // interval before their options.
+    static int optionTextNo(int question, int option) {
+        if (question == 2) return 3 + option;
+        if (question == 3) return 7 + option;
+        return 10 + (question - 4) * 3 + option;
+    }
+    // The interval's text number for questions 2 and 3; 0 for the others, which have none.
+    static int intervalTextNo(int question) { return question == 2 ? 3 : question == 3 ? 7 : 0; }
 };
 
 // For questions 2 to 8, which option (1 to 3) is correct.

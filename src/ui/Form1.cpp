@@ -10,6 +10,7 @@
 #include "ui/BackgroundStep.h"
 #include "ui/PictureBox.h"
 #include "ui/StatusLinesView.h"
+#include "ui/accessibleNames.h"
 #include "ui/artwork.h"
 #include "ui/controls.h"
 
@@ -64,6 +65,7 @@ Form1::Form1(const AppContext& context, QWidget* parent)
     connect(registration, &QPushButton::clicked, this, &Form1::registrationRequested);
     connect(exit, &QPushButton::clicked, this, [this] { m_context.endProgram(); });
 
+    nameLoginWindow(this);
     placeWindow(this, 7320, 4470, 5970, 1440);
     placeStatusLines();
 }

@@ -7,6 +7,7 @@
 #include "accounts/registerAccount.h"
 #include "ui/BackgroundStep.h"
 #include "ui/PictureBox.h"
+#include "ui/accessibleNames.h"
 #include "ui/artwork.h"
 #include "ui/controls.h"
 
@@ -66,6 +67,7 @@ Form2::Form2(const AppContext& context, QWidget* parent)
     m_passwordHash = new BackgroundStep(this);
     connect(send, &QPushButton::clicked, this, &Form2::registerPressed);
 
+    nameRegistrationWindow(this);
     placeWindow(this, 7665, 6555, 5130, 3330);
 }
 

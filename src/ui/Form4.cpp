@@ -7,6 +7,7 @@
 #include "accounts/logIn.h"
 #include "quiz/listGrades.h"
 #include "ui/Form3.h"
+#include "ui/accessibleNames.h"
 #include "ui/controls.h"
 
 namespace trigtest {
@@ -40,6 +41,7 @@ Form4::Form4(const AppContext& context, QWidget* parent)
     connect(history, &QPushButton::clicked, this, &Form4::showHistory);
     connect(exit, &QPushButton::clicked, this, &Form4::exitPressed);
 
+    nameMenuWindow(this);
     placeWindow(this, 7155, 3420, 6225, 3690);
 }
 

@@ -98,12 +98,14 @@ void PlotArea::plot(const PlotRequest& request) {
     m_requests.append(request);
     plotGraph(request, m_canvas);
     update();
+    emit drawingChanged();
 }
 
 void PlotArea::clear() {
     m_requests.clear();
     m_canvas.clear();
     update();
+    emit drawingChanged();
 }
 
 void PlotArea::setNoticePresenter(NoticePresenter* presenter) {

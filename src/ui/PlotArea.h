@@ -44,6 +44,10 @@ public:
     void copyImage() const;
     void saveImage();
 
+signals:
+    // A curve was drawn or the area cleared.
+    void drawingChanged();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

@@ -13,11 +13,14 @@ StatusLinesView::StatusLinesView(QWidget* parent) : QWidget(parent) {
 void StatusLinesView::clear() {
     m_lines.clear();
     update();
+    setAccessibleDescription(QString());
 }
 
 void StatusLinesView::append(const QStringList& lines) {
     m_lines += lines;
     update();
+    // Painted lines are invisible to a screen reader; it reads them here.
+    setAccessibleDescription(m_lines.join(QLatin1Char('\n')));
 }
 
 void StatusLinesView::paintEvent(QPaintEvent*) {
