@@ -14,6 +14,7 @@
 #include "quiz/testAttempt.h"
 #include "store/StoreError.h"
 #include "ui/PlotArea.h"
+#include "ui/accessibleNames.h"
 #include "ui/controls.h"
 #include "ui/windowGeometry.h"
 
@@ -91,14 +92,6 @@ const std::array<QuestionLayout, 7> questionLayouts{{
     {"Label2(7)", 7560, 495, {{{0, 240, 8040, 1215}, {1560, 1800, 8040, 1215}, {3120, 3360, 8040, 1095}}}},
 }};
 
-// Field number (2 to 25) of option 1 to 3 of question 2 to 8.
-int fieldNoFor(int question, int option) {
-    // Questions 2 and 3 carry an interval field before their options.
-    if (question == 2) return 3 + option;
-    if (question == 3) return 7 + option;
-    return 10 + (question - 4) * 3 + option;
-}
-
 }  // namespace
 
 Form3::Form3(const AppContext& context, QWidget* parent)
@@ -118,6 +111,7 @@ Form3::Form3(const AppContext& context, QWidget* parent)
     buildSheet();
     buildPlotter();
     chainTabOrder();
+    nameTestWindow(this);
     showVariant();
 
     placeWindow(this, 2310, 2895, 14850, 9015);
@@ -156,7 +150,7 @@ void Form3::buildSheet() {
             box->setGeometry(twipsRect(place.boxLeft, place.top, 255, 255));
             m_checks.at(static_cast<std::size_t>(checkNo - 1)) = box;
 
-            const int fieldNo = fieldNoFor(question, option);
+            const int fieldNo = Variant::optionTextNo(question, option);
             m_texts.at(static_cast<std::size_t>(fieldNo - 1)) =
                 addSheetText(this, QStringLiteral("Text%1").arg(fieldNo),
                              twipsRect(place.fieldLeft, place.top, place.width, 285));
@@ -250,29 +244,24 @@ void Form3::buildPlotter() {
 }
 
 void Form3::chainTabOrder() {
-    QList<QWidget*> order{m_plot,  m_options[2], m_options[1],  m_options[0], m_coefD, m_coefB,
-                          m_coefC, m_coefA,      m_clearButton, m_plotButton, m_finish};
-    // The sheet from its bottom row up, each row left to right.
-    auto check = [this](int no) -> QWidget* { return m_checks.at(static_cast<std::size_t>(no - 1)); };
-    auto text = [this](int no) -> QWidget* { return m_texts.at(static_cast<std::size_t>(no - 1)); };
-    for (int question = questionCount; question >= 2; --question) {
-        const bool column = question == 5 || question == 6;
-        if (column) {
-            for (int option = 3; option >= 1; --option) {
-                order << check(AnswerSheet::checkNoFor(question, option))
-                      << text(fieldNoFor(question, option));
-            }
-        } else {
-            for (int option = 1; option <= 3; ++option) {
-                order << check(AnswerSheet::checkNoFor(question, option))
-                      << text(fieldNoFor(question, option));
-            }
-        }
-        if (question == 3) order << text(7);
-        if (question == 2) order << text(3);
-    }
-    order << text(2) << text(1);
+    // Reading order: each question's options, the finish, then the plotter as its row reads,
+    // the plot area last, so that the first Tab from it, where the window opens, reaches the
+    // first answer.
+    QList<QWidget*> order(m_checks.begin(), m_checks.end());
+    order << m_finish << m_coefA << m_options[0] << m_options[1] << m_options[2] << m_coefB << m_coefC
+          << m_coefD << m_plotButton << m_clearButton << m_plot;
     for (qsizetype i = 1; i < order.size(); ++i) QWidget::setTabOrder(order.at(i - 1), order.at(i));
+    // The sheet's boxes only show the variant; each answer's box already says its text, so
+    // Tab passes them. A click still puts the cursor into them, and screen readers still
+    // find them.
+    for (QLineEdit* text : m_texts) text->setFocusPolicy(Qt::ClickFocus);
+    // Tab stops at the selected kind alone, whichever it is; the arrows move among the kinds.
+    auto tabToSelectedKind = [this] {
+        for (QRadioButton* option : m_options)
+            option->setFocusPolicy(option->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
+    };
+    for (QRadioButton* option : m_options) connect(option, &QRadioButton::toggled, this, tabToSelectedKind);
+    tabToSelectedKind();
 }
 
 void Form3::showVariant() {
@@ -286,6 +275,7 @@ void Form3::showVariant() {
     const DrawnVariant drawn = drawVariant(m_context.uniform);
     m_variantNumber = drawn.number;
     m_texts[0]->setText(fromUtf8(numberText(drawn.number)));
+    nameTestSheet(this, drawn.number, *drawn.variant);
     for (int fieldNo = 2; fieldNo <= 25; ++fieldNo) {
         m_texts.at(static_cast<std::size_t>(fieldNo - 1))->setText(fromUtf8(drawn.variant->field(fieldNo)));
     }

@@ -64,6 +64,17 @@ QList<int> keyBoxesExcept(int variantNumber, const QList<int>& wrongQuestions) {
     return boxes;
 }
 
+// Where Tab goes in the test window: every answer question by question, the finish, then the
+// plotter as its row reads, the plot area last. Of the kinds, Tab stops at the selected one
+// and the arrows choose among them.
+QStringList readingOrder(const QString& selectedKind = QStringLiteral("Option1")) {
+    QStringList order;
+    for (int checkNo = 1; checkNo <= 21; ++checkNo) order << QStringLiteral("Check%1").arg(checkNo);
+    order += QStringList{"Command2", "txt5", selectedKind, "txt2",    "txt3",
+                         "txt6",     "cmd1", "Comman3(0)", "picGraph"};
+    return order;
+}
+
 }  // namespace
 
 class TestForm3 : public QObject {
@@ -76,7 +87,10 @@ private slots:
     void showsDrawnVariant_data();
     void showsDrawnVariant();
     void startsWithFocusOnPlotAndSheetBelow();
-    void tabNeverReachesMarker();
+    void tabFollowsReadingOrder_data();
+    void tabFollowsReadingOrder();
+    void arrowsChooseTheKind();
+    void tabPassesShownTextsAndMarker();
     void variantNumberOnlyShown();
     void finishShowsResultAndRecordsIt_data();
     void finishShowsResultAndRecordsIt();
@@ -186,46 +200,79 @@ void TestForm3::startsWithFocusOnPlotAndSheetBelow() {
     // The graded marker exists but lies below the client area.
     QVERIFY(child<QLineEdit>(QStringLiteral("t260"))->geometry().top() >= m_form->height());
 
-    const QStringList expectedStart{"picGraph", "Option3", "Option2",    "Option1", "txt6",     "txt2",
-                                    "txt3",     "txt5",    "Comman3(0)", "cmd1",    "Command2", "Check19"};
-    QStringList chain;
-    QWidget* widget = plotArea();
-    do {
-        if (widget->focusPolicy() & Qt::TabFocus) chain << widget->objectName();
-        widget = widget->nextInFocusChain();
-    } while (widget != plotArea());
-    QCOMPARE(chain.mid(0, expectedStart.size()), expectedStart);
-    // The graded marker is out of the chain; the variant number ends it.
-    QCOMPARE(chain.last(), QStringLiteral("Text1"));
-    QCOMPARE(chain.size(), expectedStart.size() - 1 + 21 + 25);
-    QVERIFY(!chain.contains(QStringLiteral("t260")));
-
     for (QPushButton* button : m_form->findChildren<QPushButton*>()) {
         QVERIFY(!button->isDefault());
         QVERIFY(!button->autoDefault());
     }
 }
 
-void TestForm3::tabNeverReachesMarker() {
+void TestForm3::tabFollowsReadingOrder_data() {
+    QTest::addColumn<QString>("selectedKind");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    for (const QString kind : {"Option1", "Option3"}) {
+        const QStringList order = readingOrder(kind);
+        for (qsizetype i = 0; i < order.size(); ++i) {
+            const QString& from = order.at(i);
+            const QString& to = order.at((i + 1) % order.size());
+            // The rows without a kind are the same whichever is selected.
+            if (kind != "Option1" && from != kind && to != kind) continue;
+            QTest::addRow("%s to %s", qPrintable(from), qPrintable(to)) << kind << from << to;
+        }
+    }
+}
+
+void TestForm3::tabFollowsReadingOrder() {
+    QFETCH(QString, selectedKind);
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    open(2);
+    QVERIFY(QTest::qWaitForWindowActive(m_form));
+    child<QRadioButton>(selectedKind)->setChecked(true);
+    child<QWidget>(from)->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), to);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), from);
+}
+
+void TestForm3::arrowsChooseTheKind() {
+    open(1);
+    QVERIFY(QTest::qWaitForWindowActive(m_form));
+    child<QWidget>(QStringLiteral("Option1"))->setFocus();
+    for (const QString next : {"Option2", "Option3"}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget()->objectName(), next);
+        QVERIFY(child<QRadioButton>(next)->isChecked());
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("Option2"));
+    QVERIFY(child<QRadioButton>(QStringLiteral("Option2"))->isChecked());
+}
+
+void TestForm3::tabPassesShownTextsAndMarker() {
     logIn();
     open(1);
     QVERIFY(QTest::qWaitForWindowActive(m_form));
-    QLineEdit* marker = child<QLineEdit>(QStringLiteral("t260"));
-    QCOMPARE(marker->focusPolicy(), Qt::NoFocus);
-    // Before and after grading, a round of Tab presses passes every box but the marker.
+    QCOMPARE(child<QLineEdit>(QStringLiteral("t260"))->focusPolicy(), Qt::NoFocus);
+    // Before and after grading, a round of Tab presses from where the window opens meets
+    // every answer and control once, and none of the boxes that only show text.
+    const QStringList expected = readingOrder();
     for (bool graded : {false, true}) {
         if (graded) click(QStringLiteral("Command2"));
         plotArea()->setFocus();
         QStringList visited;
-        for (int i = 0; i < 60 && (visited.isEmpty() || visited.last() != "picGraph"); ++i) {
+        for (int i = 0; i < 2 * expected.size() && (visited.isEmpty() || visited.last() != "picGraph"); ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             visited << QApplication::focusWidget()->objectName();
         }
-        QCOMPARE(visited.last(), QStringLiteral("picGraph"));
-        QVERIFY(!visited.contains(QStringLiteral("t260")));
-        // Every box of the sheet is still reached.
-        for (int no = 1; no <= 25; ++no) QVERIFY(visited.contains(QStringLiteral("Text%1").arg(no)));
-        for (int no = 1; no <= 21; ++no) QVERIFY(visited.contains(QStringLiteral("Check%1").arg(no)));
+        QCOMPARE(visited, expected);
+    }
+    // A click still puts the cursor into a shown text, as it always did.
+    for (const QString name : {"Text1", "Text2", "Text4", "Text25"}) {
+        QLineEdit* box = child<QLineEdit>(name);
+        QTest::mouseClick(box, Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), box);
     }
 }
 
