@@ -18,6 +18,22 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 3> functionN
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isLatinLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+// Cyrillic letters are two bytes in UTF-8, led by 0xD0 or 0xD1.
+bool isCyrillicLead(char c) { return c == '\xD0' || c == '\xD1'; }
+bool isLetterAt(std::string_view text, std::size_t i) {
+    return i < text.size() && (isLatinLetter(text[i]) || isCyrillicLead(text[i]));
+}
+// Just before i, whether a letter ends: a Latin one, or the second byte of a Cyrillic one.
+bool isLetterBefore(std::string_view text, std::size_t i) {
+    if (i == 0) return false;
+    if (isLatinLetter(text[i - 1])) return true;
+    return i >= 2 && isCyrillicLead(text[i - 2]) && (static_cast<unsigned char>(text[i - 1]) & 0xC0) == 0x80;
+}
+
+// П standing for π: not the first letter of a word such as "Постройте".
+bool piAt(std::string_view text, std::size_t i) {
+    return text.substr(i).starts_with(pi) && !isLetterAt(text, i + pi.size());
+}
 
 std::string_view trimmed(std::string_view text) {
     while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
@@ -64,10 +80,10 @@ std::string spokenPhrase(std::string_view text, bool genitive) {
             i += 2;
             continue;
         }
-        if (isDigit(c) || text.substr(i).starts_with(pi)) {
+        if (isDigit(c) || (piAt(text, i) && !isLetterBefore(text, i))) {
             std::size_t end = i;
             while (end < text.size() && isDigit(text[end])) ++end;
-            if (!text.substr(end).starts_with(pi)) {
+            if (!piAt(text, end)) {
                 out.append(text.substr(i, end - i));
                 i = end;
                 continue;

@@ -4,14 +4,18 @@
 
 namespace trigtest {
 
-void MessageBoxPresenter::present(const Notice& notice, QWidget* parent) {
+std::unique_ptr<QMessageBox> noticeBox(const Notice& notice, QWidget* parent) {
     const auto buttons = notice.buttons == Notice::Buttons::OkCancel
                              ? QMessageBox::Ok | QMessageBox::Cancel
                              : QMessageBox::StandardButtons(QMessageBox::Ok);
-    QMessageBox box(QMessageBox::Warning, QString::fromStdString(notice.title),
-                    QString::fromStdString(notice.text), buttons, parent);
-    box.setDefaultButton(QMessageBox::Ok);
-    box.exec();
+    auto box = std::make_unique<QMessageBox>(QMessageBox::Warning, QString::fromStdString(notice.title),
+                                             QString::fromStdString(notice.text), buttons, parent);
+    box->setDefaultButton(QMessageBox::Ok);
+    return box;
+}
+
+void MessageBoxPresenter::present(const Notice& notice, QWidget* parent) {
+    noticeBox(notice, parent)->exec();
 }
 
 }  // namespace trigtest

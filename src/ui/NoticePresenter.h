@@ -1,7 +1,10 @@
 #pragma once
 
+#include <memory>
+
 #include "common/Notice.h"
 
+class QMessageBox;
 class QWidget;
 
 namespace trigtest {
@@ -13,6 +16,9 @@ public:
     virtual ~NoticePresenter() = default;
     virtual void present(const Notice& notice, QWidget* parent) = 0;
 };
+
+// The box the program's presenter shows for a notice, not yet open.
+std::unique_ptr<QMessageBox> noticeBox(const Notice& notice, QWidget* parent);
 
 // The program's presenter: a QMessageBox with the warning icon.
 class MessageBoxPresenter : public NoticePresenter {

@@ -42,13 +42,14 @@ INSTANTIATE_TEST_SUITE_P(
                       SpokenCase{"Не возрастает на отрезке значения", "Не возрастает на отрезке значения"}));
 
 // Texts the variants do not hold, where a careless rule would go wrong.
-INSTANTIATE_TEST_SUITE_P(Boundaries, SpokenFormTest,
-                         ::testing::Values(SpokenCase{"", ""}, SpokenCase{"100", "100"},
-                                           SpokenCase{"0.005", "0.005"},
-                                           SpokenCase{"-00", "минус бесконечность"},
-                                           SpokenCase{"[0; П)", "полуинтервал от 0 до пи"},
-                                           SpokenCase{"[1; 2; 3]", "[1; 2; 3]"}, SpokenCase{"П/", "пи /"},
-                                           SpokenCase{"ctg(x)", "ctg(x)"}, SpokenCase{"sinus", "sinus"}));
+INSTANTIATE_TEST_SUITE_P(
+    Boundaries, SpokenFormTest,
+    ::testing::Values(SpokenCase{"", ""}, SpokenCase{"100", "100"}, SpokenCase{"0.005", "0.005"},
+                      SpokenCase{"-00", "минус бесконечность"},
+                      SpokenCase{"[0; П)", "полуинтервал от 0 до пи"}, SpokenCase{"[1; 2; 3]", "[1; 2; 3]"},
+                      SpokenCase{"П/", "пи /"}, SpokenCase{"ctg(x)", "ctg(x)"},
+                      SpokenCase{"1. Постройте график функции ", "1. Постройте график функции"},
+                      SpokenCase{"СП", "СП"}, SpokenCase{"xП", "xП"}, SpokenCase{"sinus", "sinus"}));
 
 TEST(SpokenFormTest, NoShownTextKeepsTheLetterOrAnInfinityAsDigits) {
     std::vector<std::string> shown;
