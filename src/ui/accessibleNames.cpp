@@ -1,6 +1,5 @@
 #include "ui/accessibleNames.h"
 
-#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QWidget>
@@ -51,7 +50,7 @@ void nameBackground(QWidget* window) {
     setName(window, QStringLiteral("Picture1"), QStringLiteral("Рисунок"));
 }
 
-// The status lines are painted, not shown as text, so the reader gets them as the description.
+// The lines a window prints for the student; their text is the view's own.
 void nameStatusLines(QWidget* window) {
     setName(window, QStringLiteral("statusLines"), QStringLiteral("Сообщения"));
 }
