@@ -24,6 +24,8 @@
 using namespace trigtest;
 using namespace trigtest::test;
 
+Q_DECLARE_METATYPE(trigtest::Notice)
+
 namespace {
 
 // What a screen reader gets for a widget, through the same interface the AT-SPI bridge and
@@ -260,8 +262,6 @@ void TestAccessibility::noticeBoxCarriesItsText() {
     QCOMPARE(iface->text(QAccessible::Name), QString::fromStdString(notice.title));
     QCOMPARE(iface->text(QAccessible::Value), QString::fromStdString(notice.text));
 }
-
-Q_DECLARE_METATYPE(trigtest::Notice)
 
 QTEST_MAIN(TestAccessibility)
 #include "tst_accessibility.moc"
