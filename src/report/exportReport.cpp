@@ -1,7 +1,5 @@
 #include "report/exportReport.h"
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <system_error>
 
@@ -57,7 +55,7 @@ ExportOutcome exportReport(RecordStore& store, Report report, const std::string&
     }
     const std::vector<CsvRow> rows = reportRows(report, snapshot);
     const std::string bytes = csvTable(rows);
-    const auto problem = target == "-" ? writeToDescriptor(STDOUT_FILENO, bytes) : saveFile(target, bytes);
+    const auto problem = target == "-" ? writeToStandardOutput(bytes) : saveFile(target, bytes);
     if (problem) {
         outcome.error = (target == "-" ? std::string("Не удалось вывести таблицу в стандартный вывод")
                                        : "Не удалось записать файл «" + target + "»") +

@@ -23,6 +23,7 @@ public:
         BadValue,    // a value the file format cannot hold (line break, NUL, not in Windows-1251)
         Busy,        // another copy of the program held the store's lock for too long
         Damaged,     // files that disagree beyond what one interrupted operation leaves
+        Unusable,    // not a regular file, or beyond the size limits: nothing is read from it
     };
 
     StoreError(Kind kind, std::string file, std::string reason);
