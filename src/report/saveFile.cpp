@@ -26,6 +26,8 @@ std::optional<std::string> saveFile(const std::filesystem::path& target, std::st
     std::error_code ec;
     const fs::path real = exists ? fs::canonical(target, ec) : fs::absolute(target, ec);
     if (ec) return systemReason(ec.value());
+    // An export cut short (killed, a power cut) left its temporary here: the next one takes it away.
+    detail::removeTemporaries(real.parent_path(), {real.filename().string()});
     // A table is written again at the next export: it needs no sync of its own.
     if (const detail::FsError error = detail::replaceFile(real, bytes, detail::FileSharing::Document, false))
         return error.reason;

@@ -1,5 +1,6 @@
 #include "store/StoreError.h"
 
+#include <new>
 #include <string>
 
 #include "store/platform/fileSystem.h"
@@ -45,6 +46,9 @@ std::string describe(StoreError::Kind kind, const std::string& file, const std::
         case StoreError::Kind::Damaged:
             text = "Файлы программы повреждены";
             break;
+        case StoreError::Kind::Failed:
+            text = "Не удалось выполнить действие с файлами программы";
+            break;
     }
     if (!reason.empty()) text += ": " + reason;
     return text + ".";
@@ -59,6 +63,15 @@ StoreError::StoreError(Kind kind, std::string file, std::string reason)
       m_reason(std::move(reason)) {}
 
 std::string systemReason(int errorNumber) { return detail::reasonOf(errorNumber); }
+
+StoreError asStoreError(const std::exception& error) {
+    if (const auto* storeError = dynamic_cast<const StoreError*>(&error)) return *storeError;
+    const bool memory = dynamic_cast<const std::bad_alloc*>(&error) != nullptr;
+    return StoreError(StoreError::Kind::Failed, "",
+                      memory ? "не хватает памяти" : "внутренняя ошибка программы");
+}
+
+Notice storeFailureNotice(const std::exception& error) { return storeFailureNotice(asStoreError(error)); }
 
 Notice storeFailureNotice(const StoreError& error) {
     if (error.kind() == StoreError::Kind::Busy) return Notice{error.what(), "Файлы программы заняты"};
