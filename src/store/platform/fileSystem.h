@@ -109,7 +109,9 @@ public:
     // Opens the lock file, for reading and writing when `writable` (creating it when missing),
     // else for reading only. Never through a link, only a regular file.
     FsError open(const std::filesystem::path& path, bool writable, FileSharing sharing);
-    // Never waits: Held while another open file holds a conflicting lock.
+    // Never waits: Held while another open file holds a conflicting lock. A writer that is told
+    // Held goes on holding its place, so that no new reader gets in before it: it asks again, or
+    // gives up.
     Attempt tryLock(bool exclusive, FsError& error);
     // A writer that stops waiting lets the readers in again.
     void giveUp();
@@ -120,9 +122,12 @@ public:
     bool stillAt(const std::filesystem::path& path) const;
 
 private:
+    Attempt setLock(short type, long long start, FsError& error);
+
     std::intptr_t m_handle = -1;
     bool m_writable = false;
     bool m_classicLocks = false;  // a kernel without open file description locks
+    bool m_turnstileHeld = false;
 };
 
 // Which file a path names, links followed: equal for two names of one file (a hard link).
