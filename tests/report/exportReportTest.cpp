@@ -10,6 +10,7 @@
 #include "support/StoreFixture.h"
 #include "support/TempDir.h"
 #include "support/TempStore.h"
+#include "support/ordinaryUser.h"
 #include "support/smallClass.h"
 
 namespace trigtest {
@@ -232,6 +233,52 @@ TEST_F(ExportReportTest, TheTemporaryOfAnInterruptedExportGoesAtTheNext) {
               (std::map<std::string, std::string>{{".results.csv.backup", "mine"},
                                                   {"results.csv", test::smallClassResultsCsv}}));
 }
+
+struct ReadOnlyCase {
+    const char* name;
+    bool lockFileThere;
+};
+
+class ReadOnlyStoreTest : public ::testing::TestWithParam<ReadOnlyCase> {};
+
+// A teacher who may only read the store (or a read-only mount) still exports: a shared lock
+// needs the lock file open for reading only, and a folder that never had one is read without.
+TEST_P(ReadOnlyStoreTest, Exports) {
+    test::TempDir temp;
+    fs::permissions(temp.path(), fs::perms::all, fs::perm_options::replace);
+    const fs::path storeDir = temp.path() / "store";
+    const fs::path out = temp.path() / "out";
+    fs::create_directory(storeDir);
+    fs::create_directory(out);
+    fs::permissions(out, fs::perms::all, fs::perm_options::replace);
+    {
+        RecordStore writer(storeDir);
+        test::writeSmallClass(writer);
+        if (GetParam().lockFileThere) {
+            const StoreLock lock = writer.lockShared();
+        }
+    }
+    for (const auto& entry : fs::directory_iterator(storeDir))
+        fs::permissions(entry.path(), static_cast<fs::perms>(0444), fs::perm_options::replace);
+    fs::permissions(storeDir, static_cast<fs::perms>(0555), fs::perm_options::replace);
+    const auto before = folderSnapshot(storeDir);
+
+    const std::string error = test::runAsOrdinaryUser([&] {
+        RecordStore store(storeDir);
+        const ExportOutcome outcome = exportReport(store, Report::Results, (out / "results.csv").string());
+        return outcome.ok ? std::string() : "failed: " + outcome.error;
+    });
+
+    fs::permissions(storeDir, fs::perms::owner_all, fs::perm_options::replace);
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(fileBytes(out / "results.csv"), test::smallClassResultsCsv);
+    EXPECT_EQ(folderSnapshot(storeDir), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, ReadOnlyStoreTest,
+                         ::testing::Values(ReadOnlyCase{"WithItsLockFile", true},
+                                           ReadOnlyCase{"WithoutALockFile", false}),
+                         test::caseName);
 
 TEST_F(ExportReportTest, ADamagedStoreIsReportedWithItsFolder) {
     // Three logins but one surname: more than one interrupted registration can leave.
