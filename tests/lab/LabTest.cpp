@@ -280,10 +280,8 @@ TEST_F(LabTest, EightCopiesRegisteringOneLoginMakeOneAccount) {
         }
     }
     ASSERT_NE(winner, -1) << "nobody registered";
-    // Every refused press leaves its 0 line behind the counter, as the counter file always had.
-    std::vector<std::string> counter{"1"};
-    counter.resize(copies, "0");
-    EXPECT_EQ(allValues(m_store, files::accountCounter), counter);
+    // The refused ones wrote nothing, the counter included.
+    EXPECT_EQ(allValues(m_store, files::accountCounter), std::vector<std::string>{"1"});
     EXPECT_EQ(allValues(m_store, files::logins), std::vector<std::string>{"same"});
     const std::vector<std::string> passwords = allValues(m_store, files::passwords);
     ASSERT_EQ(passwords.size(), 1u);
