@@ -88,8 +88,6 @@ FsError removeFile(const std::filesystem::path& path);
 // Removes the temporaries replaceFile leaves when cut short, of the named files in the folder.
 // Only names of this program's own pattern go; everything else is left alone.
 void removeTemporaries(const std::filesystem::path& directory, const std::vector<std::string>& names);
-// The name of such a temporary of `name`, less its random tail: for tests.
-std::string temporaryPrefix(std::string_view name);
 
 // The open lock file and the system's lock on it. The lock belongs to the open file, not the
 // process, so two stores in one process exclude each other as two programs do.

@@ -146,8 +146,13 @@ FsError syncData(int fd) {
     return {};
 }
 
+// A temporary of NAME is ".NAME.trigtest-tmp-" and six random letters: a name nobody types.
 constexpr std::string_view temporaryMark = ".trigtest-tmp-";
 constexpr std::size_t randomLength = 6;
+
+std::string temporaryPrefix(std::string_view name) {
+    return "." + std::string(name) + std::string(temporaryMark);
+}
 
 }  // namespace
 
@@ -224,10 +229,6 @@ FsError lookUp(const std::filesystem::path& path) {
 bool isLink(const std::filesystem::path& path) {
     struct stat info {};
     return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
-}
-
-std::string temporaryPrefix(std::string_view name) {
-    return "." + std::string(name) + std::string(temporaryMark);
 }
 
 FsError replaceFile(const std::filesystem::path& target, std::string_view content, FileSharing sharing,
