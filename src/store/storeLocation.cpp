@@ -1,11 +1,6 @@
 #include "store/storeLocation.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-
-#include "store/StoreError.h"
+#include "store/platform/fileSystem.h"
 
 namespace trigtest {
 
@@ -21,16 +16,16 @@ StoreChoice chooseStoreDirectory(const std::optional<std::string>& option,
 }
 
 std::optional<std::string> storeDirectoryProblem(const std::filesystem::path& directory, StoreAccess access) {
-    struct stat info {};
-    if (::stat(directory.c_str(), &info) != 0) {
-        if (errno == ENOENT) return "папка не существует";
-        return systemReason(errno);
+    bool isFolder = false;
+    if (const detail::FsError error = detail::folderStatus(directory, isFolder)) {
+        if (error.code == detail::FsCode::NotFound) return "папка не существует";
+        return error.reason;
     }
-    if (!S_ISDIR(info.st_mode)) return "это не папка, а файл";
-    // access() asks the file system itself, so ACLs and read-only mounts count too.
-    if (::access(directory.c_str(), R_OK | X_OK) != 0) return "нет права читать эту папку";
-    if (access == StoreAccess::ReadWrite && ::access(directory.c_str(), W_OK) != 0) {
-        if (errno == EROFS) return "папка доступна только для чтения";
+    if (!isFolder) return "это не папка, а файл";
+    if (!detail::mayRead(directory)) return "нет права читать эту папку";
+    bool readOnly = false;
+    if (access == StoreAccess::ReadWrite && !detail::mayWrite(directory, readOnly)) {
+        if (readOnly) return "папка доступна только для чтения";
         return "нет права записывать в эту папку";
     }
     return std::nullopt;

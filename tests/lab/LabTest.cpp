@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -117,6 +118,8 @@ public:
     }
     Reaper(const Reaper&) = delete;
     Reaper& operator=(const Reaper&) = delete;
+    // The status it ends with.
+    int wait() { return waitFor(std::exchange(m_pid, -1)); }
     // Ends it now: the status it ended with.
     int kill() {
         ::kill(m_pid, SIGKILL);
@@ -277,10 +280,8 @@ TEST_F(LabTest, EightCopiesRegisteringOneLoginMakeOneAccount) {
         }
     }
     ASSERT_NE(winner, -1) << "nobody registered";
-    // Every refused press leaves its 0 line behind the counter, as the counter file always had.
-    std::vector<std::string> counter{"1"};
-    counter.resize(copies, "0");
-    EXPECT_EQ(allValues(m_store, files::accountCounter), counter);
+    // The refused ones wrote nothing, the counter included.
+    EXPECT_EQ(allValues(m_store, files::accountCounter), std::vector<std::string>{"1"});
     EXPECT_EQ(allValues(m_store, files::logins), std::vector<std::string>{"same"});
     const std::vector<std::string> passwords = allValues(m_store, files::passwords);
     ASSERT_EQ(passwords.size(), 1u);
@@ -288,6 +289,45 @@ TEST_F(LabTest, EightCopiesRegisteringOneLoginMakeOneAccount) {
         EXPECT_EQ(passwordMatches(passwords[0], "pw" + std::to_string(copy)), copy == winner) << copy;
     EXPECT_EQ(allValues(m_store, files::surnames).size(), 1u);
     EXPECT_EQ(allValues(m_store, files::firstNames).size(), 1u);
+}
+
+// Readers that never pause must not keep a writer out: with the plain lock a new reader got in
+// while the writer waited, and the writer was told the files were busy after 10 s.
+TEST_F(LabTest, AWriterGetsInAmongBackToBackReaders) {
+    constexpr int readers = 8;
+    ASSERT_TRUE(registerAccount(m_store, lab::formFor("reader"), HashCost::minimal()).endProgram);
+    ASSERT_TRUE(registerAccount(m_store, lab::formFor("writer"), HashCost::minimal()).endProgram);
+    test::TempDir seat;
+    test::TempDir stop;
+    const std::string stopFile = (stop.path() / "stop").string();
+
+    Pipe ready;
+    Pipe go;
+    std::vector<std::unique_ptr<Reaper>> readerCopies;
+    for (int i = 0; i < readers; ++i) {
+        readerCopies.push_back(std::make_unique<Reaper>(
+            spawnHelper({"--sync", "read", store(), "reader", stopFile}, ready.writeEnd(), go.readEnd())));
+    }
+    // The lock's real wait: a writer kept out for longer fails.
+    Reaper writer(spawnHelper(
+        {"--sync", "--lock-timeout-ms", "10000", "finish", store(), seat.path().string(), "writer", "5"},
+        ready.writeEnd(), go.readEnd()));
+    ready.closeWrite();
+    go.closeRead();
+    char byte = 0;
+    for (int seen = 0; seen < readers + 1;) {
+        const ssize_t got = ::read(ready.readEnd(), &byte, 1);
+        if (got < 0 && errno == EINTR) continue;
+        ASSERT_GT(got, 0) << "a copy died before it started";
+        ++seen;
+    }
+    const std::string start(readers + 1, 'g');
+    ASSERT_EQ(::write(go.writeEnd(), start.data(), start.size()), static_cast<ssize_t>(start.size()));
+
+    EXPECT_EQ(writer.wait(), 0) << "the writer did not get in";
+    test::writeBytes(stopFile, "");
+    for (auto& reader : readerCopies) EXPECT_EQ(reader->wait(), 0);
+    EXPECT_EQ(allValues(m_store, files::results).size(), 10u);
 }
 
 TEST_F(LabTest, ACopyKilledHoldingTheLockKeepsNobodyOut) {
