@@ -18,6 +18,7 @@
 
 #include "store/RecordStore.h"
 #include "ui/AppContext.h"
+#include "ui/Form1.h"
 #include "ui/Form3.h"
 #include "ui/Form4.h"
 #include "ui/NoticePresenter.h"
@@ -103,7 +104,43 @@ void reportStall(benchmark::State& state, const std::vector<double>& stalls) {
     state.counters["stall_ms_max"] = sorted.back();
 }
 
-// A fresh menu each time: the press the issue measured.
+struct TestWindowContext {
+    BenchStore store;
+    CountingPresenter presenter;
+    AppContext context;
+    TestWindowContext() {
+        store.logIn("ann");
+        context.store = &store.store();
+        context.presenter = &presenter;
+        context.uniform = [] { return 0.5f; };
+    }
+};
+
+// Made, shown and painted, as the menu's first button does it.
+void openTestWindow(const AppContext& context) {
+    auto* window = new Form3(context);
+    window->show();
+    // Exposing and the first paint arrive as events.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    delete window;
+}
+
+// The first test window of the program's life: whatever is loaded on first use is paid here.
+// Registered first, so that no other window has loaded anything before; one sample per run.
+void BM_TestWindowFirstOpen(benchmark::State& state) {
+    TestWindowContext env;
+    // As in the program, the login window and the menu have been on screen before.
+    Form1 login(env.context);
+    login.show();
+    Form4 menu(env.context);
+    menu.show();
+    QCoreApplication::processEvents();
+    for (auto _ : state) openTestWindow(env.context);
+}
+BENCHMARK(BM_TestWindowFirstOpen)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A fresh menu each time: the press as a student makes it.
 void BM_HistoryPress(benchmark::State& state) {
     std::vector<double> stalls;
     for (auto _ : state) {
@@ -135,31 +172,10 @@ BENCHMARK(BM_HistoryPressIntoAFullBox)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-struct TestWindowContext {
-    BenchStore store;
-    CountingPresenter presenter;
-    AppContext context;
-    TestWindowContext() {
-        store.logIn("ann");
-        context.store = &store.store();
-        context.presenter = &presenter;
-        context.uniform = [] { return 0.5f; };
-    }
-};
-
-// Made, shown and painted once, as the menu's first button does it.
+// Every later open.
 void BM_TestWindowOpen(benchmark::State& state) {
     TestWindowContext env;
-    for (auto _ : state) {
-        auto* window = new Form3(env.context);
-        window->show();
-        window->repaint();
-        QCoreApplication::processEvents();
-        state.PauseTiming();
-        delete window;
-        QCoreApplication::processEvents();
-        state.ResumeTiming();
-    }
+    for (auto _ : state) openTestWindow(env.context);
 }
 BENCHMARK(BM_TestWindowOpen)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 
@@ -171,7 +187,7 @@ void BM_TestWindowMaximise(benchmark::State& state) {
     for (auto _ : state) {
         window.showMaximized();
         QCoreApplication::processEvents();
-        window.repaint();
+        QCoreApplication::processEvents();
         state.PauseTiming();
         window.showNormal();
         QCoreApplication::processEvents();
@@ -192,7 +208,8 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + screens.fileName()).toLocal8Bit());
     }
     QApplication app(argc, argv);
-    setUpFonts();
+    // As the program starts: fonts substituted and loaded, the icon made.
+    setUpAppearance();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

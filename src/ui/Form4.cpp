@@ -56,11 +56,20 @@ void Form4::openTest() {
 }
 
 void Form4::showHistory() {
-    m_storeStep->startStoreStep([store = m_context.store] { return listGrades(*store); },
-                                [this](const HistoryOutcome& outcome) {
-                                    m_status->append(toQt(outcome.lines));
-                                    m_context.presenter->present(outcome.notice, this);
-                                });
+    struct Shown {
+        QStringList lines;
+        Notice notice;
+    };
+    // The lines are made ready on the worker too: the window thread only adds them.
+    m_storeStep->startStoreStep(
+        [store = m_context.store] {
+            HistoryOutcome outcome = listGrades(*store);
+            return Shown{toQt(outcome.lines), std::move(outcome.notice)};
+        },
+        [this](const Shown& shown) {
+            m_status->append(shown.lines);
+            m_context.presenter->present(shown.notice, this);
+        });
 }
 
 void Form4::exitPressed() {
