@@ -12,6 +12,7 @@
 #include <string>
 
 #include "accounts/registerAccount.h"
+#include "app/applicationSetup.h"
 #include "store/RecordStore.h"
 #include "support/TempDir.h"
 #include "ui/AppContext.h"
@@ -48,9 +49,12 @@ void type(QWidget* window, const char* name, const QString& text) {
 
 void press(QWidget* window, const char* name) {
     auto* button = child<QAbstractButton>(window, name);
+    // Store steps and hashes run on workers; the buttons wait until each outcome is shown, and
+    // a new test window waits for the login it belongs to.
+    const auto ready = [button] { return button->isEnabled(); };
+    if (!QTest::qWaitFor(ready)) qFatal("%s never became ready", name);
     QTest::mouseClick(button, Qt::LeftButton);
-    // Login and registration hash on a worker; their buttons wait until the outcome is shown.
-    if (!QTest::qWaitFor([button] { return button->isEnabled(); })) qFatal("%s did not finish", name);
+    if (!QTest::qWaitFor(ready)) qFatal("%s did not finish", name);
 }
 
 bool save(QWidget* window, const QDir& folder, const char* file) {
@@ -70,7 +74,8 @@ bool save(QWidget* window, const QDir& folder, const char* file) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    setUpAppearance(app);
+    loadQtTranslation(app);
+    setUpAppearance();
     const QDir folder(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs"));
     if (!folder.mkpath(QStringLiteral("."))) {
         std::fprintf(stderr, "cannot make %s\n", qPrintable(folder.path()));

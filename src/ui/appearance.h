@@ -1,19 +1,21 @@
 #pragma once
 
-class QApplication;
-class QCoreApplication;
+#include <QFont>
+#include <QList>
 
 namespace trigtest {
 
 // Maps the fonts the windows ask for to fonts Debian installs with Cyrillic letters.
 void setUpFonts();
 
-// Loads Qt's own Russian translation, so standard buttons and the text boxes' context
-// menus speak Russian, and so does the command line's help. Returns false when the translation
-// file is not installed.
-bool loadQtTranslation(QCoreApplication& app);
+// Every font the windows ask for, as they ask for it.
+QList<QFont> windowFonts();
 
-// Fonts, translation and the window icon every window shares.
-void setUpAppearance(QApplication& app);
+// Opens each of windowFonts() and lays out a line in it, so that a window opened later finds
+// its fonts ready instead of loading them while the student waits for it.
+void loadWindowFonts();
+
+// The fonts (substituted and loaded) and the window icon every window shares.
+void setUpAppearance();
 
 }  // namespace trigtest

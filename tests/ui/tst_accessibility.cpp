@@ -227,8 +227,11 @@ void TestAccessibility::markerSaysWhetherGraded() {
     open(QStringLiteral("Form3"));
     QWidget* marker = child(QStringLiteral("t260"));
     const QString before = nameOf(marker);
-    QTest::mouseClick(child<QAbstractButton>(QStringLiteral("Command2")), Qt::LeftButton);
-    QVERIFY(!child<QLineEdit>(QStringLiteral("t260"))->text().isEmpty());
+    auto* finish = child<QAbstractButton>(QStringLiteral("Command2"));
+    // Who is logged in, and then the finish, are store steps on the store's worker.
+    QTRY_VERIFY_WITH_TIMEOUT(finish->isEnabled(), 20000);
+    QTest::mouseClick(finish, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!child<QLineEdit>(QStringLiteral("t260"))->text().isEmpty(), 20000);
     QVERIFY(!nameOf(marker).isEmpty());
     QVERIFY(nameOf(marker) != before);
 }
@@ -239,7 +242,7 @@ void TestAccessibility::statusLinesAreRead() {
     typeInto(child<QLineEdit>(QStringLiteral("txt1")), QStringLiteral("nobody"));
     QTest::mouseClick(child<QAbstractButton>(QStringLiteral("d1")), Qt::LeftButton);
     auto* status = child<StatusLinesView>(QStringLiteral("statusLines"));
-    QVERIFY(!status->lines().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!status->lines().isEmpty(), 20000);
     QCOMPARE(descriptionOf(status), status->lines().join('\n'));
 }
 

@@ -108,6 +108,7 @@ private:
     void logIn();
     void tick(const QList<int>& boxes);
     void click(const QString& name);
+    void finish();
     void enter(QLineEdit* box, const QString& how, const QString& text);
     template <typename T>
     T* child(const QString& name) {
@@ -135,6 +136,8 @@ void TestForm3::open(int variantNumber) {
     m_form = new Form3(context);
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form));
+    // Who is logged in is read by a store step; the buttons wait for it.
+    QTRY_VERIFY_WITH_TIMEOUT(child<QAbstractButton>(QStringLiteral("Command2"))->isEnabled(), 20000);
 }
 
 void TestForm3::logIn() { m_env->store().replaceFile("fam.erm", {StoreValue{login}}); }
@@ -162,6 +165,16 @@ void TestForm3::enter(QLineEdit* box, const QString& how, const QString& text) {
 
 void TestForm3::click(const QString& name) {
     QTest::mouseClick(child<QAbstractButton>(name), Qt::LeftButton);
+}
+
+void TestForm3::finish() {
+    auto* button = child<QAbstractButton>(QStringLiteral("Command2"));
+    const std::size_t before = m_env->presenter.presented().size();
+    QTest::mouseClick(button, Qt::LeftButton);
+    // The finish is stored on the store's worker: the window waits, then shows the outcome.
+    QVERIFY(!button->isEnabled());
+    QVERIFY(m_env->presenter.presented().size() == before);
+    QTRY_VERIFY_WITH_TIMEOUT(button->isEnabled() && m_env->presenter.presented().size() > before, 20000);
 }
 
 void TestForm3::showsDrawnVariant_data() {
@@ -259,7 +272,7 @@ void TestForm3::tabPassesShownTextsAndMarker() {
     // every answer and control once, and none of the boxes that only show text.
     const QStringList expected = readingOrder();
     for (bool graded : {false, true}) {
-        if (graded) click(QStringLiteral("Command2"));
+        if (graded) finish();
         plotArea()->setFocus();
         QStringList visited;
         for (int i = 0; i < 2 * expected.size() && (visited.isEmpty() || visited.last() != "picGraph"); ++i) {
@@ -345,7 +358,7 @@ void TestForm3::finishShowsResultAndRecordsIt() {
     }
     tick(ticked);
 
-    click(QStringLiteral("Command2"));
+    finish();
 
     QCOMPARE(m_env->presenter.presented().size(), 1u);
     const PresentedNotice& shown = m_env->presenter.presented().front();
@@ -381,7 +394,7 @@ void TestForm3::secondFinishWarnsAndEndsProgram() {
     logIn();
     open(1);
     tick(keyBoxes(1));
-    click(QStringLiteral("Command2"));
+    finish();
     const auto directory = m_env->temporary.directory();
     const std::string results = fileBytes(directory / "itog.erm");
     const std::string counter = fileBytes(directory / "kol.erm");
@@ -397,7 +410,7 @@ void TestForm3::secondFinishWarnsAndEndsProgram() {
     // Ticking the key again must not matter either.
     tick(keyBoxes(1));
 
-    click(QStringLiteral("Command2"));
+    finish();
 
     QCOMPARE(m_env->presenter.presented().size(), 2u);
     const Notice& warning = m_env->presenter.presented().back().notice;
@@ -415,7 +428,7 @@ void TestForm3::finishWithoutCurrentUserLeavesTestUngraded() {
     open(1);
     tick(keyBoxes(1));
 
-    click(QStringLiteral("Command2"));
+    finish();
 
     QCOMPARE(m_env->presenter.presented().size(), 1u);
     const Notice& failure = m_env->presenter.presented().front().notice;
@@ -428,7 +441,7 @@ void TestForm3::finishWithoutCurrentUserLeavesTestUngraded() {
 
     // Once the student has logged in, the same window can still be graded.
     logIn();
-    click(QStringLiteral("Command2"));
+    finish();
     QCOMPARE(m_env->presenter.presented().size(), 2u);
     QCOMPARE(m_env->presenter.presented().back().notice.text, resultText(8, "5", ""));
     QCOMPARE(text(QStringLiteral("t260")), QStringLiteral("1"));
@@ -441,7 +454,7 @@ void TestForm3::finishAfterAnotherLoginRecordsNothing() {
     // Someone else logs in at the login window while the test is open.
     m_env->store().replaceFile("fam.erm", {StoreValue{std::string("intruder")}});
 
-    click(QStringLiteral("Command2"));
+    finish();
     QCOMPARE(m_env->presenter.presented().size(), 1u);
     const Notice& refused = m_env->presenter.presented().front().notice;
     QVERIFY(refused.title != resultTitle);
@@ -450,7 +463,7 @@ void TestForm3::finishAfterAnotherLoginRecordsNothing() {
     QVERIFY(!m_env->temporary.exists("itog.erm"));
 
     logIn();
-    click(QStringLiteral("Command2"));
+    finish();
     QCOMPARE(m_env->presenter.presented().back().notice.text, resultText(8, "5", ""));
     QCOMPARE(m_env->temporary.read("itog.erm"), login + "\r\n5\r\n");
 }

@@ -1,16 +1,18 @@
 #include <sys/stat.h>
+#include <QCoreApplication>
 #include <QLockFile>
 #include <QProcess>
 #include <QtTest>
 #include <filesystem>
 #include <memory>
 
+#include "app/applicationSetup.h"
+#include "app/seatLock.h"
+#include "app/storeChoice.h"
 #include "store/StoreError.h"
 #include "store/storeDirectory.h"
 #include "store/storeLocation.h"
-#include "testSupport.h"
-#include "ui/seatLock.h"
-#include "ui/startup.h"
+#include "support/TempDir.h"
 
 using namespace trigtest;
 using namespace trigtest::test;
@@ -47,18 +49,22 @@ private slots:
 
     void defaultStoreKeepsTheLoginInIt();
     void labFolderSharesRecordsButNotTheLogin();
+    void pcsSharingOneHomeKeepTheirOwnLogin();
+    void seatFolderIsOneStepOfThePath_data();
+    void seatFolderIsOneStepOfThePath();
+    void seatFolderInTheWayIsRefused();
     void unusableLabFolderIsRefusedAndNamed_data();
     void unusableLabFolderIsRefusedAndNamed();
 
+    void qtSpeaksRussian();
+
 private:
     std::unique_ptr<TempDir> m_dataHome;
-    RecordingPresenter m_presenter;
 };
 
 void TestStartup::init() {
     m_dataHome = std::make_unique<TempDir>();
     qputenv("XDG_DATA_HOME", QByteArray::fromStdString(m_dataHome->path().string()));
-    m_presenter.clear();
 }
 
 void TestStartup::cleanup() {
@@ -68,10 +74,9 @@ void TestStartup::cleanup() {
 
 void TestStartup::firstCopyTakesTheSeat() {
     TempDir runtime;
-    const SeatClaim claim = claimSeat(lockPathIn(runtime), m_presenter);
-    QVERIFY(!claim.refused);
+    const SeatClaim claim = claimSeat(lockPathIn(runtime));
+    QVERIFY(!claim.refusal);
     QVERIFY(claim.lock && claim.lock->isLocked());
-    QVERIFY(m_presenter.presented().empty());
 }
 
 void TestStartup::secondCopyOnTheSeatIsRefused() {
@@ -82,11 +87,10 @@ void TestStartup::secondCopyOnTheSeatIsRefused() {
     std::filesystem::last_write_time(lockPathIn(runtime).toStdString(),
                                      std::filesystem::file_time_type::clock::now() - std::chrono::hours(2));
 
-    const SeatClaim second = claimSeat(lockPathIn(runtime), m_presenter);
+    const SeatClaim second = claimSeat(lockPathIn(runtime));
 
-    QVERIFY(second.refused);
+    QCOMPARE(second.refusal, std::optional<Notice>(alreadyRunning));
     QVERIFY(!second.lock);
-    QCOMPARE(m_presenter.notices(), std::vector<Notice>{alreadyRunning});
     QVERIFY(first.isLocked());
 }
 
@@ -98,38 +102,40 @@ void TestStartup::lockOfADeadCopyIsTakenOver() {
     QCOMPARE(holder.exitStatus(), QProcess::CrashExit);
     QVERIFY(QFileInfo::exists(lockPathIn(runtime)));
 
-    const SeatClaim claim = claimSeat(lockPathIn(runtime), m_presenter);
+    const SeatClaim claim = claimSeat(lockPathIn(runtime));
 
-    QVERIFY(!claim.refused);
+    QVERIFY(!claim.refusal);
     QVERIFY(claim.lock && claim.lock->isLocked());
-    QVERIFY(m_presenter.presented().empty());
 }
 
 void TestStartup::seatIsFreeAgainWhenTheCopyEnds() {
     TempDir runtime;
-    claimSeat(lockPathIn(runtime), m_presenter);
+    claimSeat(lockPathIn(runtime));
     QVERIFY(!QFileInfo::exists(lockPathIn(runtime)));
-    const SeatClaim again = claimSeat(lockPathIn(runtime), m_presenter);
-    QVERIFY(!again.refused && again.lock);
+    const SeatClaim again = claimSeat(lockPathIn(runtime));
+    QVERIFY(!again.refusal && again.lock);
 }
 
 void TestStartup::noLockFileMeansNoCheck() {
     TempDir runtime;
     const SeatClaim claim =
-        claimSeat(QString::fromStdString((runtime.path() / "missing" / "seat.lock").string()), m_presenter);
-    QVERIFY(!claim.refused);
+        claimSeat(QString::fromStdString((runtime.path() / "missing" / "seat.lock").string()));
+    QVERIFY(!claim.refusal);
     QVERIFY(!claim.lock);
-    QVERIFY(m_presenter.presented().empty());
 }
 
 void TestStartup::defaultStoreKeepsTheLoginInIt() {
-    const std::unique_ptr<RecordStore> store =
-        openStoreForWindows({defaultStoreLocation(), StoreSource::Default}, m_presenter);
+    const StoreOpening opening = openStoreForWindows({defaultStoreLocation(), StoreSource::Default});
+    const RecordStore* store = opening.store.get();
     QVERIFY(store);
+    QVERIFY(!opening.refusal);
     const std::filesystem::path expected = m_dataHome->path() / "trigtest";
     QCOMPARE(store->directory(), expected);
     QCOMPARE(store->seatDirectory(), expected);
     QCOMPARE(modeOf(expected), mode_t(0700));
+    // The user's own store keeps its password hashes from the user's group, too.
+    opening.store->appendValue("itog.erm", "ann");
+    QCOMPARE(modeOf(expected / "itog.erm"), mode_t(0600));
 }
 
 void TestStartup::labFolderSharesRecordsButNotTheLogin() {
@@ -137,17 +143,69 @@ void TestStartup::labFolderSharesRecordsButNotTheLogin() {
     // A share the whole class group writes to: its permissions are the administrator's.
     ::chmod(lab.path().c_str(), 02770);
 
-    const std::unique_ptr<RecordStore> store =
-        openStoreForWindows({lab.path(), StoreSource::Settings}, m_presenter);
+    const StoreOpening opening = openStoreForWindows({lab.path(), StoreSource::Settings}, "pc-07");
 
+    const RecordStore* store = opening.store.get();
     QVERIFY(store);
-    QVERIFY(m_presenter.presented().empty());
+    QVERIFY(!opening.refusal);
+    const std::filesystem::path seat = m_dataHome->path() / "trigtest" / "pc-07";
     QCOMPARE(store->directory(), lab.path());
-    QCOMPARE(store->seatDirectory(), m_dataHome->path() / "trigtest");
-    QCOMPARE(store->pathOf("fam.erm"), m_dataHome->path() / "trigtest" / "fam.erm");
+    QCOMPARE(store->seatDirectory(), seat);
+    QCOMPARE(store->pathOf("fam.erm"), seat / "fam.erm");
     QCOMPARE(store->pathOf("itog.erm"), lab.path() / "itog.erm");
+    QCOMPARE(modeOf(seat), mode_t(0700));
     QCOMPARE(modeOf(lab.path()), mode_t(02770));
     QCOMPARE(entriesIn(lab.path()), std::size_t(0));
+    // Every seat of the lab writes the records, as one group.
+    opening.store->appendValue("itog.erm", "ann");
+    QCOMPARE(modeOf(lab.path() / "itog.erm"), mode_t(0660));
+}
+
+void TestStartup::pcsSharingOneHomeKeepTheirOwnLogin() {
+    TempDir lab;
+    const StoreOpening first = openStoreForWindows({lab.path(), StoreSource::Settings}, "pc-01");
+    const StoreOpening second = openStoreForWindows({lab.path(), StoreSource::Settings}, "pc-02");
+    const StoreOpening firstAgain = openStoreForWindows({lab.path(), StoreSource::Settings}, "pc-01");
+    QVERIFY(first.store && second.store && firstAgain.store);
+
+    QCOMPARE(first.store->pathOf("itog.erm"), second.store->pathOf("itog.erm"));
+    QVERIFY(first.store->pathOf("fam.erm") != second.store->pathOf("fam.erm"));
+    QCOMPARE(firstAgain.store->pathOf("fam.erm"), first.store->pathOf("fam.erm"));
+}
+
+void TestStartup::seatFolderIsOneStepOfThePath_data() {
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("plain") << "pc-07"
+                           << "pc-07";
+    QTest::newRow("with its domain") << "pc-07.school.lan"
+                                     << "pc-07.school.lan";
+    QTest::newRow("none known") << ""
+                                << "_";
+    QTest::newRow("parent") << ".."
+                            << "_";
+    QTest::newRow("dot") << "."
+                         << "_";
+    QTest::newRow("separators") << "../a\\b"
+                                << ".._a_b";
+}
+
+void TestStartup::seatFolderIsOneStepOfThePath() {
+    QFETCH(QString, host);
+    QFETCH(QString, folder);
+    QCOMPARE(QString::fromStdString(seatFolderName(host)), folder);
+}
+
+void TestStartup::seatFolderInTheWayIsRefused() {
+    TempDir lab;
+    std::filesystem::create_directories(m_dataHome->path() / "trigtest");
+    writeBytes(m_dataHome->path() / "trigtest" / "pc-07", "x");
+
+    const StoreOpening opening = openStoreForWindows({lab.path(), StoreSource::Settings}, "pc-07");
+
+    QVERIFY(!opening.store);
+    QVERIFY(opening.refusal);
+    QVERIFY(opening.refusal->text.find("pc-07") != std::string::npos);
 }
 
 void TestStartup::unusableLabFolderIsRefusedAndNamed_data() {
@@ -166,17 +224,21 @@ void TestStartup::unusableLabFolderIsRefusedAndNamed() {
     const std::filesystem::path folder = parent.path() / "lab";
     if (kind == "file") writeBytes(folder, "x");
 
-    const std::unique_ptr<RecordStore> store =
-        openStoreForWindows({folder, StoreSource::Option}, m_presenter);
+    const StoreOpening opening = openStoreForWindows({folder, StoreSource::Option});
 
-    QVERIFY(!store);
+    QVERIFY(!opening.store);
     const Notice expected{"Не удалось открыть папку с файлами программы «" + folder.string() +
                               "» (задана параметром --store): " + reason.toStdString() + ".",
                           "Ошибка запуска"};
-    QCOMPARE(m_presenter.notices(), std::vector<Notice>{expected});
+    QCOMPARE(opening.refusal, std::optional<Notice>(expected));
     QCOMPARE(std::filesystem::exists(folder), kind == "file");
     // Refused before the seat's folder is made.
     QVERIFY(!std::filesystem::exists(m_dataHome->path() / "trigtest"));
+}
+
+void TestStartup::qtSpeaksRussian() {
+    QVERIFY(loadQtTranslation(*QCoreApplication::instance()));
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Отмена");
 }
 
 QTEST_GUILESS_MAIN(TestStartup)
