@@ -106,6 +106,9 @@ void TestAccessibility::open(const QString& window, int variantNumber) {
     m_window->setAttribute(Qt::WA_DeleteOnClose, false);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    // The test window's buttons wait for the store step that reads who is logged in.
+    if (window == "Form3")
+        QTRY_VERIFY_WITH_TIMEOUT(child<QAbstractButton>(QStringLiteral("Command2"))->isEnabled(), 20000);
 }
 
 void TestAccessibility::everyControlSaysWhatItIs_data() {
@@ -227,10 +230,8 @@ void TestAccessibility::markerSaysWhetherGraded() {
     open(QStringLiteral("Form3"));
     QWidget* marker = child(QStringLiteral("t260"));
     const QString before = nameOf(marker);
-    auto* finish = child<QAbstractButton>(QStringLiteral("Command2"));
-    // Who is logged in, and then the finish, are store steps on the store's worker.
-    QTRY_VERIFY_WITH_TIMEOUT(finish->isEnabled(), 20000);
-    QTest::mouseClick(finish, Qt::LeftButton);
+    // The finish is a store step on the store's worker.
+    QTest::mouseClick(child<QAbstractButton>(QStringLiteral("Command2")), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!child<QLineEdit>(QStringLiteral("t260"))->text().isEmpty(), 20000);
     QVERIFY(!nameOf(marker).isEmpty());
     QVERIFY(nameOf(marker) != before);
