@@ -13,27 +13,48 @@ namespace trigtest {
 
 namespace {
 
-// Narrow enough that neighbouring tick labels ("-11П/6" beside "-2П") stay apart, and it
-// holds Cyrillic.
-QFont labelFont(const QFont& fallback) {
-    const QString family = QStringLiteral("Nimbus Sans Narrow");
-    if (!QFontDatabase::hasFamily(family)) return fallback;
-    QFont font(family);
-    font.setPointSizeF(7.0);
+constexpr qreal labelPointSize = 7.0;
+// Space kept free around every text, in logical pixels.
+constexpr double labelGap = 3.0;
+
+// Narrow enough that neighbouring tick labels ("-11П/6" beside "-5П/3", 25 pixels apart at the
+// test window's size) stand apart, and with Cyrillic letters. Arial Narrow is the Windows
+// counterpart; printText keeps labels apart with any face.
+QFont chooseLabelFont(const QFont& fallback) {
+    QFont font = fallback;
+    for (const char* family : {"Liberation Sans Narrow", "Nimbus Sans Narrow", "Arial Narrow"}) {
+        if (QFontDatabase::hasFamily(QString::fromLatin1(family))) {
+            font = QFont(QString::fromLatin1(family));
+            break;
+        }
+    }
+    font.setPointSizeF(labelPointSize);
     return font;
+}
+
+// To the nearest device pixel: glyphs are hinted for whole pixels.
+double snapToPixel(double logical, double dpr) { return std::round(logical * dpr) / dpr; }
+
+// The device pixels a rectangle touches: antialiasing spreads a glyph's edge over the pixel.
+QRectF outToPixels(const QRectF& rect, double dpr) {
+    const QPointF topLeft(std::floor(rect.left() * dpr), std::floor(rect.top() * dpr));
+    const QPointF bottomRight(std::ceil(rect.right() * dpr), std::ceil(rect.bottom() * dpr));
+    return QRectF(topLeft / dpr, bottomRight / dpr);
 }
 
 }  // namespace
 
-PlotCanvas::PlotCanvas(const QFont& fallbackFont) : m_labelFont(labelFont(fallbackFont)) {}
+PlotCanvas::PlotCanvas(const QFont& fallbackFont) : m_labelFont(chooseLabelFont(fallbackFont)) {}
 
 void PlotCanvas::resize(QSize logicalSize, qreal dpr, QSize logicalDpi) {
     finishDrawing();
     const QSize size = logicalSize * dpr;
     m_dpr = dpr;
     m_penPixels = std::max(1, qRound(dpr));
+    m_labelRects.clear();
     if (size.isEmpty()) {
         m_image = QImage();
+        m_labelMetrics.reset();
         return;
     }
     m_image = QImage(size, QImage::Format_RGB32);
@@ -44,9 +65,9 @@ void PlotCanvas::resize(QSize logicalSize, qreal dpr, QSize logicalDpi) {
     }
     m_image.fill(backgroundPixel);
 
-    const QFontMetricsF metrics(m_labelFont, &m_image);
-    m_lineHeight = metrics.lineSpacing();
-    m_ascent = metrics.ascent();
+    m_labelMetrics.emplace(m_labelFont, &m_image);
+    m_lineHeight = m_labelMetrics->lineSpacing();
+    m_labelRects.clear();
     updateMapping();
 }
 
@@ -59,6 +80,7 @@ bool PlotCanvas::fits(QSize logicalSize, qreal dpr) const {
 void PlotCanvas::clear() {
     finishDrawing();
     if (!m_image.isNull()) m_image.fill(backgroundPixel);
+    m_labelRects.clear();
     m_textX = 0.0;
     m_textY = 0.0;
 }
@@ -76,6 +98,7 @@ void PlotCanvas::setScale(float left, float top, float right, float bottom) {
     m_right = right;
     m_bottom = bottom;
     updateMapping();
+    m_labelRects.clear();
     // The curve loop follows, whether or not any of its points is drawn.
     clearUpperVectorState();
 }
@@ -120,13 +143,30 @@ void PlotCanvas::circle(float x, float y, float r) {
 }
 
 void PlotCanvas::printText(std::string_view utf8) {
-    if (beginPainter()) {
+    double lowered = 0.0;
+    if (beginPainter() && m_labelMetrics) {
+        const QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
         const QPointF topLeft = toLogical(m_textX, m_textY);
-        m_painter.drawText(QPointF(topLeft.x(), topLeft.y() + m_ascent),
-                           QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+        QPointF baseline(snapToPixel(topLeft.x(), m_dpr),
+                         snapToPixel(topLeft.y() + m_labelMetrics->ascent(), m_dpr));
+        QRectF rect = outToPixels(m_labelMetrics->boundingRect(text).translated(baseline), m_dpr);
+        // A text that would touch one printed before goes a line lower: at the ends of the x
+        // axis every other long label takes a second row when the face is too wide for one.
+        const auto crowded = [&] {
+            const QRectF around = rect.adjusted(-labelGap, -labelGap, labelGap, labelGap);
+            return std::any_of(m_labelRects.begin(), m_labelRects.end(),
+                               [&](const QRectF& other) { return other.intersects(around); });
+        };
+        const double lineStep = std::max(m_lineHeight, rect.height() + labelGap);
+        while (crowded()) {
+            lowered += lineStep;
+            rect.translate(0.0, lineStep);
+        }
+        m_painter.drawText(baseline + QPointF(0.0, lowered), text);
+        m_labelRects.push_back(rect);
     }
     // The next line starts where this one did, one line height lower.
-    m_textY += m_lineHeight * m_dpr / m_yDevice;
+    m_textY += (lowered + m_lineHeight) * m_dpr / m_yDevice;
 }
 
 void PlotCanvas::updateMapping() {
