@@ -2,11 +2,11 @@
 
 #include <string_view>
 
+#include "plot/CurveSamples.h"
 #include "plot/DrawingSurface.h"
+#include "plot/FunctionKind.h"
 
 namespace trigtest {
-
-enum class FunctionKind { Sine, Cosine, Tangent };
 
 // y = a * f(b * (x + c)) + d
 struct PlotRequest {
@@ -38,6 +38,7 @@ PlotRequest makePlotRequest(FunctionKind kind, std::string_view a, std::string_v
 
 // One whole drawing: scale, curve, both axes with ticks and labels. Draws over whatever
 // the surface already shows.
-void plotGraph(const PlotRequest& request, DrawingSurface& surface);
+void plotGraph(const PlotRequest& request, DrawingSurface& surface,
+               CurveEvaluation evaluation = CurveEvaluation::Stepwise);
 
 }  // namespace trigtest

@@ -21,6 +21,8 @@ using trigtest::PlotArea;
 using trigtest::PlotCanvas;
 using trigtest::PlotRequest;
 
+Q_DECLARE_METATYPE(trigtest::PlotRequest)
+
 namespace {
 
 const QRgb background = qRgb(255, 255, 128);
@@ -324,6 +326,42 @@ private slots:
                          qPrintable(QStringLiteral("pixel %1, %2 outside").arg(column).arg(row)));
             }
         }
+    }
+
+    // The stepwise sines and cosines set the very pixels the library's would, for the test's
+    // five functions and the defaults: the tangent's poles and its cut at the edges included.
+    void stepwiseCurveDrawsTheSamePixels_data() {
+        QTest::addColumn<PlotRequest>("request");
+        QTest::addColumn<qreal>("ratio");
+        const struct {
+            const char* name;
+            PlotRequest request;
+        } rows[] = {
+            {"2sin(x)+1", {FunctionKind::Sine, 2, 1, 0, 1}},
+            {"cos(2x)+2", {FunctionKind::Cosine, 1, 2, 0, 2}},
+            {"-2sin(2x)", {FunctionKind::Sine, -2, 2, 0, 0}},
+            {"-4cos(3x)", {FunctionKind::Cosine, -4, 3, 0, 0}},
+            {"tg(3x+2)", {FunctionKind::Tangent, 1, 3, 2.0 / 3.0, 0}},
+            {"tg(3x+2) as typed", trigtest::makePlotRequest(FunctionKind::Tangent, "1", "3", "0.667", "0")},
+            {"sine", sine},
+            {"cosine", {FunctionKind::Cosine}},
+            {"tangent", {FunctionKind::Tangent}},
+        };
+        for (qreal ratio : {1.0, 1.5, 2.0}) {
+            for (const auto& row : rows) QTest::addRow("%s @%g", row.name, ratio) << row.request << ratio;
+        }
+    }
+
+    void stepwiseCurveDrawsTheSamePixels() {
+        QFETCH(PlotRequest, request);
+        QFETCH(qreal, ratio);
+        PlotCanvas direct;
+        PlotCanvas stepwise;
+        for (PlotCanvas* canvas : {&direct, &stepwise}) canvas->resize(canvasSize, ratio, QSize(96, 96));
+        trigtest::plotGraph(request, direct, trigtest::CurveEvaluation::Direct);
+        trigtest::plotGraph(request, stepwise, trigtest::CurveEvaluation::Stepwise);
+        QVERIFY(!isBlank(direct.image()));
+        QVERIFY(direct.image() == stepwise.image());
     }
 
     void twoPlotsLeaveBothCurves() {
