@@ -12,10 +12,10 @@ namespace {
 
 // Independent rotations side by side, each stepping over the others' samples: one chain of
 // multiply and add per sample would wait on its own latency.
-constexpr std::size_t lanes = 4;
+constexpr std::size_t lanes = 8;
 // Shorter runs of one increment (around x = 0, where the increment changes often) are not
 // worth a rotation.
-constexpr std::size_t shortestStepwiseRun = 4 * lanes;
+constexpr std::size_t shortestStepwiseRun = 2 * lanes;
 // Up to here the direct argument b * (x + c) is rounded by less than 3e-13, so the exact
 // angles the rotation follows stay within 1e-12 of it. Beyond, every sample is direct.
 constexpr double largestStepwiseArgument = 1024.0;
@@ -65,8 +65,10 @@ bool CurveSamples::next() {
     const double first = m_nextX;
     const double increment = (first + sampleStep) - first;
     constexpr int size = static_cast<int>(blockSize);
-    for (int i = 0; i < size; ++i) m_x[i] = first + i * increment;
-    for (int i = 0; i < size; ++i) m_following[i] = m_x[i] + sampleStep;
+    for (int i = 0; i < size; ++i) {
+        m_x[i] = first + i * increment;
+        m_following[i] = m_x[i] + sampleStep;
+    }
     // Compared as bits, which the library does many at a time; only a block that fails is
     // searched for where it goes wrong. The samples grow, so the last tells the window's end.
     m_count = blockSize;
@@ -114,14 +116,19 @@ void CurveSamples::stepwise(double increment) {
         sine[k] = sine[k - 1] * m_cos1 + cosine[k - 1] * m_sin1;
         cosine[k] = cosine[k - 1] * m_cos1 - sine[k - 1] * m_sin1;
     }
+    const double cosStride = m_cosStride;
+    const double sinStride = m_sinStride;
     std::size_t i = 0;
     for (; i + lanes <= m_count; i += lanes) {
+        for (std::size_t k = 0; k < lanes; ++k) m_f[i + k] = value<kind>(sine[k], cosine[k]);
+        std::array<double, lanes> nextSine;
+        std::array<double, lanes> nextCosine;
         for (std::size_t k = 0; k < lanes; ++k) {
-            m_f[i + k] = value<kind>(sine[k], cosine[k]);
-            const double s = sine[k];
-            sine[k] = s * m_cosStride + cosine[k] * m_sinStride;
-            cosine[k] = cosine[k] * m_cosStride - s * m_sinStride;
+            nextSine[k] = sine[k] * cosStride + cosine[k] * sinStride;
+            nextCosine[k] = cosine[k] * cosStride - sine[k] * sinStride;
         }
+        sine = nextSine;
+        cosine = nextCosine;
     }
     for (std::size_t k = 0; i + k < m_count; ++k) m_f[i + k] = value<kind>(sine[k], cosine[k]);
 }

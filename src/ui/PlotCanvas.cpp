@@ -5,6 +5,7 @@
 #include <QPen>
 #include <QString>
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "ui/vectorState.h"
@@ -106,7 +107,42 @@ void PlotCanvas::setScale(float left, float top, float right, float bottom) {
 void PlotCanvas::point(float x, float y) { setPoint(x, y); }
 
 void PlotCanvas::points(std::span<const float> xy) {
-    for (std::size_t i = 0; i + 1 < xy.size(); i += 2) setPoint(xy[i], xy[i + 1]);
+    const std::size_t count = xy.size() / 2;
+    std::size_t done = 0;
+    // The first point opens the pixels, and wider points go their own way.
+    while (done < count && m_access != Access::Dots) {
+        setPoint(xy[2 * done], xy[2 * done + 1]);
+        ++done;
+    }
+    // The same mapping and range test as setPoint, a run at a time so that it vectorises:
+    // the pixel of each point first, or -1 for one off the image, then the pixels themselves.
+    constexpr std::size_t runLength = 64;
+    std::array<int, runLength> offsets;
+    QRgb* const pixels = reinterpret_cast<QRgb*>(m_pixels);
+    const int rowPixels = static_cast<int>(m_stride / static_cast<qsizetype>(sizeof(QRgb)));
+    const float xDot = m_xDot;
+    const float xDotOrigin = m_xDotOrigin;
+    const float xDotLimit = m_xDotLimit;
+    const float yDot = m_yDot;
+    const float yDotOrigin = m_yDotOrigin;
+    const float yDotLimit = m_yDotLimit;
+    while (done < count) {
+        const std::size_t length = std::min(runLength, count - done);
+        const float* const run = xy.data() + 2 * done;
+        for (std::size_t i = 0; i < length; ++i) {
+            const float tx = run[2 * i] * xDot + xDotOrigin;
+            const float ty = run[2 * i + 1] * yDot + yDotOrigin;
+            const bool inside = (tx >= 0.0f) & (tx < xDotLimit) & (ty >= 0.0f) & (ty < yDotLimit);
+            // Converted only when inside: anything else may not fit an int.
+            const int column = static_cast<int>(inside ? tx : 0.0f);
+            const int row = static_cast<int>(inside ? ty : 0.0f);
+            offsets[i] = inside ? row * rowPixels + column : -1;
+        }
+        for (std::size_t i = 0; i < length; ++i) {
+            if (offsets[i] >= 0) pixels[offsets[i]] = foregroundPixel;
+        }
+        done += length;
+    }
 }
 
 void PlotCanvas::otherPoint(float x, float y) {
