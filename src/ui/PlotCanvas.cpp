@@ -167,7 +167,18 @@ void PlotCanvas::otherPoint(float x, float y) {
 
 void PlotCanvas::line(float x1, float y1, float x2, float y2) {
     if (!beginPainter()) return;
-    m_painter.drawLine(snapToPen(toLogical(x1, y1)), snapToPen(toLogical(x2, y2)));
+    const QPointF from = snapToPen(toLogical(x1, y1));
+    const QPointF to = snapToPen(toLogical(x2, y2));
+    if (from.x() != to.x() && from.y() != to.y()) return m_painter.drawLine(from, to);
+    // The axes: a level or upright line on the pixel grid covers whole pixels, the pen's width
+    // across and half of it beyond either end, as the pen would; filled, it costs a fraction
+    // of stroking.
+    // Its edges fall on pixel edges, up to rounding that an antialiased fill would turn into
+    // a shade short of black.
+    const double half = 0.5 * m_penPixels / m_dpr;
+    m_painter.setRenderHint(QPainter::Antialiasing, false);
+    m_painter.fillRect(QRectF(from, to).normalized().adjusted(-half, -half, half, half), Qt::black);
+    m_painter.setRenderHint(QPainter::Antialiasing);
 }
 
 void PlotCanvas::circle(float x, float y, float r) {

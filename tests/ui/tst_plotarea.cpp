@@ -221,6 +221,44 @@ private slots:
         }
     }
 
+    // The axes are solid, one pen wide, with no shaded fringe, at any ratio.
+    void axesAreCrispAtAnyRatio_data() {
+        QTest::addColumn<qreal>("ratio");
+        for (qreal ratio : {1.0, 1.1, 1.25, 1.333, 1.5, 1.75, 2.0, 2.5, 3.0})
+            QTest::addRow("@%g", ratio) << ratio;
+    }
+
+    void axesAreCrispAtAnyRatio() {
+        QFETCH(qreal, ratio);
+        PlotCanvas canvas;
+        canvas.resize(canvasSize, ratio);
+        canvas.setScale(-7, 5, 7, -5);
+        canvas.line(-7, 0, 7, 0);
+        canvas.line(0, 5, 0, -5);
+        const QImage& image = canvas.image();
+        const int pen = std::max(1, qRound(ratio));
+        QList<int> rows;
+        QList<int> columns;
+        for (int row = 0; row < image.height(); ++row) {
+            for (int column = 0; column < image.width(); ++column) {
+                const QRgb pixel = image.pixel(column, row);
+                if (pixel == background) continue;
+                QCOMPARE(pixel, qRgb(0, 0, 0));
+                if (!rows.contains(row) && column != columnOf(image, 0) &&
+                    std::abs(column - columnOf(image, 0)) > pen)
+                    rows << row;
+                if (!columns.contains(column) && std::abs(row - rowOf(image, 0)) > pen) columns << column;
+            }
+        }
+        QCOMPARE(rows.size(), pen);
+        QCOMPARE(columns.size(), pen);
+        QVERIFY(std::abs(rows.front() - rowOf(image, 0)) <= pen);
+        QVERIFY(std::abs(columns.front() - columnOf(image, 0)) <= pen);
+        // Across the whole image.
+        for (int column : {0, image.width() - 1}) QCOMPARE(image.pixel(column, rows.front()), qRgb(0, 0, 0));
+        for (int row : {0, image.height() - 1}) QCOMPARE(image.pixel(columns.front(), row), qRgb(0, 0, 0));
+    }
+
     void tangentStaysInside() {
         PlotCanvas surface;
         makeCanvas(surface);
