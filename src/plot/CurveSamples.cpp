@@ -60,8 +60,8 @@ bool CurveSamples::next() {
     if (!(m_nextX <= plotWindow.right)) return false;
 
     // The same repeated addition as ever, cut where the increment changes: within a block the
-    // samples are evenly spaced. Within one binade of x the increment stays the same, so the
-    // block is laid out at once and then checked sample by sample against the addition.
+    // samples are evenly spaced, to the last bit. Within one binade of x the increment stays
+    // the same, so the block is laid out at once and then checked against the addition.
     const double first = m_nextX;
     const double increment = (first + sampleStep) - first;
     constexpr int size = static_cast<int>(blockSize);

@@ -37,7 +37,7 @@ PlotRequest makePlotRequest(FunctionKind kind, std::string_view a, std::string_v
                             std::string_view d);
 
 // One whole drawing: scale, curve, both axes with ticks and labels. Draws over whatever
-// the surface already shows.
+// the surface already shows. Both evaluations draw the same; Direct is the slower reference.
 void plotGraph(const PlotRequest& request, DrawingSurface& surface,
                CurveEvaluation evaluation = CurveEvaluation::Stepwise);
 
