@@ -43,6 +43,7 @@ public:
     void points(std::span<const float> xy) override;
     void line(float x1, float y1, float x2, float y2) override;
     void circle(float x, float y, float r) override;
+    // A text that would come within a few pixels of one printed before goes a line lower.
     void printText(std::string_view utf8) override;
 
 private:
