@@ -43,6 +43,19 @@ void BM_PlotGraphOntoCanvas(benchmark::State& state) {
 }
 BENCHMARK(BM_PlotGraphOntoCanvas)->Apply(configure);
 
+// The same with a library call for every sample, as the curve was drawn before the stepwise
+// evaluation.
+void BM_PlotGraphOntoCanvasDirect(benchmark::State& state) {
+    PlotCanvas canvas;
+    canvas.resize(canvasSize, 1.0);
+    const PlotRequest request{};
+    for (auto _ : state) {
+        trigtest::plotGraph(request, canvas, trigtest::CurveEvaluation::Direct);
+        benchmark::DoNotOptimize(canvas.image().constBits());
+    }
+}
+BENCHMARK(BM_PlotGraphOntoCanvasDirect)->Apply(configure);
+
 // What the test window's button does: the same, plus keeping the request.
 void BM_PlotAreaPlot(benchmark::State& state) {
     PlotArea area(nullptr);

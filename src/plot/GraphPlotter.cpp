@@ -37,28 +37,46 @@ constexpr double left = plotWindow.left;
 constexpr double right = plotWindow.right;
 constexpr double top = plotWindow.top;
 constexpr double bottom = plotWindow.bottom;
-constexpr double sampleStep = 0.0001;
 constexpr double tickStep = 0.523;
 constexpr float tickRadius = 0.02f;
 
-template <typename F>
-void plotCurve(const PlotRequest& r, DrawingSurface& surface, F f) {
-    // Handed over in runs: one call per point would cost as much as the sine itself.
-    std::array<float, 2 * 1024> run;
-    std::size_t used = 0;
-    // Points off the plot area (the tangent near its poles, huge A or D) would only be
-    // clipped by the surface; not handing them over keeps the surface's work bounded.
-    for (double x = left; x <= right; x += sampleStep) {
-        const double y = r.a * f(r.b * (x + r.c)) + r.d;
-        if (!(y >= bottom && y <= top)) continue;
-        run[used++] = static_cast<float>(x);
-        run[used++] = static_cast<float>(y);
-        if (used == run.size()) {
-            surface.points(run);
-            used = 0;
+// Whether a sine or cosine curve stays within the plot area wherever it goes. The margin covers
+// the rounding of y and of stepwise values, which may pass 1 by a few units in the last place.
+bool staysInside(const PlotRequest& r) {
+    if (r.kind == FunctionKind::Tangent) return false;
+    const double reach = std::abs(r.a) * (1.0 + 1e-9) + 1e-12;
+    return r.d - reach >= bottom && r.d + reach <= top;
+}
+
+void plotCurve(const PlotRequest& r, DrawingSurface& surface, CurveEvaluation evaluation) {
+    // Handed over a block at a time: one call per point would cost as much as the sine itself.
+    std::array<float, 2 * CurveSamples::blockSize> run;
+    const double a = r.a;
+    const double d = r.d;
+    CurveSamples samples(r.kind, r.b, r.c, evaluation);
+    const bool inside = samples.boundedArguments() && staysInside(r);
+    while (samples.next()) {
+        const std::span<const double> xs = samples.x();
+        const std::span<const double> fs = samples.f();
+        std::size_t used = 0;
+        if (inside) {
+            for (std::size_t i = 0; i < xs.size(); ++i) {
+                run[2 * i] = static_cast<float>(xs[i]);
+                run[2 * i + 1] = static_cast<float>(a * fs[i] + d);
+            }
+            used = 2 * xs.size();
+        } else {
+            for (std::size_t i = 0; i < xs.size(); ++i) {
+                const double y = a * fs[i] + d;
+                // Points off the plot area (the tangent near its poles, huge A or D) would only be
+                // clipped by the surface; not handing them over keeps the surface's work bounded.
+                if (!(y >= bottom && y <= top)) continue;
+                run[used++] = static_cast<float>(xs[i]);
+                run[used++] = static_cast<float>(y);
+            }
         }
+        if (used > 0) surface.points(std::span<const float>(run.data(), used));
     }
-    if (used > 0) surface.points(std::span<const float>(run.data(), used));
 }
 
 void plotTicks(DrawingSurface& surface, double step, int direction) {
@@ -85,21 +103,11 @@ PlotRequest makePlotRequest(FunctionKind kind, std::string_view a, std::string_v
     return PlotRequest{kind, leadingNumber(a), leadingNumber(b), leadingNumber(c), leadingNumber(d)};
 }
 
-void plotGraph(const PlotRequest& request, DrawingSurface& surface) {
+void plotGraph(const PlotRequest& request, DrawingSurface& surface, CurveEvaluation evaluation) {
     surface.setScale(static_cast<float>(left), static_cast<float>(top), static_cast<float>(right),
                      static_cast<float>(bottom));
 
-    switch (request.kind) {
-        case FunctionKind::Sine:
-            plotCurve(request, surface, [](double v) { return std::sin(v); });
-            break;
-        case FunctionKind::Cosine:
-            plotCurve(request, surface, [](double v) { return std::cos(v); });
-            break;
-        case FunctionKind::Tangent:
-            plotCurve(request, surface, [](double v) { return std::tan(v); });
-            break;
-    }
+    plotCurve(request, surface, evaluation);
 
     surface.line(-7.0f, 0.0f, 7.0f, 0.0f);
     plotTicks(surface, tickStep, 1);

@@ -2,11 +2,11 @@
 
 #include <string_view>
 
+#include "plot/CurveSamples.h"
 #include "plot/DrawingSurface.h"
+#include "plot/FunctionKind.h"
 
 namespace trigtest {
-
-enum class FunctionKind { Sine, Cosine, Tangent };
 
 // y = a * f(b * (x + c)) + d
 struct PlotRequest {
@@ -37,7 +37,8 @@ PlotRequest makePlotRequest(FunctionKind kind, std::string_view a, std::string_v
                             std::string_view d);
 
 // One whole drawing: scale, curve, both axes with ticks and labels. Draws over whatever
-// the surface already shows.
-void plotGraph(const PlotRequest& request, DrawingSurface& surface);
+// the surface already shows. Both evaluations draw the same; Direct is the slower reference.
+void plotGraph(const PlotRequest& request, DrawingSurface& surface,
+               CurveEvaluation evaluation = CurveEvaluation::Stepwise);
 
 }  // namespace trigtest

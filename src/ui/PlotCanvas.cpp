@@ -5,6 +5,7 @@
 #include <QPen>
 #include <QString>
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "ui/vectorState.h"
@@ -13,27 +14,48 @@ namespace trigtest {
 
 namespace {
 
-// Narrow enough that neighbouring tick labels ("-11П/6" beside "-2П") stay apart, and it
-// holds Cyrillic.
-QFont labelFont(const QFont& fallback) {
-    const QString family = QStringLiteral("Nimbus Sans Narrow");
-    if (!QFontDatabase::hasFamily(family)) return fallback;
-    QFont font(family);
-    font.setPointSizeF(7.0);
+constexpr qreal labelPointSize = 7.0;
+// Space kept free around every text, in logical pixels.
+constexpr double labelGap = 3.0;
+
+// Narrow enough that neighbouring tick labels ("-11П/6" beside "-5П/3", 25 pixels apart at the
+// test window's size) stand apart, and with Cyrillic letters. Arial Narrow is the Windows
+// counterpart; printText keeps labels apart with any face.
+QFont chooseLabelFont(const QFont& fallback) {
+    QFont font = fallback;
+    for (const char* family : {"Liberation Sans Narrow", "Nimbus Sans Narrow", "Arial Narrow"}) {
+        if (QFontDatabase::hasFamily(QString::fromLatin1(family))) {
+            font = QFont(QString::fromLatin1(family));
+            break;
+        }
+    }
+    font.setPointSizeF(labelPointSize);
     return font;
+}
+
+// To the nearest device pixel: glyphs are hinted for whole pixels.
+double snapToPixel(double logical, double dpr) { return std::round(logical * dpr) / dpr; }
+
+// The device pixels a rectangle touches: antialiasing spreads a glyph's edge over the pixel.
+QRectF outToPixels(const QRectF& rect, double dpr) {
+    const QPointF topLeft(std::floor(rect.left() * dpr), std::floor(rect.top() * dpr));
+    const QPointF bottomRight(std::ceil(rect.right() * dpr), std::ceil(rect.bottom() * dpr));
+    return QRectF(topLeft / dpr, bottomRight / dpr);
 }
 
 }  // namespace
 
-PlotCanvas::PlotCanvas(const QFont& fallbackFont) : m_labelFont(labelFont(fallbackFont)) {}
+PlotCanvas::PlotCanvas(const QFont& fallbackFont) : m_labelFont(chooseLabelFont(fallbackFont)) {}
 
 void PlotCanvas::resize(QSize logicalSize, qreal dpr, QSize logicalDpi) {
     finishDrawing();
     const QSize size = logicalSize * dpr;
     m_dpr = dpr;
     m_penPixels = std::max(1, qRound(dpr));
+    m_labelRects.clear();
     if (size.isEmpty()) {
         m_image = QImage();
+        m_labelMetrics.reset();
         return;
     }
     m_image = QImage(size, QImage::Format_RGB32);
@@ -44,9 +66,9 @@ void PlotCanvas::resize(QSize logicalSize, qreal dpr, QSize logicalDpi) {
     }
     m_image.fill(backgroundPixel);
 
-    const QFontMetricsF metrics(m_labelFont, &m_image);
-    m_lineHeight = metrics.lineSpacing();
-    m_ascent = metrics.ascent();
+    m_labelMetrics.emplace(m_labelFont, &m_image);
+    m_lineHeight = m_labelMetrics->lineSpacing();
+    m_labelRects.clear();
     updateMapping();
 }
 
@@ -59,6 +81,7 @@ bool PlotCanvas::fits(QSize logicalSize, qreal dpr) const {
 void PlotCanvas::clear() {
     finishDrawing();
     if (!m_image.isNull()) m_image.fill(backgroundPixel);
+    m_labelRects.clear();
     m_textX = 0.0;
     m_textY = 0.0;
 }
@@ -76,6 +99,7 @@ void PlotCanvas::setScale(float left, float top, float right, float bottom) {
     m_right = right;
     m_bottom = bottom;
     updateMapping();
+    m_labelRects.clear();
     // The curve loop follows, whether or not any of its points is drawn.
     clearUpperVectorState();
 }
@@ -83,7 +107,42 @@ void PlotCanvas::setScale(float left, float top, float right, float bottom) {
 void PlotCanvas::point(float x, float y) { setPoint(x, y); }
 
 void PlotCanvas::points(std::span<const float> xy) {
-    for (std::size_t i = 0; i + 1 < xy.size(); i += 2) setPoint(xy[i], xy[i + 1]);
+    const std::size_t count = xy.size() / 2;
+    std::size_t done = 0;
+    // The first point opens the pixels, and wider points go their own way.
+    while (done < count && m_access != Access::Dots) {
+        setPoint(xy[2 * done], xy[2 * done + 1]);
+        ++done;
+    }
+    // The same mapping and range test as setPoint, a run at a time so that it vectorises:
+    // the pixel of each point first, or -1 for one off the image, then the pixels themselves.
+    constexpr std::size_t runLength = 64;
+    std::array<int, runLength> offsets;
+    QRgb* const pixels = reinterpret_cast<QRgb*>(m_pixels);
+    const int rowPixels = static_cast<int>(m_stride / static_cast<qsizetype>(sizeof(QRgb)));
+    const float xDot = m_xDot;
+    const float xDotOrigin = m_xDotOrigin;
+    const float xDotLimit = m_xDotLimit;
+    const float yDot = m_yDot;
+    const float yDotOrigin = m_yDotOrigin;
+    const float yDotLimit = m_yDotLimit;
+    while (done < count) {
+        const std::size_t length = std::min(runLength, count - done);
+        const float* const run = xy.data() + 2 * done;
+        for (std::size_t i = 0; i < length; ++i) {
+            const float tx = run[2 * i] * xDot + xDotOrigin;
+            const float ty = run[2 * i + 1] * yDot + yDotOrigin;
+            const bool inside = (tx >= 0.0f) & (tx < xDotLimit) & (ty >= 0.0f) & (ty < yDotLimit);
+            // Converted only when inside: anything else may not fit an int.
+            const int column = static_cast<int>(inside ? tx : 0.0f);
+            const int row = static_cast<int>(inside ? ty : 0.0f);
+            offsets[i] = inside ? row * rowPixels + column : -1;
+        }
+        for (std::size_t i = 0; i < length; ++i) {
+            if (offsets[i] >= 0) pixels[offsets[i]] = foregroundPixel;
+        }
+        done += length;
+    }
 }
 
 void PlotCanvas::otherPoint(float x, float y) {
@@ -108,7 +167,18 @@ void PlotCanvas::otherPoint(float x, float y) {
 
 void PlotCanvas::line(float x1, float y1, float x2, float y2) {
     if (!beginPainter()) return;
-    m_painter.drawLine(snapToPen(toLogical(x1, y1)), snapToPen(toLogical(x2, y2)));
+    const QPointF from = snapToPen(toLogical(x1, y1));
+    const QPointF to = snapToPen(toLogical(x2, y2));
+    if (from.x() != to.x() && from.y() != to.y()) return m_painter.drawLine(from, to);
+    // The axes: a level or upright line on the pixel grid covers whole pixels, the pen's width
+    // across and half of it beyond either end, as the pen would; filled, it costs a fraction
+    // of stroking.
+    // Its edges fall on pixel edges, up to rounding that an antialiased fill would turn into
+    // a shade short of black.
+    const double half = 0.5 * m_penPixels / m_dpr;
+    m_painter.setRenderHint(QPainter::Antialiasing, false);
+    m_painter.fillRect(QRectF(from, to).normalized().adjusted(-half, -half, half, half), Qt::black);
+    m_painter.setRenderHint(QPainter::Antialiasing);
 }
 
 void PlotCanvas::circle(float x, float y, float r) {
@@ -120,13 +190,30 @@ void PlotCanvas::circle(float x, float y, float r) {
 }
 
 void PlotCanvas::printText(std::string_view utf8) {
-    if (beginPainter()) {
+    double lowered = 0.0;
+    if (beginPainter() && m_labelMetrics) {
+        const QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
         const QPointF topLeft = toLogical(m_textX, m_textY);
-        m_painter.drawText(QPointF(topLeft.x(), topLeft.y() + m_ascent),
-                           QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+        QPointF baseline(snapToPixel(topLeft.x(), m_dpr),
+                         snapToPixel(topLeft.y() + m_labelMetrics->ascent(), m_dpr));
+        QRectF rect = outToPixels(m_labelMetrics->boundingRect(text).translated(baseline), m_dpr);
+        // A text that would touch one printed before goes a line lower: at the ends of the x
+        // axis every other long label takes a second row when the face is too wide for one.
+        const auto crowded = [&] {
+            const QRectF around = rect.adjusted(-labelGap, -labelGap, labelGap, labelGap);
+            return std::any_of(m_labelRects.begin(), m_labelRects.end(),
+                               [&](const QRectF& other) { return other.intersects(around); });
+        };
+        const double lineStep = std::max(m_lineHeight, rect.height() + labelGap);
+        while (crowded()) {
+            lowered += lineStep;
+            rect.translate(0.0, lineStep);
+        }
+        m_painter.drawText(baseline + QPointF(0.0, lowered), text);
+        m_labelRects.push_back(rect);
     }
     // The next line starts where this one did, one line height lower.
-    m_textY += m_lineHeight * m_dpr / m_yDevice;
+    m_textY += (lowered + m_lineHeight) * m_dpr / m_yDevice;
 }
 
 void PlotCanvas::updateMapping() {

@@ -1,9 +1,13 @@
 #pragma once
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
+#include <QRectF>
 #include <QSize>
+#include <optional>
+#include <vector>
 
 #include "plot/DrawingSurface.h"
 
@@ -15,7 +19,7 @@ class PlotCanvas : public DrawingSurface {
 public:
     static constexpr QRgb backgroundPixel = qRgb(255, 255, 128);
 
-    // Labels use a narrow face when the system has one, otherwise fallbackFont.
+    // Labels use a narrow face when the system has one, otherwise fallbackFont at the same size.
     explicit PlotCanvas(const QFont& fallbackFont = QFont());
     PlotCanvas(const PlotCanvas&) = delete;
     PlotCanvas& operator=(const PlotCanvas&) = delete;
@@ -29,6 +33,9 @@ public:
     void clear();
 
     const QImage& image() const;
+    // Where the texts printed since the last setScale, clear or resize stand, in logical pixels:
+    // every pixel a text touches lies inside its rectangle.
+    const std::vector<QRectF>& labelRects() const { return m_labelRects; }
 
     // DrawingSurface
     void setScale(float left, float top, float right, float bottom) override;
@@ -36,6 +43,7 @@ public:
     void points(std::span<const float> xy) override;
     void line(float x1, float y1, float x2, float y2) override;
     void circle(float x, float y, float r) override;
+    // A text that would come within a few pixels of one printed before goes a line lower.
     void printText(std::string_view utf8) override;
 
 private:
@@ -65,6 +73,8 @@ private:
 
     QImage m_image;
     QFont m_labelFont;
+    std::optional<QFontMetricsF> m_labelMetrics;
+    std::vector<QRectF> m_labelRects;
 
     mutable QPainter m_painter;
     mutable Access m_access = Access::None;
@@ -97,7 +107,6 @@ private:
     // A point and a line are this many device pixels wide: about one logical pixel.
     int m_penPixels = 1;
     double m_lineHeight = 0.0;
-    double m_ascent = 0.0;
 
     double m_textX = 0.0;
     double m_textY = 0.0;

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <utility>
 
+#include "common/numberText.h"
 #include "testSupport.h"
 #include "ui/Form3.h"
 #include "ui/PlotArea.h"
@@ -19,6 +20,8 @@ using trigtest::FunctionKind;
 using trigtest::PlotArea;
 using trigtest::PlotCanvas;
 using trigtest::PlotRequest;
+
+Q_DECLARE_METATYPE(trigtest::PlotRequest)
 
 namespace {
 
@@ -84,6 +87,20 @@ const double sampleXs[] = {-5.5, -4.2, -1.6, 1.3, 2.0, 4.5, 5.0};
 
 const PlotRequest sine{};
 const PlotRequest raisedCosine{FunctionKind::Cosine, 1, 1, 0, 3};
+
+// The texts one plot prints, in the order it prints them: the x axis rightwards, then
+// leftwards, then the y axis upwards.
+QStringList printedLabels() {
+    QStringList labels;
+    for (int direction : {1, -1}) {
+        for (int k = 1; k <= 12; ++k) {
+            const std::string_view label = trigtest::xTickLabel(direction * k);
+            labels << QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size()));
+        }
+    }
+    for (int i = -5; i <= 5; ++i) labels << QString::fromStdString(trigtest::numberText(i));
+    return labels;
+}
 
 // The area inside a larger window, so that the pointer can leave it.
 struct HostedArea {
@@ -204,6 +221,44 @@ private slots:
         }
     }
 
+    // The axes are solid, one pen wide, with no shaded fringe, at any ratio.
+    void axesAreCrispAtAnyRatio_data() {
+        QTest::addColumn<qreal>("ratio");
+        for (qreal ratio : {1.0, 1.1, 1.25, 1.333, 1.5, 1.75, 2.0, 2.5, 3.0})
+            QTest::addRow("@%g", ratio) << ratio;
+    }
+
+    void axesAreCrispAtAnyRatio() {
+        QFETCH(qreal, ratio);
+        PlotCanvas canvas;
+        canvas.resize(canvasSize, ratio);
+        canvas.setScale(-7, 5, 7, -5);
+        canvas.line(-7, 0, 7, 0);
+        canvas.line(0, 5, 0, -5);
+        const QImage& image = canvas.image();
+        const int pen = std::max(1, qRound(ratio));
+        QList<int> rows;
+        QList<int> columns;
+        for (int row = 0; row < image.height(); ++row) {
+            for (int column = 0; column < image.width(); ++column) {
+                const QRgb pixel = image.pixel(column, row);
+                if (pixel == background) continue;
+                QCOMPARE(pixel, qRgb(0, 0, 0));
+                if (!rows.contains(row) && column != columnOf(image, 0) &&
+                    std::abs(column - columnOf(image, 0)) > pen)
+                    rows << row;
+                if (!columns.contains(column) && std::abs(row - rowOf(image, 0)) > pen) columns << column;
+            }
+        }
+        QCOMPARE(rows.size(), pen);
+        QCOMPARE(columns.size(), pen);
+        QVERIFY(std::abs(rows.front() - rowOf(image, 0)) <= pen);
+        QVERIFY(std::abs(columns.front() - columnOf(image, 0)) <= pen);
+        // Across the whole image.
+        for (int column : {0, image.width() - 1}) QCOMPARE(image.pixel(column, rows.front()), qRgb(0, 0, 0));
+        for (int row : {0, image.height() - 1}) QCOMPARE(image.pixel(columns.front(), row), qRgb(0, 0, 0));
+    }
+
     void tangentStaysInside() {
         PlotCanvas surface;
         makeCanvas(surface);
@@ -215,6 +270,136 @@ private slots:
         const int column = columnOf(canvas, 1.5);
         QVERIFY(!hasDarkIn(canvas, column, 0, axisRow - axisBand(canvas)));
         QVERIFY(!hasDarkIn(canvas, column, axisRow + axisBand(canvas), canvas.height() - 1));
+    }
+
+    // The plot area's sizes in the test window, normal and maximised, and a small one on
+    // which the ticks stand closer than the widest label.
+    void labelsStandApart_data() {
+        QTest::addColumn<QString>("size");
+        QTest::addColumn<qreal>("ratio");
+        for (const char* size : {"default", "maximised", "small"}) {
+            for (qreal ratio : {1.0, 1.25, 1.5, 2.0}) QTest::addRow("%s @%g", size, ratio) << size << ratio;
+        }
+    }
+
+    void labelsStandApart() {
+        QFETCH(QString, size);
+        QFETCH(qreal, ratio);
+        trigtest::test::TestEnvironment env;
+        trigtest::Form3 form(env.context());
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        if (size == QLatin1String("maximised")) {
+            form.showMaximized();
+            QTRY_VERIFY(form.isMaximized());
+        }
+        auto* area = form.findChild<PlotArea*>(QStringLiteral("picGraph"));
+        QVERIFY(area);
+        const QSize logical = size == QLatin1String("small") ? QSize(401, 300) : area->contentsRect().size();
+
+        PlotCanvas canvas(area->font());
+        canvas.resize(logical, ratio, QSize(area->logicalDpiX(), area->logicalDpiY()));
+        trigtest::plotGraph(sine, canvas);
+
+        const QStringList labels = printedLabels();
+        const std::vector<QRectF>& rects = canvas.labelRects();
+        QCOMPARE(rects.size(), static_cast<std::size_t>(labels.size()));
+        const QRectF inside(QPointF(0, 0), QSizeF(logical));
+        const double axisY = logical.height() / 2.0;
+        const double tickSpacing = 0.523 * logical.width() / 14;
+        for (std::size_t i = 0; i < rects.size(); ++i) {
+            const QString& label = labels.at(static_cast<qsizetype>(i));
+            QVERIFY2(!rects[i].isEmpty(), qPrintable(label));
+            // Not even touching: a pixel of background at least between any two.
+            const QRectF around = rects[i].adjusted(-1, -1, 1, 1);
+            for (std::size_t j = 0; j < i; ++j) {
+                QVERIFY2(!around.intersects(rects[j]), qPrintable(label + QStringLiteral(" runs into ") +
+                                                                  labels.at(static_cast<qsizetype>(j))));
+            }
+        }
+        // An x label starts at its tick, on the axis or a row or two below it.
+        for (std::size_t i = 0; i < 24; ++i) {
+            const int k = i < 12 ? static_cast<int>(i) + 1 : -(static_cast<int>(i) - 11);
+            const double tickX = logical.width() / 2.0 + k * tickSpacing;
+            const QRectF& rect = rects[i];
+            const QString& label = labels.at(static_cast<qsizetype>(i));
+            QVERIFY2(inside.contains(rect), qPrintable(label));
+            QVERIFY2(std::abs(rect.left() - tickX) <= 2.0, qPrintable(label));
+            QVERIFY2(rect.top() >= axisY - 2 && rect.top() <= axisY + 3 * rect.height() + 4,
+                     qPrintable(label));
+        }
+    }
+
+    // The rectangles above are only as good as this: no pixel of a text falls outside its own.
+    void labelRectHoldsItsInk_data() {
+        QTest::addColumn<qreal>("ratio");
+        QTest::addColumn<QString>("label");
+        for (qreal ratio : {1.0, 1.25, 1.5, 2.0}) {
+            for (const QString& label : printedLabels())
+                QTest::addRow("%s @%g", qPrintable(label), ratio) << ratio << label;
+        }
+    }
+
+    void labelRectHoldsItsInk() {
+        QFETCH(qreal, ratio);
+        QFETCH(QString, label);
+        PlotCanvas canvas;
+        canvas.resize(QSize(120, 60), ratio, QSize(96, 96));
+        // Logical pixels for user units, and a tick between pixels, as most are.
+        canvas.setScale(0, 0, 120, 60);
+        const QPointF tick(20.37, 20.61);
+        const float radius = 1.0f;
+        canvas.circle(static_cast<float>(tick.x()), static_cast<float>(tick.y()), radius);
+        canvas.printText(label.toStdString());
+        QCOMPARE(canvas.labelRects().size(), std::size_t{1});
+        const QRectF rect = canvas.labelRects().front();
+
+        const QImage& image = canvas.image();
+        for (int row = 0; row < image.height(); ++row) {
+            for (int column = 0; column < image.width(); ++column) {
+                if (image.pixel(column, row) == background) continue;
+                const QRectF pixel(QPointF(column, row) / ratio, QSizeF(1, 1) / ratio);
+                if (QLineF(pixel.center(), tick).length() <= radius + 2) continue;  // the tick's circle
+                QVERIFY2(rect.contains(pixel),
+                         qPrintable(QStringLiteral("pixel %1, %2 outside").arg(column).arg(row)));
+            }
+        }
+    }
+
+    // The stepwise sines and cosines set the very pixels the library's would, for the test's
+    // five functions and the defaults: the tangent's poles and its cut at the edges included.
+    void stepwiseCurveDrawsTheSamePixels_data() {
+        QTest::addColumn<PlotRequest>("request");
+        QTest::addColumn<qreal>("ratio");
+        const struct {
+            const char* name;
+            PlotRequest request;
+        } rows[] = {
+            {"2sin(x)+1", {FunctionKind::Sine, 2, 1, 0, 1}},
+            {"cos(2x)+2", {FunctionKind::Cosine, 1, 2, 0, 2}},
+            {"-2sin(2x)", {FunctionKind::Sine, -2, 2, 0, 0}},
+            {"-4cos(3x)", {FunctionKind::Cosine, -4, 3, 0, 0}},
+            {"tg(3x+2)", {FunctionKind::Tangent, 1, 3, 2.0 / 3.0, 0}},
+            {"tg(3x+2) as typed", trigtest::makePlotRequest(FunctionKind::Tangent, "1", "3", "0.667", "0")},
+            {"sine", sine},
+            {"cosine", {FunctionKind::Cosine}},
+            {"tangent", {FunctionKind::Tangent}},
+        };
+        for (qreal ratio : {1.0, 1.5, 2.0}) {
+            for (const auto& row : rows) QTest::addRow("%s @%g", row.name, ratio) << row.request << ratio;
+        }
+    }
+
+    void stepwiseCurveDrawsTheSamePixels() {
+        QFETCH(PlotRequest, request);
+        QFETCH(qreal, ratio);
+        PlotCanvas direct;
+        PlotCanvas stepwise;
+        for (PlotCanvas* canvas : {&direct, &stepwise}) canvas->resize(canvasSize, ratio, QSize(96, 96));
+        trigtest::plotGraph(request, direct, trigtest::CurveEvaluation::Direct);
+        trigtest::plotGraph(request, stepwise, trigtest::CurveEvaluation::Stepwise);
+        QVERIFY(!isBlank(direct.image()));
+        QVERIFY(direct.image() == stepwise.image());
     }
 
     void twoPlotsLeaveBothCurves() {

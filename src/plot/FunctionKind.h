@@ -1,0 +1,7 @@
+#pragma once
+
+namespace trigtest {
+
+enum class FunctionKind { Sine, Cosine, Tangent };
+
+}  // namespace trigtest
