@@ -18,10 +18,12 @@ constexpr qreal labelPointSize = 7.0;
 // Space kept free around every text, in logical pixels.
 constexpr double labelGap = 3.0;
 
+}  // namespace
+
 // Narrow enough that neighbouring tick labels ("-11П/6" beside "-5П/3", 25 pixels apart at the
 // test window's size) stand apart, and with Cyrillic letters. Arial Narrow is the Windows
 // counterpart; printText keeps labels apart with any face.
-QFont chooseLabelFont(const QFont& fallback) {
+QFont plotLabelFont(const QFont& fallback) {
     QFont font = fallback;
     for (const char* family : {"Liberation Sans Narrow", "Nimbus Sans Narrow", "Arial Narrow"}) {
         if (QFontDatabase::hasFamily(QString::fromLatin1(family))) {
@@ -32,6 +34,8 @@ QFont chooseLabelFont(const QFont& fallback) {
     font.setPointSizeF(labelPointSize);
     return font;
 }
+
+namespace {
 
 // To the nearest device pixel: glyphs are hinted for whole pixels.
 double snapToPixel(double logical, double dpr) { return std::round(logical * dpr) / dpr; }
@@ -45,7 +49,7 @@ QRectF outToPixels(const QRectF& rect, double dpr) {
 
 }  // namespace
 
-PlotCanvas::PlotCanvas(const QFont& fallbackFont) : m_labelFont(chooseLabelFont(fallbackFont)) {}
+PlotCanvas::PlotCanvas(const QFont& fallbackFont) : m_labelFont(plotLabelFont(fallbackFont)) {}
 
 void PlotCanvas::resize(QSize logicalSize, qreal dpr, QSize logicalDpi) {
     finishDrawing();

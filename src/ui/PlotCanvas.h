@@ -13,6 +13,9 @@
 
 namespace trigtest {
 
+// The face of the axes' tick labels: a narrow one where the system has it, else fallback.
+QFont plotLabelFont(const QFont& fallback);
+
 // The plot's raster: an image of device pixels that the plotter draws on. It keeps no record
 // of what was drawn; whoever shows it replays that after a resize.
 class PlotCanvas : public DrawingSurface {

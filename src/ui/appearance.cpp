@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QFontMetrics>
 
+#include "ui/PlotCanvas.h"
 #include "ui/artwork.h"
 #include "ui/controls.h"
 
@@ -28,6 +29,8 @@ QList<QFont> windowFonts() {
     for (double points : {21.75, 30.0}) fonts << namedFont("Arial Black", points, QFont::Black);
     fonts << namedFont("Monotype Corsiva", 18, QFont::Bold, true)
           << namedFont("Monotype Corsiva", 15.75, QFont::Normal, true);
+    // Not a widget's font: the plot area draws its tick labels in it.
+    fonts << plotLabelFont(QFont());
     return fonts;
 }
 
