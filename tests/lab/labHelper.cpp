@@ -27,7 +27,7 @@
 #include "quiz/testAttempt.h"
 #include "store/RecordStore.h"
 #include "store/storeFiles.h"
-#include "support/ChildProcess.h"
+#include "support/testSystem.h"
 
 namespace {
 

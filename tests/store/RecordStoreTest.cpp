@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <limits>
 #include <string>
@@ -9,6 +7,7 @@
 #include "store/RecordStore.h"
 #include "store/codepage.h"
 #include "support/TempStore.h"
+#include "support/testSystem.h"
 
 namespace trigtest {
 namespace {
@@ -272,7 +271,7 @@ INSTANTIATE_TEST_SUITE_P(Sequences, BadSequenceTest,
                                            std::string("\xFF")));
 
 TEST_F(RecordStoreTest, KeepFirstValuesReadsAReadOnlyFileAndRefusesToCutIt) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root may write any file";
+    if (test::ignoresFilePermissions()) GTEST_SKIP() << "root may write any file";
     write("formlogin.erm", "a\r\nb\r\n");
     std::filesystem::permissions(m_temp.directory() / "formlogin.erm", std::filesystem::perms::owner_read);
     EXPECT_EQ(m_store.keepFirstValues("formlogin.erm", 2), 2u);

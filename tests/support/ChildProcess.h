@@ -37,10 +37,4 @@ private:
     Handles* m_handles;
 };
 
-// The process's environment, changed for a test; an absent value removes the variable.
-void setEnvironment(const std::string& name, const std::optional<std::string>& value);
-
-// The program's arguments as UTF-8, whatever the system hands main.
-std::vector<std::string> utf8Arguments(int argc, char** argv);
-
 }  // namespace trigtest::test

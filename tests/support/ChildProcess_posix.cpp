@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <system_error>
 #include <utility>
 
@@ -117,15 +116,5 @@ int ChildProcess::kill() {
     if (!m_handles->status) ::kill(m_handles->pid, SIGKILL);
     return wait();
 }
-
-void setEnvironment(const std::string& name, const std::optional<std::string>& value) {
-    if (value) {
-        ::setenv(name.c_str(), value->c_str(), 1);
-    } else {
-        ::unsetenv(name.c_str());
-    }
-}
-
-std::vector<std::string> utf8Arguments(int argc, char** argv) { return {argv + 1, argv + argc}; }
 
 }  // namespace trigtest::test

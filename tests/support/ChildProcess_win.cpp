@@ -1,9 +1,7 @@
 #include "support/ChildProcess.h"
 
 #include <windows.h>
-#include <shellapi.h>
 
-#include <cstdlib>
 #include <system_error>
 
 namespace trigtest::test {
@@ -29,15 +27,6 @@ std::wstring wide(const std::string& utf8) {
     if (size <= 0) throw std::system_error(static_cast<int>(GetLastError()), std::system_category(), "UTF-8");
     std::wstring result(static_cast<std::size_t>(size), L'\0');
     MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), result.data(), size);
-    return result;
-}
-
-std::string utf8(const wchar_t* text) {
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (size <= 1) return {};
-    std::string result(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text, -1, result.data(), size, nullptr, nullptr);
-    result.pop_back();
     return result;
 }
 
@@ -148,20 +137,6 @@ int ChildProcess::wait() {
 int ChildProcess::kill() {
     if (!m_handles->status) TerminateProcess(m_handles->process, killedStatus);
     return wait();
-}
-
-void setEnvironment(const std::string& name, const std::optional<std::string>& value) {
-    // An empty value removes the variable; the C runtime passes the change on to the system's copy.
-    _wputenv_s(wide(name).c_str(), value ? wide(*value).c_str() : L"");
-}
-
-std::vector<std::string> utf8Arguments(int, char**) {
-    int count = 0;
-    wchar_t** wideArgs = CommandLineToArgvW(GetCommandLineW(), &count);
-    std::vector<std::string> result;
-    for (int k = 1; k < count; ++k) result.push_back(utf8(wideArgs[k]));
-    LocalFree(wideArgs);
-    return result;
 }
 
 }  // namespace trigtest::test
