@@ -2,8 +2,9 @@
 #include <QCoreApplication>
 #include <QStringList>
 
-#include "ui/startOptions.h"
-#include "ui/startup.h"
+#include "app/startOptions.h"
+#include "app/terminalStart.h"
+#include "app/windowStart.h"
 
 int main(int argc, char** argv) {
     QStringList arguments;
