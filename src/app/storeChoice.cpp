@@ -4,10 +4,10 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
+#include "common/utf8Path.h"
 #include "store/StoreError.h"
 #include "store/storeDirectory.h"
 
@@ -16,9 +16,9 @@ namespace trigtest {
 namespace {
 
 std::optional<std::string> environmentStoreFolder() {
-    const char* value = std::getenv("TRIGTEST_STORE");
-    if (!value) return std::nullopt;
-    return std::string(value);
+    // Qt reads it wide on Windows, where getenv would give the ANSI code page.
+    if (!qEnvironmentVariableIsSet("TRIGTEST_STORE")) return std::nullopt;
+    return qEnvironmentVariable("TRIGTEST_STORE").toStdString();
 }
 
 // The chosen folder as messages should name it: absolute, so an administrator sees which.
@@ -55,25 +55,32 @@ StoreChoice chosenStore(const StartOptions& options) {
 }
 
 Notice storeFolderNotice(const StoreChoice& choice, const std::string& reason) {
-    return {"Не удалось открыть папку с файлами программы «" + choice.directory.string() + "» (" +
+    return {"Не удалось открыть папку с файлами программы «" + utf8Of(choice.directory) + "» (" +
                 storeSourceText(choice.source) + "): " + reason + ".",
+            "Ошибка запуска"};
+}
+
+Notice defaultFolderNotice(const std::filesystem::path& folder, const std::string& reason) {
+    return {"Не удалось открыть папку с файлами программы «" + utf8Of(folder) + "»: " + reason +
+                ".\nАдминистратор компьютера должен дать ученикам право записывать в эту папку или "
+                "перенести файлы программы в другую папку.",
             "Ошибка запуска"};
 }
 
 StoreOpening openStoreForWindows(const StoreChoice& choice) {
     StoreOpening opening;
     try {
-        if (choice.source == StoreSource::Default) {
-            opening.store = std::make_unique<RecordStore>(defaultStoreDirectory());
+        const bool byDefault = choice.source == StoreSource::Default;
+        const std::filesystem::path folder = byDefault ? defaultStoreDirectory() : choice.directory;
+        if (const auto problem = storeDirectoryProblem(folder, StoreAccess::ReadWrite)) {
+            opening.refusal =
+                byDefault ? defaultFolderNotice(folder, *problem) : storeFolderNotice(choice, *problem);
             return opening;
         }
-        if (const auto problem = storeDirectoryProblem(choice.directory, StoreAccess::ReadWrite)) {
-            opening.refusal = storeFolderNotice(choice, *problem);
-            return opening;
-        }
-        auto store = std::make_unique<RecordStore>(choice.directory);
-        const std::filesystem::path seat = defaultStoreDirectory();
-        if (!sameFolder(seat, choice.directory)) store->setSeatDirectory(seat);
+        auto store = std::make_unique<RecordStore>(folder);
+        // A folder every user of the PC shares: each seat keeps its own login apart.
+        const std::filesystem::path seat = defaultSeatDirectory();
+        if (!sameFolder(seat, folder)) store->setSeatDirectory(seat);
         opening.store = std::move(store);
     } catch (const StoreError& error) {
         opening.store.reset();

@@ -72,5 +72,34 @@ TEST(StoreDirectoryTest, AFolderThatIsThereKeepsItsPermissions) {
 #endif
 }
 
+struct SharedCase {
+    const char* name;
+    const char* olderContent;  // a file put in the older folder, or nullptr
+    bool isFolder;
+    bool olderWins;
+};
+
+class SharedStoreLocationTest : public ::testing::TestWithParam<SharedCase> {};
+
+// An older installation's records stay where they are; anything else does not count as one.
+TEST_P(SharedStoreLocationTest, OlderFolderOnlyWhenItHoldsTheProgramsFiles) {
+    const SharedCase& c = GetParam();
+    test::TempDir older;
+    test::TempDir common;
+    if (c.olderContent && c.isFolder) fs::create_directory(older.path() / c.olderContent);
+    if (c.olderContent && !c.isFolder) test::writeBytes(older.path() / c.olderContent, " 1 \r\n");
+    const fs::path expected = c.olderWins ? older.path() : common.path() / "trigtest";
+    EXPECT_EQ(sharedStoreLocation(older.path(), common.path()), expected);
+    EXPECT_TRUE(fs::is_empty(common.path())) << "nothing is created";
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, SharedStoreLocationTest,
+                         ::testing::Values(SharedCase{"Empty", nullptr, false, false},
+                                           SharedCase{"AccountCounter", "kontrolk.erm", false, true},
+                                           SharedCase{"ResultsLog", "itog.erm", false, true},
+                                           SharedCase{"OtherFile", "notepad.exe", false, false},
+                                           SharedCase{"FolderNamedLikeAStoreFile", "kol.erm", true, false}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
 }  // namespace
 }  // namespace trigtest
