@@ -49,6 +49,10 @@ private slots:
 
     void defaultStoreKeepsTheLoginInIt();
     void labFolderSharesRecordsButNotTheLogin();
+    void pcsSharingOneHomeKeepTheirOwnLogin();
+    void seatFolderIsOneStepOfThePath_data();
+    void seatFolderIsOneStepOfThePath();
+    void seatFolderInTheWayIsRefused();
     void unusableLabFolderIsRefusedAndNamed_data();
     void unusableLabFolderIsRefusedAndNamed();
 
@@ -136,17 +140,66 @@ void TestStartup::labFolderSharesRecordsButNotTheLogin() {
     // A share the whole class group writes to: its permissions are the administrator's.
     ::chmod(lab.path().c_str(), 02770);
 
-    const StoreOpening opening = openStoreForWindows({lab.path(), StoreSource::Settings});
+    const StoreOpening opening = openStoreForWindows({lab.path(), StoreSource::Settings}, "pc-07");
 
     const RecordStore* store = opening.store.get();
     QVERIFY(store);
     QVERIFY(!opening.refusal);
+    const std::filesystem::path seat = m_dataHome->path() / "trigtest" / "pc-07";
     QCOMPARE(store->directory(), lab.path());
-    QCOMPARE(store->seatDirectory(), m_dataHome->path() / "trigtest");
-    QCOMPARE(store->pathOf("fam.erm"), m_dataHome->path() / "trigtest" / "fam.erm");
+    QCOMPARE(store->seatDirectory(), seat);
+    QCOMPARE(store->pathOf("fam.erm"), seat / "fam.erm");
     QCOMPARE(store->pathOf("itog.erm"), lab.path() / "itog.erm");
+    QCOMPARE(modeOf(seat), mode_t(0700));
     QCOMPARE(modeOf(lab.path()), mode_t(02770));
     QCOMPARE(entriesIn(lab.path()), std::size_t(0));
+}
+
+void TestStartup::pcsSharingOneHomeKeepTheirOwnLogin() {
+    TempDir lab;
+    const StoreOpening first = openStoreForWindows({lab.path(), StoreSource::Settings}, "pc-01");
+    const StoreOpening second = openStoreForWindows({lab.path(), StoreSource::Settings}, "pc-02");
+    const StoreOpening firstAgain = openStoreForWindows({lab.path(), StoreSource::Settings}, "pc-01");
+    QVERIFY(first.store && second.store && firstAgain.store);
+
+    QCOMPARE(first.store->pathOf("itog.erm"), second.store->pathOf("itog.erm"));
+    QVERIFY(first.store->pathOf("fam.erm") != second.store->pathOf("fam.erm"));
+    QCOMPARE(firstAgain.store->pathOf("fam.erm"), first.store->pathOf("fam.erm"));
+}
+
+void TestStartup::seatFolderIsOneStepOfThePath_data() {
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("plain") << "pc-07"
+                           << "pc-07";
+    QTest::newRow("with its domain") << "pc-07.school.lan"
+                                     << "pc-07.school.lan";
+    QTest::newRow("none known") << ""
+                                << "_";
+    QTest::newRow("parent") << ".."
+                            << "_";
+    QTest::newRow("dot") << "."
+                         << "_";
+    QTest::newRow("separators") << "../a\\b"
+                                << ".._a_b";
+}
+
+void TestStartup::seatFolderIsOneStepOfThePath() {
+    QFETCH(QString, host);
+    QFETCH(QString, folder);
+    QCOMPARE(QString::fromStdString(seatFolderName(host)), folder);
+}
+
+void TestStartup::seatFolderInTheWayIsRefused() {
+    TempDir lab;
+    std::filesystem::create_directories(m_dataHome->path() / "trigtest");
+    writeBytes(m_dataHome->path() / "trigtest" / "pc-07", "x");
+
+    const StoreOpening opening = openStoreForWindows({lab.path(), StoreSource::Settings}, "pc-07");
+
+    QVERIFY(!opening.store);
+    QVERIFY(opening.refusal);
+    QVERIFY(opening.refusal->text.find("pc-07") != std::string::npos);
 }
 
 void TestStartup::unusableLabFolderIsRefusedAndNamed_data() {
