@@ -12,6 +12,7 @@
 #include <string>
 
 #include "accounts/registerAccount.h"
+#include "app/applicationSetup.h"
 #include "store/RecordStore.h"
 #include "support/TempDir.h"
 #include "ui/AppContext.h"
@@ -70,7 +71,8 @@ bool save(QWidget* window, const QDir& folder, const char* file) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    setUpAppearance(app);
+    loadQtTranslation(app);
+    setUpAppearance();
     const QDir folder(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs"));
     if (!folder.mkpath(QStringLiteral("."))) {
         std::fprintf(stderr, "cannot make %s\n", qPrintable(folder.path()));

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "common/utf8Path.h"
 #include "report/csv.h"
 #include "report/saveFile.h"
 #include "store/StoreError.h"
@@ -30,7 +31,7 @@ namespace {
 bool insideStoreFolder(const RecordStore& store, const std::string& target) {
     namespace fs = std::filesystem;
     std::error_code ec;
-    const fs::path folder = fs::weakly_canonical(fs::absolute(target, ec).parent_path(), ec);
+    const fs::path folder = fs::weakly_canonical(fs::absolute(pathFromUtf8(target), ec).parent_path(), ec);
     if (ec) return false;
     for (const fs::path& storeFolder : {store.directory(), store.seatDirectory()}) {
         if (fs::equivalent(folder, storeFolder, ec) && !ec) return true;
@@ -52,12 +53,13 @@ ExportOutcome exportReport(RecordStore& store, Report report, const std::string&
         snapshot = readReportSnapshot(store);
     } catch (const StoreError& error) {
         outcome.error =
-            "Не удалось прочитать результаты из папки «" + store.directory().string() + "». " + error.what();
+            "Не удалось прочитать результаты из папки «" + utf8Of(store.directory()) + "». " + error.what();
         return outcome;
     }
     const std::vector<CsvRow> rows = reportRows(report, snapshot);
     const std::string bytes = csvTable(rows);
-    const auto problem = target == "-" ? writeToDescriptor(STDOUT_FILENO, bytes) : saveFile(target, bytes);
+    const auto problem =
+        target == "-" ? writeToDescriptor(STDOUT_FILENO, bytes) : saveFile(pathFromUtf8(target), bytes);
     if (problem) {
         outcome.error = (target == "-" ? std::string("Не удалось вывести таблицу в стандартный вывод")
                                        : "Не удалось записать файл «" + target + "»") +

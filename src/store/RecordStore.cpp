@@ -90,7 +90,6 @@ StoreError openFailure(const std::string& name, int error) {
     return StoreError(Kind::Open, name, error == ELOOP ? symlinkReason : systemReason(error));
 }
 
-constexpr const char* noConverterReason = "в системе нет преобразования для кодировки Windows-1251";
 constexpr const char* badSequenceReason = "значение содержит неверную последовательность байтов";
 
 // What makes a value unstorable before the code page comes into it.
@@ -141,12 +140,7 @@ std::string numberLine(long long number) {
 std::string encodedText(std::string_view file, std::string_view utf8) {
     if (auto problem = formProblem(utf8)) throw StoreError(Kind::BadValue, std::string(file), *problem);
     if (isAscii(utf8)) return std::string(utf8) + "\r\n";
-    std::optional<std::string> encoded;
-    try {
-        encoded = codepage::fromUtf8(utf8);
-    } catch (const codepage::Unavailable&) {
-        throw StoreError(Kind::Write, std::string(file), noConverterReason);
-    }
+    const std::optional<std::string> encoded = codepage::fromUtf8(utf8);
     if (!encoded) {
         throw StoreError(Kind::BadValue, std::string(file),
                          RecordStore::problemWith(utf8).value_or(badSequenceReason));
@@ -352,13 +346,7 @@ std::size_t RecordStore::forEachValue(std::string_view file, std::optional<std::
                                       const std::function<bool(std::string_view)>& visit) {
     checkpoint(Operation::ReadValues, file);
     std::string bytes = readRaw(file);
-    if (!isAscii(bytes)) {
-        try {
-            bytes = codepage::toUtf8(bytes);
-        } catch (const codepage::Unavailable&) {
-            throw StoreError(Kind::Read, std::string(file), noConverterReason);
-        }
-    }
+    if (!isAscii(bytes)) bytes = codepage::toUtf8(bytes);
 
     const std::string_view all(bytes);
     const std::size_t limit = n.value_or(static_cast<std::size_t>(-1));
@@ -527,20 +515,15 @@ void RecordStore::replaceValue(std::string_view file, std::size_t position, cons
 std::optional<std::string> RecordStore::problemWith(std::string_view value) {
     if (auto problem = formProblem(value)) return problem;
     if (isAscii(value)) return std::nullopt;
-    try {
-        if (codepage::fromUtf8(value)) return std::nullopt;
-        // The bytes are well formed, so a character the code page lacks is what is wrong: name it.
-        for (std::size_t pos = 0; pos < value.size();) {
-            const std::string_view character =
-                value.substr(pos, codepage::utf8SequenceLength(value.substr(pos)));
-            if (!codepage::fromUtf8(character))
-                return "символ «" + std::string(character) + "» нельзя сохранить в кодировке Windows-1251";
-            pos += character.size();
-        }
-        return "значение нельзя сохранить в кодировке Windows-1251";
-    } catch (const codepage::Unavailable&) {
-        return std::string(noConverterReason);
+    if (codepage::fromUtf8(value)) return std::nullopt;
+    // The bytes are well formed, so a character the code page lacks is what is wrong: name it.
+    for (std::size_t pos = 0; pos < value.size();) {
+        const std::string_view character = value.substr(pos, codepage::utf8SequenceLength(value.substr(pos)));
+        if (!codepage::fromUtf8(character))
+            return "символ «" + std::string(character) + "» нельзя сохранить в кодировке Windows-1251";
+        pos += character.size();
     }
+    return "значение нельзя сохранить в кодировке Windows-1251";
 }
 
 }  // namespace trigtest

@@ -67,8 +67,10 @@ std::string systemReason(int errorNumber) {
             return "нет прав доступа";
         case ENOSPC:
             return "на диске нет места";
+#ifdef EDQUOT
         case EDQUOT:
             return "превышена дисковая квота";
+#endif
         case EROFS:
             return "диск доступен только для чтения";
         case EISDIR:
@@ -97,8 +99,10 @@ std::string systemReason(int errorNumber) {
             return "ресурс временно недоступен";
         case ENOLCK:
             return "папка не поддерживает блокировку файлов";
+#ifdef ESTALE
         case ESTALE:
             return "сетевая папка больше не доступна, подключите её заново";
+#endif
         case EINTR:
             return "операция прервана";
         case ENOMEM:

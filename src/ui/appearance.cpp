@@ -2,8 +2,6 @@
 
 #include <QApplication>
 #include <QFont>
-#include <QLibraryInfo>
-#include <QTranslator>
 
 #include "ui/artwork.h"
 
@@ -17,18 +15,8 @@ void setUpFonts() {
     QFont::insertSubstitution("Monotype Corsiva", "Z003");
 }
 
-bool loadQtTranslation(QCoreApplication& app) {
-    auto* translator = new QTranslator(&app);
-    if (!translator->load("qtbase_ru", QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        delete translator;
-        return false;
-    }
-    return QCoreApplication::installTranslator(translator);
-}
-
-void setUpAppearance(QApplication& app) {
+void setUpAppearance() {
     setUpFonts();
-    loadQtTranslation(app);
     QApplication::setWindowIcon(windowIcon());
 }
 

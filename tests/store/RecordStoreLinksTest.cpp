@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/stat.h>
-#include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <functional>
@@ -12,6 +13,7 @@
 #include "store/RecordStore.h"
 #include "store/storeFiles.h"
 #include "support/TempStore.h"
+#include "support/testSystem.h"
 
 namespace trigtest {
 namespace {
@@ -60,7 +62,7 @@ TEST_P(SymlinkTest, AStoreFileThatIsALinkIsNeverWrittenThrough) {
     const fs::path target = m_outside.path() / "target.txt";
     if (targetExists) test::writeBytes(target, " 4 \r\nb\r\nc\r\n");
     const fs::path link = m_temp.directory() / file;
-    fs::create_symlink(target, link);
+    if (!test::makeFileLink(target, link)) GTEST_SKIP() << "this Windows account may not make symbolic links";
     const auto outsideBefore = snapshot(m_outside.path());
 
     try {
@@ -85,6 +87,7 @@ INSTANTIATE_TEST_SUITE_P(FilesAndOperations, SymlinkTest,
                                     (std::get<2>(row.param) ? "_Target" : "_Dangling");
                          });
 
+#ifndef _WIN32
 // Sets the umask for one test: the modes must not depend on it.
 class Umask {
 public:
@@ -103,6 +106,12 @@ mode_t modeOf(const fs::path& path) {
     return info.st_mode & 07777;
 }
 
+#endif
+
+#ifdef _WIN32
+constexpr const char* noFileModes = "Windows files have access lists, not POSIX modes";
+#endif
+
 struct CreatingOperation {
     const char* name;
     const char* file;
@@ -112,10 +121,14 @@ struct CreatingOperation {
 class NewFileModeTest : public ::testing::TestWithParam<CreatingOperation> {};
 
 TEST_P(NewFileModeTest, NewFilesAreForTheOwnerAndTheGroup) {
+#ifdef _WIN32
+    GTEST_SKIP() << noFileModes;
+#else
     const Umask strict(077);
     test::TempStore temp;
     GetParam().run(temp.store());
     EXPECT_EQ(modeOf(temp.directory() / GetParam().file), 0660);
+#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -137,6 +150,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(ExistingFileModeTest, WritingKeepsTheModeOfAFileThatIsThere) {
+#ifdef _WIN32
+    GTEST_SKIP() << noFileModes;
+#else
     test::TempStore temp;
     RecordStore& store = temp.store();
     const std::filesystem::path& dir = temp.directory();
@@ -149,6 +165,7 @@ TEST(ExistingFileModeTest, WritingKeepsTheModeOfAFileThatIsThere) {
     store.keepFirstValues(files::logins, 0);
     for (const char* file : {files::results, files::resultCounter, files::logins})
         EXPECT_EQ(modeOf(dir / file), 0640) << file;
+#endif
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <string>
+#include <vector>
 
 #include "store/StoreError.h"
 
@@ -20,18 +21,23 @@ TEST_P(SystemReasonTest, SaysWhatHappenedInRussian) {
     EXPECT_EQ(systemReason(GetParam().error), GetParam().text);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Errors, SystemReasonTest,
-    ::testing::Values(Reason{"FileTooLarge", EFBIG, "файл слишком большой"},
-                      Reason{"LinkLoop", ELOOP, "в пути слишком много символьных ссылок"},
-                      Reason{"NameTooLong", ENAMETOOLONG, "слишком длинное имя файла или путь"},
-                      Reason{"TextBusy", ETXTBSY, "файл занят другой программой"},
-                      Reason{"TryAgain", EAGAIN, "ресурс временно недоступен"},
-                      Reason{"NoLocks", ENOLCK, "папка не поддерживает блокировку файлов"},
-                      Reason{"StaleHandle", ESTALE, "сетевая папка больше не доступна, подключите её заново"},
-                      Reason{"DiskFull", ENOSPC, "на диске нет места"},
-                      Reason{"Unknown", 4095, "системная ошибка 4095"}),
-    [](const auto& row) { return std::string(row.param.name); });
+std::vector<Reason> reasons() {
+    std::vector<Reason> all{Reason{"FileTooLarge", EFBIG, "файл слишком большой"},
+                            Reason{"LinkLoop", ELOOP, "в пути слишком много символьных ссылок"},
+                            Reason{"NameTooLong", ENAMETOOLONG, "слишком длинное имя файла или путь"},
+                            Reason{"TextBusy", ETXTBSY, "файл занят другой программой"},
+                            Reason{"TryAgain", EAGAIN, "ресурс временно недоступен"},
+                            Reason{"NoLocks", ENOLCK, "папка не поддерживает блокировку файлов"},
+                            Reason{"DiskFull", ENOSPC, "на диске нет места"},
+                            Reason{"Unknown", 4095, "системная ошибка 4095"}};
+#ifdef ESTALE  // network file systems only; the Windows C runtime has no such number
+    all.push_back({"StaleHandle", ESTALE, "сетевая папка больше не доступна, подключите её заново"});
+#endif
+    return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Errors, SystemReasonTest, ::testing::ValuesIn(reasons()),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // strerror would put the system's English into a Russian message box.
 TEST(SystemReasonTest, NoErrorNumberGetsAnEnglishText) {

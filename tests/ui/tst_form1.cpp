@@ -43,7 +43,6 @@ private slots:
     void windowSystemCannotCloseIt();
     void fontsDebianLacks_data();
     void fontsDebianLacks();
-    void qtSpeaksRussian();
 
 private:
     template <typename T>
@@ -355,11 +354,6 @@ void TestForm1::fontsDebianLacks() {
     // fontconfig may add the foundry: "Z003 [urw]".
     const QString family = QFontInfo(QFont(asked)).family();
     QVERIFY2(family == shown || family.startsWith(shown + " ["), qPrintable(family));
-}
-
-void TestForm1::qtSpeaksRussian() {
-    QVERIFY(loadQtTranslation(*qApp));
-    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Отмена");
 }
 
 QTEST_MAIN(TestForm1)

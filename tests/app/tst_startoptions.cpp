@@ -4,10 +4,10 @@
 #include <optional>
 #include <string>
 
+#include "app/startOptions.h"
+#include "app/storeChoice.h"
 #include "store/storeLocation.h"
 #include "support/TempDir.h"
-#include "ui/startOptions.h"
-#include "ui/startup.h"
 
 using namespace trigtest;
 

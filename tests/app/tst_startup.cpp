@@ -1,16 +1,18 @@
 #include <sys/stat.h>
+#include <QCoreApplication>
 #include <QLockFile>
 #include <QProcess>
 #include <QtTest>
 #include <filesystem>
 #include <memory>
 
+#include "app/applicationSetup.h"
+#include "app/seatLock.h"
+#include "app/storeChoice.h"
 #include "store/StoreError.h"
 #include "store/storeDirectory.h"
 #include "store/storeLocation.h"
-#include "testSupport.h"
-#include "ui/seatLock.h"
-#include "ui/startup.h"
+#include "support/TempDir.h"
 
 using namespace trigtest;
 using namespace trigtest::test;
@@ -50,15 +52,15 @@ private slots:
     void unusableLabFolderIsRefusedAndNamed_data();
     void unusableLabFolderIsRefusedAndNamed();
 
+    void qtSpeaksRussian();
+
 private:
     std::unique_ptr<TempDir> m_dataHome;
-    RecordingPresenter m_presenter;
 };
 
 void TestStartup::init() {
     m_dataHome = std::make_unique<TempDir>();
     qputenv("XDG_DATA_HOME", QByteArray::fromStdString(m_dataHome->path().string()));
-    m_presenter.clear();
 }
 
 void TestStartup::cleanup() {
@@ -68,10 +70,9 @@ void TestStartup::cleanup() {
 
 void TestStartup::firstCopyTakesTheSeat() {
     TempDir runtime;
-    const SeatClaim claim = claimSeat(lockPathIn(runtime), m_presenter);
-    QVERIFY(!claim.refused);
+    const SeatClaim claim = claimSeat(lockPathIn(runtime));
+    QVERIFY(!claim.refusal);
     QVERIFY(claim.lock && claim.lock->isLocked());
-    QVERIFY(m_presenter.presented().empty());
 }
 
 void TestStartup::secondCopyOnTheSeatIsRefused() {
@@ -82,11 +83,10 @@ void TestStartup::secondCopyOnTheSeatIsRefused() {
     std::filesystem::last_write_time(lockPathIn(runtime).toStdString(),
                                      std::filesystem::file_time_type::clock::now() - std::chrono::hours(2));
 
-    const SeatClaim second = claimSeat(lockPathIn(runtime), m_presenter);
+    const SeatClaim second = claimSeat(lockPathIn(runtime));
 
-    QVERIFY(second.refused);
+    QCOMPARE(second.refusal, std::optional<Notice>(alreadyRunning));
     QVERIFY(!second.lock);
-    QCOMPARE(m_presenter.notices(), std::vector<Notice>{alreadyRunning});
     QVERIFY(first.isLocked());
 }
 
@@ -98,34 +98,33 @@ void TestStartup::lockOfADeadCopyIsTakenOver() {
     QCOMPARE(holder.exitStatus(), QProcess::CrashExit);
     QVERIFY(QFileInfo::exists(lockPathIn(runtime)));
 
-    const SeatClaim claim = claimSeat(lockPathIn(runtime), m_presenter);
+    const SeatClaim claim = claimSeat(lockPathIn(runtime));
 
-    QVERIFY(!claim.refused);
+    QVERIFY(!claim.refusal);
     QVERIFY(claim.lock && claim.lock->isLocked());
-    QVERIFY(m_presenter.presented().empty());
 }
 
 void TestStartup::seatIsFreeAgainWhenTheCopyEnds() {
     TempDir runtime;
-    claimSeat(lockPathIn(runtime), m_presenter);
+    claimSeat(lockPathIn(runtime));
     QVERIFY(!QFileInfo::exists(lockPathIn(runtime)));
-    const SeatClaim again = claimSeat(lockPathIn(runtime), m_presenter);
-    QVERIFY(!again.refused && again.lock);
+    const SeatClaim again = claimSeat(lockPathIn(runtime));
+    QVERIFY(!again.refusal && again.lock);
 }
 
 void TestStartup::noLockFileMeansNoCheck() {
     TempDir runtime;
     const SeatClaim claim =
-        claimSeat(QString::fromStdString((runtime.path() / "missing" / "seat.lock").string()), m_presenter);
-    QVERIFY(!claim.refused);
+        claimSeat(QString::fromStdString((runtime.path() / "missing" / "seat.lock").string()));
+    QVERIFY(!claim.refusal);
     QVERIFY(!claim.lock);
-    QVERIFY(m_presenter.presented().empty());
 }
 
 void TestStartup::defaultStoreKeepsTheLoginInIt() {
-    const std::unique_ptr<RecordStore> store =
-        openStoreForWindows({defaultStoreLocation(), StoreSource::Default}, m_presenter);
+    const StoreOpening opening = openStoreForWindows({defaultStoreLocation(), StoreSource::Default});
+    const RecordStore* store = opening.store.get();
     QVERIFY(store);
+    QVERIFY(!opening.refusal);
     const std::filesystem::path expected = m_dataHome->path() / "trigtest";
     QCOMPARE(store->directory(), expected);
     QCOMPARE(store->seatDirectory(), expected);
@@ -137,11 +136,11 @@ void TestStartup::labFolderSharesRecordsButNotTheLogin() {
     // A share the whole class group writes to: its permissions are the administrator's.
     ::chmod(lab.path().c_str(), 02770);
 
-    const std::unique_ptr<RecordStore> store =
-        openStoreForWindows({lab.path(), StoreSource::Settings}, m_presenter);
+    const StoreOpening opening = openStoreForWindows({lab.path(), StoreSource::Settings});
 
+    const RecordStore* store = opening.store.get();
     QVERIFY(store);
-    QVERIFY(m_presenter.presented().empty());
+    QVERIFY(!opening.refusal);
     QCOMPARE(store->directory(), lab.path());
     QCOMPARE(store->seatDirectory(), m_dataHome->path() / "trigtest");
     QCOMPARE(store->pathOf("fam.erm"), m_dataHome->path() / "trigtest" / "fam.erm");
@@ -166,17 +165,21 @@ void TestStartup::unusableLabFolderIsRefusedAndNamed() {
     const std::filesystem::path folder = parent.path() / "lab";
     if (kind == "file") writeBytes(folder, "x");
 
-    const std::unique_ptr<RecordStore> store =
-        openStoreForWindows({folder, StoreSource::Option}, m_presenter);
+    const StoreOpening opening = openStoreForWindows({folder, StoreSource::Option});
 
-    QVERIFY(!store);
+    QVERIFY(!opening.store);
     const Notice expected{"Не удалось открыть папку с файлами программы «" + folder.string() +
                               "» (задана параметром --store): " + reason.toStdString() + ".",
                           "Ошибка запуска"};
-    QCOMPARE(m_presenter.notices(), std::vector<Notice>{expected});
+    QCOMPARE(opening.refusal, std::optional<Notice>(expected));
     QCOMPARE(std::filesystem::exists(folder), kind == "file");
     // Refused before the seat's folder is made.
     QVERIFY(!std::filesystem::exists(m_dataHome->path() / "trigtest"));
+}
+
+void TestStartup::qtSpeaksRussian() {
+    QVERIFY(loadQtTranslation(*QCoreApplication::instance()));
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Отмена");
 }
 
 QTEST_GUILESS_MAIN(TestStartup)

@@ -1,4 +1,4 @@
-#include "ui/startOptions.h"
+#include "app/startOptions.h"
 
 #include <QCommandLineOption>
 

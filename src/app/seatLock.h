@@ -3,8 +3,9 @@
 #include <QLockFile>
 #include <QString>
 #include <memory>
+#include <optional>
 
-#include "ui/NoticePresenter.h"
+#include "common/Notice.h"
 
 namespace trigtest {
 
@@ -14,12 +15,12 @@ namespace trigtest {
 QString seatLockPath();
 
 struct SeatClaim {
-    bool refused = false;             // another live copy holds the seat; the notice is shown
+    std::optional<Notice> refusal;    // another live copy holds the seat: what to tell the user
     std::unique_ptr<QLockFile> lock;  // held for the life of the program; null if it could not be made
 };
 
 // Takes the seat. A lock left by a copy that died is taken over. When the lock file cannot be
 // made at all (no runtime folder, no permission) the program still starts, without the check.
-SeatClaim claimSeat(const QString& lockPath, NoticePresenter& presenter);
+SeatClaim claimSeat(const QString& lockPath);
 
 }  // namespace trigtest

@@ -1,10 +1,8 @@
-#include "ui/seatLock.h"
+#include "app/seatLock.h"
 
 #include <QDir>
 #include <QStandardPaths>
 #include <cstdio>
-
-#include "common/Notice.h"
 
 namespace trigtest {
 
@@ -14,7 +12,7 @@ QString seatLockPath() {
     return QDir(runtime).filePath("trigtest-seat.lock");
 }
 
-SeatClaim claimSeat(const QString& lockPath, NoticePresenter& presenter) {
+SeatClaim claimSeat(const QString& lockPath) {
     SeatClaim claim;
     if (lockPath.isEmpty()) return claim;
     auto lock = std::make_unique<QLockFile>(lockPath);
@@ -25,8 +23,7 @@ SeatClaim claimSeat(const QString& lockPath, NoticePresenter& presenter) {
         return claim;
     }
     if (lock->error() == QLockFile::LockFailedError) {
-        claim.refused = true;
-        presenter.present({"Программа уже запущена на этом компьютере.", "Ошибка запуска"}, nullptr);
+        claim.refusal = Notice{"Программа уже запущена на этом компьютере.", "Ошибка запуска"};
         return claim;
     }
     std::fprintf(stderr, "trigtest: %s\n",

@@ -1,0 +1,85 @@
+#include "app/terminalStart.h"
+
+#include <QCoreApplication>
+#include <QString>
+#include <cstdio>
+
+#include "app/applicationSetup.h"
+#include "app/storeChoice.h"
+#include "report/exportReport.h"
+#include "store/StoreError.h"
+
+namespace trigtest {
+
+namespace {
+
+void printLine(std::FILE* stream, const QString& text) {
+    std::fputs(qUtf8Printable(text + "\n"), stream);
+    std::fflush(stream);
+}
+
+int exportToFile(const StartOptions& options) {
+    StoreChoice choice;
+    try {
+        choice = chosenStore(options);
+    } catch (const StoreError& error) {
+        printLine(stderr, QString::fromStdString(error.what()));
+        return 1;
+    }
+    if (const auto problem = storeDirectoryProblem(choice.directory, StoreAccess::Read)) {
+        printLine(stderr, QString::fromStdString(storeFolderNotice(choice, *problem).text));
+        return 1;
+    }
+    RecordStore store(choice.directory);
+    const Report report = options.mode == StartMode::ExportResults ? Report::Results : Report::Summary;
+    const ExportOutcome outcome = exportReport(store, report, options.target.toStdString());
+    if (!outcome.ok) {
+        printLine(stderr, QString::fromStdString(outcome.error));
+        return 1;
+    }
+    const QString where = options.target == "-" ? QString("стандартный вывод") : options.target;
+    const QString line = report == Report::Results
+                             ? QString("Записано результатов: %1 — %2").arg(outcome.rows).arg(where)
+                             : QString("Записано учеников: %1 (результатов: %2) — %3")
+                                   .arg(outcome.rows)
+                                   .arg(outcome.grades.total())
+                                   .arg(where);
+    // The table itself may be on standard output; the count must not end up inside it.
+    printLine(options.target == "-" ? stderr : stdout, line);
+    return 0;
+}
+
+}  // namespace
+
+int answerOnTerminal(const StartOptionsParser& parser, const StartOptions& options) {
+    switch (options.mode) {
+        case StartMode::Help:
+            std::fputs(qUtf8Printable(parser.helpText()), stdout);
+            return 0;
+        case StartMode::Version:
+            printLine(stdout, QString("%1 %2").arg(QCoreApplication::applicationName(),
+                                                   QCoreApplication::applicationVersion()));
+            return 0;
+        case StartMode::ExportResults:
+        case StartMode::ExportSummary:
+            return exportToFile(options);
+        case StartMode::Error:
+            printLine(stderr, QString("trigtest: %1\nСправка: trigtest --help").arg(options.error));
+            return 1;
+        case StartMode::Windows:
+        case StartMode::ExportResultsDialog:
+        case StartMode::ExportSummaryDialog:
+            break;
+    }
+    printLine(stderr, "trigtest: для этого режима нужен экран.");
+    return 1;
+}
+
+int runWithoutWindows(QCoreApplication& app) {
+    nameApplication();
+    loadQtTranslation(app);
+    StartOptionsParser parser;
+    return answerOnTerminal(parser, parser.parse(QCoreApplication::arguments()));
+}
+
+}  // namespace trigtest

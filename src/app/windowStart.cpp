@@ -1,0 +1,81 @@
+#include "app/windowStart.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+
+#include "app/applicationSetup.h"
+#include "app/seatLock.h"
+#include "app/startOptions.h"
+#include "app/storeChoice.h"
+#include "app/terminalStart.h"
+#include "store/StoreError.h"
+#include "ui/AppContext.h"
+#include "ui/NoticePresenter.h"
+#include "ui/Program.h"
+#include "ui/appearance.h"
+#include "ui/exportDialog.h"
+
+namespace trigtest {
+
+namespace {
+
+// The chosen store folder, or nullopt once the user has been told why there is none.
+std::optional<StoreChoice> chosenStoreOrNotice(const StartOptions& options, NoticePresenter& presenter) {
+    try {
+        return chosenStore(options);
+    } catch (const StoreError& error) {
+        presenter.present({error.what(), "Ошибка запуска"}, nullptr);
+        return std::nullopt;
+    }
+}
+
+int saveWithDialog(const StartOptions& options, NoticePresenter& presenter) {
+    const std::optional<StoreChoice> choice = chosenStoreOrNotice(options, presenter);
+    if (!choice) return 1;
+    if (const auto problem = storeDirectoryProblem(choice->directory, StoreAccess::Read)) {
+        presenter.present(storeFolderNotice(*choice, *problem), nullptr);
+        return 1;
+    }
+    RecordStore store(choice->directory);
+    const Report report = options.mode == StartMode::ExportResultsDialog ? Report::Results : Report::Summary;
+    return runExportDialog(report, store, presenter, chooseSaveFileWithDialog);
+}
+
+}  // namespace
+
+int runWithWindows(QApplication& app) {
+    nameApplication();
+    QGuiApplication::setDesktopFileName("trigtest");
+    loadQtTranslation(app);
+    setUpAppearance();
+
+    StartOptionsParser parser;
+    // QApplication has taken its own options (-platform, -style) out of the list by now.
+    const StartOptions options = parser.parse(QCoreApplication::arguments());
+    if (!needsWindows(options.mode)) return answerOnTerminal(parser, options);
+    MessageBoxPresenter presenter;
+    // A teacher may save the results while a student works at the same seat: no seat check.
+    if (options.mode != StartMode::Windows) return saveWithDialog(options, presenter);
+
+    const SeatClaim seat = claimSeat(seatLockPath());
+    if (seat.refusal) {
+        presenter.present(*seat.refusal, nullptr);
+        return 1;
+    }
+    const std::optional<StoreChoice> choice = chosenStoreOrNotice(options, presenter);
+    if (!choice) return 1;
+    const StoreOpening opening = openStoreForWindows(*choice);
+    if (!opening.store) {
+        presenter.present(opening.refusal.value_or(Notice{}), nullptr);
+        return 1;
+    }
+
+    AppContext context;
+    context.store = opening.store.get();
+    context.presenter = &presenter;
+    Program program(context);
+    program.start();
+    return QApplication::exec();
+}
+
+}  // namespace trigtest

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace trigtest::test {
+
+// The process's environment, changed for a test; an absent value removes the variable.
+void setEnvironment(const std::string& name, const std::optional<std::string>& value);
+
+// The program's arguments after its name, as UTF-8 whatever the system hands main.
+std::vector<std::string> utf8Arguments(int argc, char** argv);
+
+// A symbolic link at `link` to the file `target`; false where the system lets this process
+// make none (Windows without developer mode or the right to).
+bool makeFileLink(const std::filesystem::path& target, const std::filesystem::path& link);
+
+// Whether this process may write a file whatever its permissions say (root on POSIX).
+bool ignoresFilePermissions();
+
+}  // namespace trigtest::test
