@@ -11,7 +11,7 @@ case "$mode" in
 esac
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${TRIGTEST_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 packages=(
     build-essential cmake ninja-build pkg-config
