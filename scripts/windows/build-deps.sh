@@ -134,7 +134,8 @@ if [ ! -f "$prefix/.qt-ready" ]; then
     rm -rf "$qt_build"
     mkdir -p "$qt_build"
     # A small shared release Qt: Core, Gui, Widgets, Concurrent and Test with the windows and
-    # offscreen platforms; third-party code bundled, nothing the program does not use.
+    # offscreen platforms; third-party code bundled, nothing the program does not use. Direct2D
+    # stays: without it Gui lacks the DirectWrite font database the windows platform links to.
     (
         cd "$qt_build"
         "$qt_src/configure" -prefix "$prefix" -release -shared \
@@ -142,7 +143,7 @@ if [ ! -f "$prefix/.qt-ready" ]; then
             -nomake examples -nomake tests -nomake benchmarks \
             -no-opengl -no-dbus -no-icu -no-feature-vulkan -no-feature-sql -no-feature-network \
             -no-feature-xml -no-feature-printsupport -no-feature-zstd -no-feature-tabletevent \
-            -no-feature-direct2d -no-feature-testlib_selfcover -no-feature-androiddeployqt \
+            -no-feature-testlib_selfcover -no-feature-androiddeployqt \
             -qt-zlib -qt-pcre -qt-libpng -qt-libjpeg -qt-freetype -qt-harfbuzz -qt-doubleconversion \
             -- -G Ninja "${toolchain[@]}" -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake >&2
         cmake --build . -j "$jobs" >&2
