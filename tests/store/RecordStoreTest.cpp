@@ -271,7 +271,8 @@ INSTANTIATE_TEST_SUITE_P(Sequences, BadSequenceTest,
                                            std::string("\xFF")));
 
 TEST_F(RecordStoreTest, KeepFirstValuesReadsAReadOnlyFileAndRefusesToCutIt) {
-    if (test::ignoresFilePermissions()) GTEST_SKIP() << "root may write any file";
+    if (test::ignoresFilePermissions())
+        GTEST_SKIP() << "this user may write any file (root, or wine run by root)";
     write("formlogin.erm", "a\r\nb\r\n");
     std::filesystem::permissions(m_temp.directory() / "formlogin.erm", std::filesystem::perms::owner_read);
     EXPECT_EQ(m_store.keepFirstValues("formlogin.erm", 2), 2u);
