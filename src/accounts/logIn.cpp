@@ -68,7 +68,7 @@ LoginLookup lookUpLogin(RecordStore& store, std::string_view login) {
         outcome.lines.emplace_back(kNameFound);
         lookup.position = k;
         lookup.entry = std::move(entry);
-    } catch (const StoreError& error) {
+    } catch (const std::exception& error) {
         outcome.notice = storeFailureNotice(error);
         lookup.entry.reset();
     }
@@ -112,7 +112,7 @@ LoginOutcome completeLogin(RecordStore& store, std::string_view login, const Log
         store.replaceFile(files::currentUser, {std::string(login)});
         outcome.lines.emplace_back(kLoggedIn);
         outcome.openMenu = true;
-    } catch (const StoreError& error) {
+    } catch (const std::exception& error) {
         outcome.notice = storeFailureNotice(error);
         outcome.openMenu = false;
     }
@@ -130,7 +130,7 @@ LogoutOutcome logOut(RecordStore& store) {
     LogoutOutcome outcome;
     try {
         store.deleteFile(files::currentUser);
-    } catch (const StoreError& error) {
+    } catch (const std::exception& error) {
         outcome.notice = storeFailureNotice(error);
     }
     outcome.endProgram = true;

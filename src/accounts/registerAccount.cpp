@@ -172,7 +172,7 @@ RegistrationOutcome storeRegistration(RecordStore& store, const RegistrationForm
     }
     try {
         storeAccount(store, form, *passwordHash, outcome);
-    } catch (const StoreError& error) {
+    } catch (const std::exception& error) {
         outcome.notice = storeFailureNotice(error);
         outcome.endProgram = false;
     }

@@ -1,11 +1,14 @@
 #include "app/storeChoice.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "common/utf8Path.h"
 #include "store/StoreError.h"
@@ -34,21 +37,85 @@ bool sameFolder(const std::filesystem::path& a, const std::filesystem::path& b) 
     return std::filesystem::equivalent(a, b, ec) && !ec;
 }
 
+// Which settings file the value came from. QSettings does not say, so the files are asked one
+// by one in the order it reads them: the user's, then the system-wide ones (each folder of
+// XDG_CONFIG_DIRS), the program's own file before the shared trigtest.conf.
+QString settingsFileHolding(const QString& key, const QVariant& value) {
+    std::vector<std::unique_ptr<QSettings>> files;
+    const auto scoped = [&](QSettings::Scope scope, const QString& application) {
+        auto settings = std::make_unique<QSettings>(QSettings::NativeFormat, scope, "trigtest", application);
+        settings->setFallbacksEnabled(false);
+        files.push_back(std::move(settings));
+    };
+    scoped(QSettings::UserScope, "trigtest");
+    scoped(QSettings::UserScope, QString());
+    scoped(QSettings::SystemScope, "trigtest");
+    scoped(QSettings::SystemScope, QString());
+    const QStringList systemFolders = qEnvironmentVariable("XDG_CONFIG_DIRS").split(':', Qt::SkipEmptyParts);
+    for (const QString& name : {QString("trigtest/trigtest.conf"), QString("trigtest.conf")}) {
+        for (const QString& folder : systemFolders)
+            files.push_back(
+                std::make_unique<QSettings>(QDir(folder).filePath(name), QSettings::NativeFormat));
+    }
+    for (const auto& file : files) {
+        if (file->value(key) == value) return file->fileName();
+    }
+    return files.front()->fileName();
+}
+
+// The seat's folder, made owner-only in the one call like the user's data folder around it.
+std::filesystem::path seatDirectoryIn(const std::filesystem::path& userFolder, const std::string& name) {
+    const std::filesystem::path seat = userFolder / name;
+    const QString path = QString::fromStdString(utf8Of(seat));
+    const QFileInfo info(path);
+    if (info.isDir()) return seat;
+    if (info.exists() || info.isSymLink())
+        throw StoreError(StoreError::Kind::Open, utf8Of(seat), "это не папка, а файл");
+    if (!QDir().mkdir(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+        throw StoreError(StoreError::Kind::Open, utf8Of(seat), "не удалось создать папку");
+    return seat;
+}
+
 }  // namespace
 
-std::optional<std::string> settingsStoreFolder() {
+std::string seatFolderName(const QString& hostName) {
+    // A host name never holds a path separator, but the name becomes one step of a path.
+    QString name = hostName;
+    name.replace('/', '_').replace('\\', '_');
+    if (name.isEmpty() || name == "." || name == "..") name = "_";
+    return name.toStdString();
+}
+
+std::optional<SettingsFolder> settingsStoreFolder() {
+    const QString key = "store/folder";
     const QSettings settings(QSettings::NativeFormat, QSettings::UserScope, "trigtest", "trigtest");
-    const QVariant value = settings.value("store/folder");
+    const QVariant value = settings.value(key);
     if (!value.isValid()) return std::nullopt;
     // An unquoted comma makes the INI reader split the value into a list.
-    if (value.typeId() == QMetaType::QStringList) return value.toStringList().join(',').toStdString();
-    return value.toString().toStdString();
+    const QString folder =
+        value.typeId() == QMetaType::QStringList ? value.toStringList().join(',') : value.toString();
+    return SettingsFolder{folder.toStdString(), settingsFileHolding(key, value).toStdString()};
+}
+
+std::filesystem::path settingsFolderPath(const SettingsFolder& setting, const std::filesystem::path& home) {
+    const std::string& folder = setting.folder;
+    if (folder.starts_with("~/")) return home / pathFromUtf8(folder.substr(2));
+    const std::filesystem::path path = pathFromUtf8(folder);
+    if (path.is_absolute()) return path;
+    throw StoreChoiceError("В файле настроек «" + setting.file + "» ключ folder группы [store] задаёт " +
+                           "относительный путь «" + folder +
+                           "». Укажите полный путь к папке или путь от домашней папки, начиная его с ~/.");
 }
 
 StoreChoice chosenStore(const StartOptions& options) {
     std::optional<std::string> option;
     if (options.store) option = options.store->toStdString();
-    StoreChoice choice = chooseStoreDirectory(option, environmentStoreFolder(), settingsStoreFolder(), {});
+    const std::optional<SettingsFolder> setting = settingsStoreFolder();
+    std::optional<std::string> settingFolder;
+    if (setting) settingFolder = setting->folder;
+    StoreChoice choice = chooseStoreDirectory(option, environmentStoreFolder(), settingFolder, {});
+    if (choice.source == StoreSource::Settings)
+        choice.directory = settingsFolderPath(*setting, pathFromUtf8(QDir::homePath().toStdString()));
     // Only the default needs a home folder, so it is looked up only when nothing else names one.
     if (choice.source == StoreSource::Default) choice.directory = defaultStoreLocation();
     return absoluteChoice(choice);
@@ -67,9 +134,10 @@ Notice defaultFolderNotice(const std::filesystem::path& folder, const std::strin
             "Ошибка запуска"};
 }
 
-StoreOpening openStoreForWindows(const StoreChoice& choice) {
+StoreOpening openStoreForWindows(const StoreChoice& choice, const QString& hostName) {
     StoreOpening opening;
     try {
+        // The default is the user's own folder on POSIX, one every user of the PC shares on Windows.
         const bool byDefault = choice.source == StoreSource::Default;
         const std::filesystem::path folder = byDefault ? defaultStoreDirectory() : choice.directory;
         if (const auto problem = storeDirectoryProblem(folder, StoreAccess::ReadWrite)) {
@@ -78,9 +146,9 @@ StoreOpening openStoreForWindows(const StoreChoice& choice) {
             return opening;
         }
         auto store = std::make_unique<RecordStore>(folder);
-        // A folder every user of the PC shares: each seat keeps its own login apart.
-        const std::filesystem::path seat = defaultSeatDirectory();
-        if (!sameFolder(seat, folder)) store->setSeatDirectory(seat);
+        const std::filesystem::path userFolder = defaultSeatDirectory();
+        if (!sameFolder(userFolder, folder))
+            store->setSeatDirectory(seatDirectoryIn(userFolder, seatFolderName(hostName)));
         opening.store = std::move(store);
     } catch (const StoreError& error) {
         opening.store.reset();

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QString>
+#include <QSysInfo>
+#include <filesystem>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "app/startOptions.h"
@@ -11,12 +15,29 @@
 
 namespace trigtest {
 
+struct SettingsFolder {
+    std::string folder;  // as written
+    std::string file;    // the settings file it was read from, for messages
+};
+
 // The key "folder" of group "store" in the settings (trigtest/trigtest.conf: the user's, then
 // the system-wide one each lab PC shares, e.g. /etc/xdg/trigtest/trigtest.conf).
-std::optional<std::string> settingsStoreFolder();
+std::optional<SettingsFolder> settingsStoreFolder();
+
+// A store folder that cannot be used as named (Russian, naming where it was named).
+class StoreChoiceError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The folder a settings file names: "~/" at its start is the user's home. A settings file is
+// read from wherever the program happens to start, so a relative path there would mean a
+// different folder each time: it is refused (StoreChoiceError naming the file and the key).
+std::filesystem::path settingsFolderPath(const SettingsFolder& setting, const std::filesystem::path& home);
 
 // The store folder for these options: --store, TRIGTEST_STORE, the settings, the default.
-// Creates nothing. Throws StoreError when the choice cannot be made.
+// The option and the environment resolve against the current folder, as command lines do.
+// Creates nothing. Throws StoreChoiceError or StoreError when the choice cannot be made.
 StoreChoice chosenStore(const StartOptions& options);
 
 // The start-up notice for a store folder that cannot be used.
@@ -32,9 +53,15 @@ struct StoreOpening {
     std::optional<Notice> refusal;
 };
 
+// The folder, inside the user's data folder, that keeps this PC's login when the store is
+// elsewhere: named after the host, since lab PCs often share one home folder.
+std::string seatFolderName(const QString& hostName);
+
 // The store the windows work on. A folder named by the lab keeps the students' records
-// shared while each seat keeps its own login in the user's data folder. Nothing is created
-// in a named folder and no permission of it is changed.
-StoreOpening openStoreForWindows(const StoreChoice& choice);
+// shared while each seat (this user on this PC) keeps its own login in the user's data
+// folder, under seatFolderName(hostName). Nothing is created in a named folder and no
+// permission of it is changed.
+StoreOpening openStoreForWindows(const StoreChoice& choice,
+                                 const QString& hostName = QSysInfo::machineHostName());
 
 }  // namespace trigtest

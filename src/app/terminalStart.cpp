@@ -4,10 +4,10 @@
 #include <QString>
 #include <cstdio>
 
+#include <stdexcept>
 #include "app/applicationSetup.h"
 #include "app/storeChoice.h"
 #include "report/exportReport.h"
-#include "store/StoreError.h"
 
 namespace trigtest {
 
@@ -22,7 +22,7 @@ int exportToFile(const StartOptions& options) {
     StoreChoice choice;
     try {
         choice = chosenStore(options);
-    } catch (const StoreError& error) {
+    } catch (const std::runtime_error& error) {  // StoreError or StoreChoiceError
         printLine(stderr, QString::fromStdString(error.what()));
         return 1;
     }

@@ -3,12 +3,12 @@
 #include <QApplication>
 #include <QGuiApplication>
 
+#include <stdexcept>
 #include "app/applicationSetup.h"
 #include "app/seatLock.h"
 #include "app/startOptions.h"
 #include "app/storeChoice.h"
 #include "app/terminalStart.h"
-#include "store/StoreError.h"
 #include "ui/AppContext.h"
 #include "ui/NoticePresenter.h"
 #include "ui/Program.h"
@@ -23,7 +23,7 @@ namespace {
 std::optional<StoreChoice> chosenStoreOrNotice(const StartOptions& options, NoticePresenter& presenter) {
     try {
         return chosenStore(options);
-    } catch (const StoreError& error) {
+    } catch (const std::runtime_error& error) {  // StoreError or StoreChoiceError
         presenter.present({error.what(), "Ошибка запуска"}, nullptr);
         return std::nullopt;
     }

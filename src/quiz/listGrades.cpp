@@ -49,7 +49,7 @@ HistoryOutcome listGrades(RecordStore& store) {
             atLogin = !atLogin;
             return true;
         });
-    } catch (const StoreError& e) {
+    } catch (const std::exception& e) {
         outcome.lines.resize(1);
         outcome.notice = storeFailureNotice(e);
     }

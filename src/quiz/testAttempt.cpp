@@ -133,7 +133,7 @@ FinishOutcome finishTest(RecordStore& store, int variantNumber, bool graded, con
                               "своих оценок или пройти тест ещё раз.",
                           "Конец  тестирования", Notice::Buttons::OkCancel};
         outcome.graded = true;
-    } catch (const StoreError& e) {
+    } catch (const std::exception& e) {
         outcome.notice = storeFailureNotice(e);
     }
     return outcome;

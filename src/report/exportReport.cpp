@@ -1,7 +1,5 @@
 #include "report/exportReport.h"
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <system_error>
 
@@ -9,6 +7,8 @@
 #include "report/csv.h"
 #include "report/saveFile.h"
 #include "store/StoreError.h"
+#include "store/platform/fileSystem.h"
+#include "store/storeFiles.h"
 
 namespace trigtest {
 
@@ -27,23 +27,33 @@ std::vector<CsvRow> reportRows(Report report, const ReportSnapshot& snapshot) {
 
 namespace {
 
-// A table saved into the store folder could take the place of a store file and its records.
-bool insideStoreFolder(const RecordStore& store, const std::string& target) {
+// A table saved into the store or seat folder could take the place of a store file and its
+// records. Judged on the file the write will replace: links and ".." resolved, and a second
+// name (a hard link) of a store file counts as the store file.
+bool replacesStoreFile(const RecordStore& store, const std::string& target) {
     namespace fs = std::filesystem;
     std::error_code ec;
-    const fs::path folder = fs::weakly_canonical(fs::absolute(pathFromUtf8(target), ec).parent_path(), ec);
+    const fs::path absolute = fs::absolute(pathFromUtf8(target), ec);
+    if (ec) return false;
+    const fs::path real = fs::weakly_canonical(absolute, ec);
     if (ec) return false;
     for (const fs::path& storeFolder : {store.directory(), store.seatDirectory()}) {
-        if (fs::equivalent(folder, storeFolder, ec) && !ec) return true;
+        if (fs::equivalent(real.parent_path(), storeFolder, ec) && !ec) return true;
+    }
+    detail::FileIdentity written;
+    if (detail::identify(real, written)) return false;
+    std::vector<fs::path> storeFiles{store.directory() / RecordStore::lockFileName};
+    for (const char* file : files::all) storeFiles.push_back(store.pathOf(file));
+    for (const fs::path& file : storeFiles) {
+        detail::FileIdentity identity;
+        if (!detail::identify(file, identity) && identity == written) return true;
     }
     return false;
 }
 
-}  // namespace
-
-ExportOutcome exportReport(RecordStore& store, Report report, const std::string& target) {
+ExportOutcome writeReport(RecordStore& store, Report report, const std::string& target) {
     ExportOutcome outcome;
-    if (target != "-" && insideStoreFolder(store, target)) {
+    if (target != "-" && replacesStoreFile(store, target)) {
         outcome.error = "Не удалось записать файл «" + target +
                         "»: таблицу нельзя сохранить в папку с файлами программы, выберите другую папку.";
         return outcome;
@@ -51,15 +61,14 @@ ExportOutcome exportReport(RecordStore& store, Report report, const std::string&
     ReportSnapshot snapshot;
     try {
         snapshot = readReportSnapshot(store);
-    } catch (const StoreError& error) {
-        outcome.error =
-            "Не удалось прочитать результаты из папки «" + utf8Of(store.directory()) + "». " + error.what();
+    } catch (const std::exception& error) {
+        outcome.error = "Не удалось прочитать результаты из папки «" + utf8Of(store.directory()) + "». " +
+                        asStoreError(error).what();
         return outcome;
     }
     const std::vector<CsvRow> rows = reportRows(report, snapshot);
     const std::string bytes = csvTable(rows);
-    const auto problem =
-        target == "-" ? writeToDescriptor(STDOUT_FILENO, bytes) : saveFile(pathFromUtf8(target), bytes);
+    const auto problem = target == "-" ? writeToStandardOutput(bytes) : saveFile(pathFromUtf8(target), bytes);
     if (problem) {
         outcome.error = (target == "-" ? std::string("Не удалось вывести таблицу в стандартный вывод")
                                        : "Не удалось записать файл «" + target + "»") +
@@ -70,6 +79,18 @@ ExportOutcome exportReport(RecordStore& store, Report report, const std::string&
     outcome.rows = rows.size() - 1;
     outcome.grades = countGrades(snapshot.results);
     return outcome;
+}
+
+}  // namespace
+
+ExportOutcome exportReport(RecordStore& store, Report report, const std::string& target) {
+    try {
+        return writeReport(store, report, target);
+    } catch (const std::exception& error) {
+        ExportOutcome outcome;
+        outcome.error = asStoreError(error).what();
+        return outcome;
+    }
 }
 
 }  // namespace trigtest

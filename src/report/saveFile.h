@@ -12,7 +12,7 @@ namespace trigtest {
 // pipe, /dev/stdout) is written in place. Returns the Russian reason on failure.
 std::optional<std::string> saveFile(const std::filesystem::path& target, std::string_view bytes);
 
-// Writes bytes to an open descriptor (standard output); the Russian reason on failure.
-std::optional<std::string> writeToDescriptor(int fd, std::string_view bytes);
+// Writes bytes to standard output; the Russian reason on failure.
+std::optional<std::string> writeToStandardOutput(std::string_view bytes);
 
 }  // namespace trigtest

@@ -1,23 +1,15 @@
 #include "store/RecordStore.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 #include <thread>
 #include <utility>
 
 #include "store/codepage.h"
-#include "store/openStoreFile.h"
+#include "store/platform/fileSystem.h"
 #include "store/storeFiles.h"
-#include "store/writeAll.h"
 
 namespace trigtest {
 
@@ -25,69 +17,22 @@ namespace {
 
 using Kind = StoreError::Kind;
 
-// Closes the descriptor on every path out of an operation.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    ~FileDescriptor() {
-        if (m_fd >= 0) ::close(m_fd);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
+using detail::FsCode;
+using detail::FsError;
 
-    int get() const { return m_fd; }
-    bool valid() const { return m_fd >= 0; }
-    // Closing can report a late write error, so writers check it.
-    int close() {
-        const int result = ::close(m_fd);
-        m_fd = -1;
-        return result;
-    }
-
-private:
-    int m_fd;
-};
-
-constexpr mode_t fileMode = detail::storeFileMode;
 constexpr const char* symlinkReason = "это символьная ссылка";
 
-int syncedWrite(int fd, std::string_view bytes) {
-    if (const int error = writeAll(fd, bytes)) return error;
-    while (::fdatasync(fd) != 0) {
-        if (errno != EINTR) return errno;
-    }
-    return 0;
+// A store file that could not be opened; a link in its place is refused as such.
+StoreError openFailure(const std::string& name, const FsError& error) {
+    if (error.code == FsCode::NotFound) return StoreError(Kind::Missing, name, "");
+    if (error.code == FsCode::NotRegular) return StoreError(Kind::Unusable, name, error.reason);
+    return StoreError(Kind::Open, name, error.code == FsCode::Link ? symlinkReason : error.reason);
 }
 
-// The whole file from the descriptor's current offset.
-std::string readAll(int fd, const std::string& name) {
-    std::string bytes;
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && info.st_size > 0) bytes.reserve(static_cast<std::size_t>(info.st_size));
-    char buffer[65536];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            throw StoreError(Kind::Read, name, systemReason(errno));
-        }
-        if (got == 0) break;
-        bytes.append(buffer, static_cast<std::size_t>(got));
-    }
-    return bytes;
-}
-
-// rename would replace a link itself, yet a link in place of a store file is somebody else's
-// arrangement: leave it alone.
-void refuseLink(const std::filesystem::path& path, const std::string& name) {
-    struct stat existing {};
-    if (::lstat(path.c_str(), &existing) == 0 && S_ISLNK(existing.st_mode))
-        throw StoreError(Kind::Rename, name, symlinkReason);
-}
-
-// A store file that could not be opened for writing; ELOOP there means a link in its place.
-StoreError openFailure(const std::string& name, int error) {
-    return StoreError(Kind::Open, name, error == ELOOP ? symlinkReason : systemReason(error));
+std::string sizeText(std::uint64_t bytes) {
+    if (bytes >= (1U << 20) && bytes % (1U << 20) == 0) return std::to_string(bytes >> 20) + " МБ";
+    if (bytes >= (1U << 10) && bytes % (1U << 10) == 0) return std::to_string(bytes >> 10) + " КБ";
+    return std::to_string(bytes) + " байт";
 }
 
 constexpr const char* badSequenceReason = "значение содержит неверную последовательность байтов";
@@ -184,6 +129,9 @@ RecordStore::RecordStore(RecordStore&& other) noexcept
     : m_directory(std::move(other.m_directory)),
       m_seatDirectory(std::move(other.m_seatDirectory)),
       m_faultHook(std::move(other.m_faultHook)),
+      m_ownerOnlyFiles(other.m_ownerOnlyFiles),
+      m_fileSizeLimit(other.m_fileSizeLimit),
+      m_lineLimit(other.m_lineLimit),
       m_lockTimeout(other.m_lockTimeout),
       m_lockFile(std::move(other.m_lockFile)) {}
 
@@ -195,6 +143,10 @@ const std::filesystem::path& RecordStore::seatDirectory() const {
 
 std::filesystem::path RecordStore::pathOf(std::string_view file) const {
     return (file == files::currentUser ? seatDirectory() : m_directory) / file;
+}
+
+detail::FileSharing RecordStore::sharing() const {
+    return m_ownerOnlyFiles ? detail::FileSharing::OwnerOnly : detail::FileSharing::OwnerAndGroup;
 }
 
 StoreLock::~StoreLock() {
@@ -214,17 +166,28 @@ StoreLock RecordStore::lock(LockMode mode) {
     }
     const std::filesystem::path path = m_directory / lockFileName;
     const bool exclusive = mode == LockMode::Exclusive;
+    // A reader needs the lock file only open for reading: a store one may only read is read.
+    if (m_lockFile.isOpen() && exclusive && !m_lockFile.isWritable()) m_lockFile.close();
     const auto deadline = std::chrono::steady_clock::now() + m_lockTimeout;
     auto pause = std::chrono::milliseconds(1);
     bool reopened = false;
+    bool withoutLockFile = false;
     int moved = 0;
     for (;;) {
         if (!m_lockFile.isOpen()) {
-            if (const int error = m_lockFile.open(path))
-                throw StoreError(Kind::Open, lockFileName,
-                                 error == ELOOP ? symlinkReason : systemReason(error));
+            FsError error = m_lockFile.open(path, exclusive, sharing());
+            if (error.code == FsCode::NotFound && !exclusive) {
+                error = m_lockFile.open(path, true, sharing());
+                // No copy has ever written here through the lock, and none can: read without it.
+                // The reading rules leave out an unfinished tail all the same.
+                if (error.code == FsCode::Denied) {
+                    withoutLockFile = true;
+                    break;
+                }
+            }
+            if (error) throw openFailure(lockFileName, error);
         }
-        int error = 0;
+        FsError error;
         const auto attempt = m_lockFile.tryLock(exclusive, error);
         if (attempt == detail::LockFile::Attempt::Locked) {
             // Deleted or replaced while we held it open: lock the file that is there now. Only
@@ -238,14 +201,18 @@ StoreLock RecordStore::lock(LockMode mode) {
         if (attempt == detail::LockFile::Attempt::Failed) {
             m_lockFile.close();
             // A descriptor gone stale (a share that reconnected) works again once reopened.
-            if (reopened) throw StoreError(Kind::Open, lockFileName, systemReason(error));
+            if (reopened) throw StoreError(Kind::Open, lockFileName, error.reason);
             reopened = true;
             continue;
         }
-        if (std::chrono::steady_clock::now() >= deadline) throw StoreError(Kind::Busy, lockFileName, "");
+        if (std::chrono::steady_clock::now() >= deadline) {
+            m_lockFile.giveUp();
+            throw StoreError(Kind::Busy, lockFileName, "");
+        }
         std::this_thread::sleep_for(pause);
         pause = std::min(pause * 2, std::chrono::milliseconds(20));
     }
+    m_withoutLockFile = withoutLockFile;
     m_lockMode = mode;
     m_lockDepth = 1;
     StoreLock held(this);
@@ -255,6 +222,10 @@ StoreLock RecordStore::lock(LockMode mode) {
 
 void RecordStore::unlock() {
     if (--m_lockDepth > 0) return;
+    if (m_withoutLockFile) {
+        m_withoutLockFile = false;
+        return;
+    }
     // Closing the file drops its lock too: a failed unlock must not keep the others out.
     if (!m_lockFile.unlock()) m_lockFile.close();
 }
@@ -266,21 +237,14 @@ void RecordStore::removeLeftovers() const {
 }
 
 void RecordStore::removeLeftoversIn(const std::filesystem::path& directory) const {
-    // Under the exclusive lock nobody is in the middle of a replace: any ".NAME.XXXXXX" of a
-    // store file is what a crash or power cut left behind.
-    DIR* dir = ::opendir(directory.c_str());
-    if (!dir) return;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string_view name(entry->d_name);
-        for (const char* file : files::all) {
-            const std::size_t length = std::strlen(file);
-            if (name.size() == length + 8 && name[0] == '.' && name.substr(1, length) == file &&
-                name[length + 1] == '.') {
-                ::unlinkat(::dirfd(dir), entry->d_name, 0);
-            }
-        }
-    }
-    ::closedir(dir);
+    // Under the exclusive lock nobody is in the middle of a replace: a temporary of a store file
+    // is what a crash or power cut left behind.
+    detail::removeTemporaries(directory,
+                              std::vector<std::string>(std::begin(files::all), std::end(files::all)));
+}
+
+void RecordStore::removeSeatLeftovers() const {
+    detail::removeTemporaries(seatDirectory(), {files::currentUser});
 }
 
 void RecordStore::checkpoint(Operation op, std::string_view file) const {
@@ -288,77 +252,143 @@ void RecordStore::checkpoint(Operation op, std::string_view file) const {
 }
 
 bool RecordStore::exists(std::string_view file) const {
-    struct stat info {};
-    return ::stat(pathOf(file).c_str(), &info) == 0;
+    const FsError error = detail::lookUp(pathOf(file));
+    if (error.code == FsCode::NotFound) return false;
+    if (error) throw StoreError(Kind::Open, std::string(file), error.reason);
+    return true;
+}
+
+detail::File RecordStore::openFile(std::string_view file, detail::FileAccess access, bool create) const {
+    FsError error;
+    detail::File opened = detail::File::open(pathOf(file), access, create, sharing(), error);
+    if (error) throw openFailure(std::string(file), error);
+    return opened;
+}
+
+void RecordStore::checkSize(const detail::File& opened, std::string_view file) const {
+    std::uint64_t size = 0;
+    if (FsError error = opened.size(size)) throw StoreError(Kind::Read, std::string(file), error.reason);
+    if (size > m_fileSizeLimit)
+        throw StoreError(Kind::Unusable, std::string(file), "файл больше " + sizeText(m_fileSizeLimit));
+}
+
+void RecordStore::scanLines(std::string_view file, const std::function<bool(std::string_view)>& visit) const {
+    detail::File opened = openFile(file, detail::FileAccess::Read, false);
+    scanLines(opened, file, visit);
+}
+
+void RecordStore::scanLines(detail::File& opened, std::string_view file,
+                            const std::function<bool(std::string_view)>& visit) const {
+    const std::string name(file);
+    checkSize(opened, file);
+    const auto tooLong = [&] {
+        return StoreError(Kind::Unusable, name, "в файле есть строка длиннее " + sizeText(m_lineLimit));
+    };
+    const auto checkLines = [&](std::string_view block) {
+        for (std::size_t pos = 0; pos < block.size();) {
+            const void* found = std::memchr(block.data() + pos, '\n', block.size() - pos);
+            const std::size_t end =
+                found ? static_cast<std::size_t>(static_cast<const char*>(found) - block.data())
+                      : block.size();
+            if (end - pos > m_lineLimit + 1) throw tooLong();
+            pos = end + 1;
+        }
+    };
+    std::string pending;
+    std::uint64_t total = 0;
+    std::vector<char> buffer(std::max<std::size_t>(65536, m_lineLimit + 2));
+    for (;;) {
+        std::size_t got = 0;
+        if (FsError error = opened.read(buffer.data(), buffer.size(), got))
+            throw StoreError(Kind::Read, name, error.reason);
+        total += got;
+        // The file grew past the limit while it was read.
+        if (total > m_fileSizeLimit)
+            throw StoreError(Kind::Unusable, name, "файл больше " + sizeText(m_fileSizeLimit));
+        if (got == 0) {
+            checkLines(pending);
+            if (!pending.empty()) visit(pending);
+            return;
+        }
+        pending.append(buffer.data(), got);
+        const std::size_t last = pending.rfind('\n');
+        if (last == std::string::npos) {
+            if (pending.size() > m_lineLimit + 1) throw tooLong();
+            continue;
+        }
+        const std::string_view whole(pending.data(), last + 1);
+        checkLines(whole);
+        if (!visit(whole)) return;
+        pending.erase(0, last + 1);
+        if (pending.size() > m_lineLimit + 1) throw tooLong();
+    }
 }
 
 std::string RecordStore::readRaw(std::string_view file) const {
-    const std::string name(file);
-    FileDescriptor fd(::open(pathOf(file).c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd.valid()) {
-        const int error = errno;
-        throw StoreError(error == ENOENT ? Kind::Missing : Kind::Open, name,
-                         error == ENOENT ? std::string() : systemReason(error));
-    }
-    return readAll(fd.get(), name);
+    std::string bytes;
+    scanLines(file, [&](std::string_view block) {
+        bytes.append(block);
+        return true;
+    });
+    return bytes;
 }
 
 void RecordStore::appendRaw(std::string_view file, const std::string& line) {
     const std::string name(file);
-    FileDescriptor fd(detail::openStoreFile(pathOf(file).c_str(), O_RDWR | O_APPEND, true));
-    if (!fd.valid()) throw openFailure(name, errno);
-
-    struct stat info {};
-    if (::fstat(fd.get(), &info) != 0) throw StoreError(Kind::Read, name, systemReason(errno));
-    const off_t originalSize = info.st_size;
+    detail::File opened = openFile(file, detail::FileAccess::Append, true);
+    checkSize(opened, file);
+    std::uint64_t originalSize = 0;
+    if (FsError error = opened.size(originalSize)) throw StoreError(Kind::Read, name, error.reason);
 
     // A last line written by another program without its line end would swallow ours.
     std::string bytes = line;
     if (originalSize > 0) {
         char last = '\n';
-        ssize_t got = 0;
-        do {
-            got = ::pread(fd.get(), &last, 1, originalSize - 1);
-        } while (got < 0 && errno == EINTR);
-        if (got < 0) throw StoreError(Kind::Read, name, systemReason(errno));
-        // Nothing read sets no errno: another program cut the file short just now.
+        std::size_t got = 0;
+        if (FsError error = opened.readAt(originalSize - 1, &last, 1, got))
+            throw StoreError(Kind::Read, name, error.reason);
+        // Nothing read: another program cut the file short just now.
         if (got == 0) throw StoreError(Kind::Read, name, "файл стал короче во время чтения");
         if (last != '\n') bytes.insert(0, "\r\n");
     }
 
-    if (const int error = syncedWrite(fd.get(), bytes)) {
-        // Leave no half line behind (a full disk can take part of a write).
-        if (::ftruncate(fd.get(), originalSize) != 0) {
-            // Nothing more can be done; the error below is what the caller needs to know.
-        }
-        throw StoreError(Kind::Write, name, systemReason(error));
+    FsError error = opened.write(bytes);
+    if (!error) error = opened.sync();
+    if (error) {
+        // Leave no half line behind (a full disk can take part of a write). Should the cut fail
+        // too, nothing more can be done; the error below is what the caller needs to know.
+        (void)opened.truncate(originalSize);
+        throw StoreError(Kind::Write, name, error.reason);
     }
-    if (fd.close() != 0) throw StoreError(Kind::Write, name, systemReason(errno));
+    if (FsError closed = opened.close()) throw StoreError(Kind::Write, name, closed.reason);
 }
 
 void RecordStore::ensureFileExists(std::string_view file) {
     checkpoint(Operation::EnsureFileExists, file);
-    FileDescriptor fd(detail::openStoreFile(pathOf(file).c_str(), O_WRONLY, true));
-    if (!fd.valid()) throw openFailure(std::string(file), errno);
+    openFile(file, detail::FileAccess::ReadWrite, true);
 }
 
 std::size_t RecordStore::forEachValue(std::string_view file, std::optional<std::size_t> n,
                                       const std::function<bool(std::string_view)>& visit) {
     checkpoint(Operation::ReadValues, file);
-    std::string bytes = readRaw(file);
-    if (!isAscii(bytes)) bytes = codepage::toUtf8(bytes);
-
-    const std::string_view all(bytes);
     const std::size_t limit = n.value_or(static_cast<std::size_t>(-1));
     std::size_t count = 0;
-    std::size_t pos = 0;
-    while (count < limit && pos < all.size()) {
-        std::size_t newline = all.find('\n', pos);
-        if (newline == std::string_view::npos) newline = all.size();
-        ++count;
-        if (!visit(trimmed(all.substr(pos, newline - pos)))) break;
-        pos = newline + 1;
-    }
+    std::string converted;
+    scanLines(file, [&](std::string_view block) {
+        if (!isAscii(block)) {
+            converted = codepage::toUtf8(block);
+            block = converted;
+        }
+        std::size_t pos = 0;
+        while (count < limit && pos < block.size()) {
+            std::size_t newline = block.find('\n', pos);
+            if (newline == std::string_view::npos) newline = block.size();
+            ++count;
+            if (!visit(trimmed(block.substr(pos, newline - pos)))) return false;
+            pos = newline + 1;
+        }
+        return count < limit;
+    });
     return count;
 }
 
@@ -429,78 +459,80 @@ void RecordStore::replaceFile(std::string_view file, const std::vector<StoreValu
     checkpoint(Operation::ReplaceFile, file);
     std::string content;
     for (const StoreValue& value : values) content += encodedLine(file, value);
-    writeReplacement(file, content);
+    writeReplacement(file, content, true);
 }
 
-void RecordStore::writeReplacement(std::string_view file, const std::string& content) {
-    const std::string name(file);
-    // Write a sibling and rename it over the target, so the file is never missing or half written.
-    const std::filesystem::path target = pathOf(file);
-    refuseLink(target, name);
-    std::string temp = (target.parent_path() / ("." + name + ".XXXXXX")).string();
-    FileDescriptor fd(::mkostemp(temp.data(), O_CLOEXEC));
-    if (!fd.valid()) throw StoreError(Kind::Open, name, systemReason(errno));
-    const auto fail = [&](Kind kind, int error) {
-        ::unlink(temp.c_str());
-        throw StoreError(kind, name, systemReason(error));
-    };
-    if (::fchmod(fd.get(), fileMode) != 0) fail(Kind::Write, errno);
-    if (const int error = syncedWrite(fd.get(), content)) fail(Kind::Write, error);
-    if (fd.close() != 0) fail(Kind::Write, errno);
-    if (::rename(temp.c_str(), target.c_str()) != 0) fail(Kind::Rename, errno);
+void RecordStore::rewriteCounter(std::string_view file, long long value) {
+    checkpoint(Operation::ReplaceFile, file);
+    writeReplacement(file, numberLine(value) + "\r\n", false);
+}
 
-    // Make the rename itself durable; a failure here loses nothing already renamed.
-    FileDescriptor dir(::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.valid()) ::fsync(dir.get());
+void RecordStore::writeReplacement(std::string_view file, const std::string& content, bool durable) {
+    const std::string name(file);
+    const std::filesystem::path target = pathOf(file);
+    // rename would replace a link itself, yet a link in place of a store file is somebody
+    // else's arrangement: leave it alone.
+    if (detail::isLink(target)) throw StoreError(Kind::Rename, name, symlinkReason);
+    const FsError error = detail::replaceFile(target, content, sharing(), durable);
+    if (error.code == FsCode::NotRegular) throw StoreError(Kind::Unusable, name, error.reason);
+    if (error.code == FsCode::Link) throw StoreError(Kind::Rename, name, symlinkReason);
+    if (error) throw StoreError(Kind::Write, name, error.reason);
 }
 
 void RecordStore::deleteFile(std::string_view file) {
     checkpoint(Operation::DeleteFile, file);
-    if (::unlink(pathOf(file).c_str()) != 0 && errno != ENOENT) {
-        throw StoreError(Kind::Delete, std::string(file), systemReason(errno));
-    }
+    const FsError error = detail::removeFile(pathOf(file));
+    if (error.code == FsCode::NotRegular) throw StoreError(Kind::Unusable, std::string(file), error.reason);
+    if (error.code == FsCode::Link) throw StoreError(Kind::Delete, std::string(file), symlinkReason);
+    if (error && error.code != FsCode::NotFound)
+        throw StoreError(Kind::Delete, std::string(file), error.reason);
 }
 
 std::size_t RecordStore::keepFirstValues(std::string_view file, std::size_t n) {
     checkpoint(Operation::KeepFirstValues, file);
     const std::string name(file);
-    // One descriptor for reading and cutting, so what is cut is the file that was read.
-    const std::string path = pathOf(file).string();
-    int opened = detail::openStoreFile(path.c_str(), O_RDWR, false);
-    int writeError = 0;
+    // One open file for reading and cutting, so what is cut is the file that was read.
+    FsError error;
+    detail::File opened =
+        detail::File::open(pathOf(file), detail::FileAccess::ReadWrite, false, sharing(), error);
+    FsError writeError;
     // A file that needs no cut may well be read-only.
-    if (opened < 0 && (errno == EACCES || errno == EROFS)) {
-        writeError = errno;
-        opened = detail::openStoreFile(path.c_str(), O_RDONLY, false);
+    if (error.code == FsCode::Denied) {
+        writeError = error;
+        opened = detail::File::open(pathOf(file), detail::FileAccess::Read, false, sharing(), error);
     }
-    if (opened < 0 && errno == ENOENT) throw StoreError(Kind::Missing, name, "");
-    if (opened < 0) throw openFailure(name, errno);
-    FileDescriptor fd(opened);
-    const std::string bytes = readAll(fd.get(), name);
+    if (error) throw openFailure(name, error);
+    std::string bytes;
+    scanLines(opened, file, [&](std::string_view block) {
+        bytes.append(block);
+        return true;
+    });
     const std::size_t cut = endOfLine(bytes, n);
     if (cut == std::string::npos) return lineCount(bytes);
-    if (writeError != 0) throw StoreError(Kind::Write, name, systemReason(writeError));
-    if (::ftruncate(fd.get(), static_cast<off_t>(cut)) != 0)
-        throw StoreError(Kind::Write, name, systemReason(errno));
-    while (::fdatasync(fd.get()) != 0) {
-        if (errno != EINTR) throw StoreError(Kind::Write, name, systemReason(errno));
-    }
+    if (writeError) throw StoreError(Kind::Write, name, writeError.reason);
+    if (FsError failed = opened.truncate(cut)) throw StoreError(Kind::Write, name, failed.reason);
+    if (FsError failed = opened.sync()) throw StoreError(Kind::Write, name, failed.reason);
     return n;
 }
 
 std::size_t RecordStore::countValues(std::string_view file) {
     checkpoint(Operation::ReadValues, file);
+    std::size_t count = 0;
     try {
-        return lineCount(readRaw(file));
+        scanLines(file, [&](std::string_view block) {
+            count += lineCount(block);
+            return true;
+        });
     } catch (const StoreError& error) {
         if (error.kind() == Kind::Missing) return 0;
         throw;
     }
+    return count;
 }
 
 void RecordStore::replaceValue(std::string_view file, std::size_t position, const StoreValue& value) {
     checkpoint(Operation::ReplaceValue, file);
-    refuseLink(pathOf(file), std::string(file));
+    if (detail::isLink(pathOf(file))) throw StoreError(Kind::Rename, std::string(file), symlinkReason);
     const std::string bytes = readRaw(file);
     const std::size_t begin = position <= 1 ? 0 : endOfLine(bytes, position - 1);
     if (position == 0 || begin == std::string::npos) {
@@ -509,7 +541,7 @@ void RecordStore::replaceValue(std::string_view file, std::size_t position, cons
     std::size_t end = bytes.find('\n', begin);
     end = end == std::string::npos ? bytes.size() : end + 1;
     std::string content = bytes.substr(0, begin) + encodedLine(file, value) + bytes.substr(end);
-    writeReplacement(file, content);
+    writeReplacement(file, content, true);
 }
 
 std::optional<std::string> RecordStore::problemWith(std::string_view value) {

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -12,6 +13,7 @@
 
 #include "store/StoreError.h"
 #include "store/StoreLock.h"
+#include "store/platform/fileSystem.h"
 
 namespace trigtest {
 
@@ -62,6 +64,24 @@ public:
     void setLockTimeout(std::chrono::milliseconds timeout) { m_lockTimeout = timeout; }
     static constexpr const char* lockFileName = "trigtest.lock";
 
+    // Files are created for the owner and the group (a lab's shared folder) unless set: the
+    // per-user default folder keeps its files to their owner.
+    void setOwnerOnlyFiles(bool ownerOnly) { m_ownerOnlyFiles = ownerOnly; }
+
+    // Far beyond what a school writes in a lifetime; a larger file or line is damage, reported
+    // before it is read. Tests lower them.
+    static constexpr std::uint64_t defaultFileSizeLimit = 256ULL << 20;
+    static constexpr std::size_t defaultLineLimit = 64U << 10;
+    void setSizeLimits(std::uint64_t fileBytes, std::size_t lineBytes) {
+        m_fileSizeLimit = fileBytes;
+        m_lineLimit = lineBytes;
+    }
+
+    // Removes what an interrupted replace of fam.erm left in the seat's folder. For the start of
+    // a seat, while it holds the seat's lock: no other copy of this seat can be writing there.
+    void removeSeatLeftovers() const;
+
+    // False only when the file does not exist; a file that cannot be looked at throws.
     bool exists(std::string_view file) const;
 
     // Creates the file empty when it is missing; an existing file is left unchanged.
@@ -95,6 +115,10 @@ public:
     // new one, never a half-written or missing one.
     void replaceFile(std::string_view file, const std::vector<StoreValue>& values);
 
+    // The same for a counter: written again from the records whenever it disagrees with them,
+    // so it needs no sync of its own.
+    void rewriteCounter(std::string_view file, long long value);
+
     // Removes the file; a file that is already gone is no error.
     void deleteFile(std::string_view file);
 
@@ -122,17 +146,28 @@ private:
     void removeLeftoversIn(const std::filesystem::path& directory) const;
 
     void checkpoint(Operation op, std::string_view file) const;
+    detail::FileSharing sharing() const;
+    detail::File openFile(std::string_view file, detail::FileAccess access, bool create) const;
+    void checkSize(const detail::File& opened, std::string_view file) const;
+    // Hands each line of the file, raw, to visit, a block of whole lines at a time; checks the limits.
+    void scanLines(std::string_view file, const std::function<bool(std::string_view block)>& visit) const;
+    void scanLines(detail::File& opened, std::string_view file,
+                   const std::function<bool(std::string_view block)>& visit) const;
     std::string readRaw(std::string_view file) const;
     void appendRaw(std::string_view file, const std::string& cp1251Line);
-    void writeReplacement(std::string_view file, const std::string& cp1251Content);
+    void writeReplacement(std::string_view file, const std::string& cp1251Content, bool durable);
 
     std::filesystem::path m_directory;
     std::filesystem::path m_seatDirectory;
     FaultHook m_faultHook;
+    bool m_ownerOnlyFiles = false;
+    std::uint64_t m_fileSizeLimit = defaultFileSizeLimit;
+    std::size_t m_lineLimit = defaultLineLimit;
 
     std::chrono::milliseconds m_lockTimeout{10000};
     detail::LockFile m_lockFile;
     int m_lockDepth = 0;
+    bool m_withoutLockFile = false;  // a shared lock on a folder that never had a lock file
     LockMode m_lockMode = LockMode::Shared;
 };
 

@@ -1,7 +1,9 @@
 #include "store/StoreError.h"
 
-#include <cerrno>
+#include <new>
 #include <string>
+
+#include "store/platform/fileSystem.h"
 
 namespace trigtest {
 
@@ -33,6 +35,7 @@ std::string describe(StoreError::Kind kind, const std::string& file, const std::
             text = "Файл " + name + " повреждён";
             break;
         case StoreError::Kind::BadCounter:
+        case StoreError::Kind::Unusable:
             text = "Файл " + name + " повреждён";
             break;
         case StoreError::Kind::BadValue:
@@ -42,6 +45,9 @@ std::string describe(StoreError::Kind kind, const std::string& file, const std::
             return "Файлы программы заняты другой копией программы. Попробуйте ещё раз.";
         case StoreError::Kind::Damaged:
             text = "Файлы программы повреждены";
+            break;
+        case StoreError::Kind::Failed:
+            text = "Не удалось выполнить действие с файлами программы";
             break;
     }
     if (!reason.empty()) text += ": " + reason;
@@ -56,93 +62,16 @@ StoreError::StoreError(Kind kind, std::string file, std::string reason)
       m_file(std::move(file)),
       m_reason(std::move(reason)) {}
 
-std::string systemReason(int errorNumber) {
-    // Never strerror: its text follows the system's language, and a Russian box with an
-    // English reason in it is no help to a student.
-    switch (errorNumber) {
-        case ENOENT:
-            return "нет такого файла или папки";
-        case EACCES:
-        case EPERM:
-            return "нет прав доступа";
-        case ENOSPC:
-            return "на диске нет места";
-#ifdef EDQUOT
-        case EDQUOT:
-            return "превышена дисковая квота";
-#endif
-        case EROFS:
-            return "диск доступен только для чтения";
-        case EISDIR:
-            return "на этом месте находится папка";
-        case ENOTDIR:
-            return "путь к файлу проходит через файл, а не папку";
-        case EIO:
-            return "ошибка ввода-вывода";
-        case EMFILE:
-        case ENFILE:
-            return "открыто слишком много файлов";
-        case EBUSY:
-            return "файл занят";
-        case EFBIG:
-            return "файл слишком большой";
-        case ELOOP:
-            return "в пути слишком много символьных ссылок";
-        case ENAMETOOLONG:
-            return "слишком длинное имя файла или путь";
-        case ETXTBSY:
-            return "файл занят другой программой";
-        case EAGAIN:
-#if EWOULDBLOCK != EAGAIN
-        case EWOULDBLOCK:
-#endif
-            return "ресурс временно недоступен";
-        case ENOLCK:
-            return "папка не поддерживает блокировку файлов";
-#ifdef ESTALE
-        case ESTALE:
-            return "сетевая папка больше не доступна, подключите её заново";
-#endif
-        case EINTR:
-            return "операция прервана";
-        case ENOMEM:
-            return "не хватает памяти";
-        case EEXIST:
-            return "файл уже существует";
-        case ENOTEMPTY:
-            return "папка не пуста";
-        case EXDEV:
-            return "файлы находятся на разных дисках";
-        case EINVAL:
-            return "недопустимое действие для этого файла";
-        case EOVERFLOW:
-            return "файл слишком большой";
-        case EBADF:
-            return "файл закрыт или открыт не для записи";
-        case EOPNOTSUPP:
-#if ENOTSUP != EOPNOTSUPP
-        case ENOTSUP:
-#endif
-            return "действие не поддерживается этой папкой";
-        case ENOSYS:
-            return "действие не поддерживается системой";
-        case ETIMEDOUT:
-            return "истекло время ожидания ответа";
-        case ENETDOWN:
-        case ENETUNREACH:
-        case EHOSTUNREACH:
-            return "сеть недоступна";
-        case ECONNRESET:
-        case ECONNABORTED:
-        case ECONNREFUSED:
-            return "связь с сетевой папкой прервана";
-        case ENXIO:
-        case ENODEV:
-            return "устройство недоступно";
-        default:
-            return "системная ошибка " + std::to_string(errorNumber);
-    }
+std::string systemReason(int errorNumber) { return detail::reasonOf(errorNumber); }
+
+StoreError asStoreError(const std::exception& error) {
+    if (const auto* storeError = dynamic_cast<const StoreError*>(&error)) return *storeError;
+    const bool memory = dynamic_cast<const std::bad_alloc*>(&error) != nullptr;
+    return StoreError(StoreError::Kind::Failed, "",
+                      memory ? "не хватает памяти" : "внутренняя ошибка программы");
 }
+
+Notice storeFailureNotice(const std::exception& error) { return storeFailureNotice(asStoreError(error)); }
 
 Notice storeFailureNotice(const StoreError& error) {
     if (error.kind() == StoreError::Kind::Busy) return Notice{error.what(), "Файлы программы заняты"};

@@ -23,6 +23,8 @@ public:
         BadValue,    // a value the file format cannot hold (line break, NUL, not in Windows-1251)
         Busy,        // another copy of the program held the store's lock for too long
         Damaged,     // files that disagree beyond what one interrupted operation leaves
+        Unusable,    // not a regular file, or beyond the size limits: nothing is read from it
+        Failed,      // anything else that went wrong inside a store operation (memory ran out)
     };
 
     StoreError(Kind kind, std::string file, std::string reason);
@@ -42,5 +44,10 @@ std::string systemReason(int errorNumber);
 
 // The one message a window shows for a store failure.
 Notice storeFailureNotice(const StoreError& error);
+// Any exception out of the core as a store failure.
+StoreError asStoreError(const std::exception& error);
+// The same for any exception out of the core: a failed allocation or any other error ends the
+// operation with a message, never the program.
+Notice storeFailureNotice(const std::exception& error);
 
 }  // namespace trigtest

@@ -1,12 +1,10 @@
 #include "store/storeDirectory.h"
 
-#include <cerrno>
 #include <cstdlib>
 #include <system_error>
 
-#include <sys/stat.h>
-
 #include "store/StoreError.h"
+#include "store/platform/fileSystem.h"
 
 namespace trigtest {
 
@@ -31,10 +29,12 @@ std::filesystem::path defaultStoreDirectory() {
     if (ec) throw StoreError(StoreError::Kind::Open, dir.parent_path().string(), systemReason(ec.value()));
     // Passwords' hashes live here: made for the owner alone in the one call, so there is no
     // moment when others may look in. A folder that is already there keeps its permissions.
-    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
-        throw StoreError(StoreError::Kind::Open, dir.string(), systemReason(errno));
+    if (const detail::FsError error = detail::makePrivateFolder(dir);
+        error && error.code != detail::FsCode::Exists)
+        throw StoreError(StoreError::Kind::Open, dir.string(), error.reason);
     if (!fs::is_directory(dir, ec))
-        throw StoreError(StoreError::Kind::Open, dir.string(), systemReason(ec ? ec.value() : ENOTDIR));
+        throw StoreError(StoreError::Kind::Open, dir.string(),
+                         ec ? systemReason(ec.value()) : "путь к файлу проходит через файл, а не папку");
     return dir;
 }
 

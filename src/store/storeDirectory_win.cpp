@@ -8,7 +8,7 @@
 #include "common/utf8Path.h"
 #include "store/StoreError.h"
 #include "store/storeDirectory.h"
-#include "store/windowsReason.h"
+#include "store/platform/fileSystem.h"
 
 namespace trigtest {
 
@@ -29,7 +29,7 @@ std::filesystem::path knownFolder(const KNOWNFOLDERID& id, const char* name) {
 // Made when missing; a folder that is there keeps its access list (the installer's).
 std::filesystem::path madeFolder(const std::filesystem::path& folder) {
     if (!CreateDirectoryW(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
-        throw StoreError(StoreError::Kind::Open, utf8Of(folder), windowsReason(GetLastError()));
+        throw StoreError(StoreError::Kind::Open, utf8Of(folder), detail::reasonOf(static_cast<int>(GetLastError())));
     return folder;
 }
 

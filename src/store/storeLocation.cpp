@@ -1,6 +1,7 @@
 #include "store/storeLocation.h"
 
 #include "common/utf8Path.h"
+#include "store/platform/fileSystem.h"
 
 namespace trigtest {
 
@@ -13,6 +14,22 @@ StoreChoice chooseStoreDirectory(const std::optional<std::string>& option,
     if (given(environment)) return {pathFromUtf8(*environment), StoreSource::Environment};
     if (given(settings)) return {pathFromUtf8(*settings), StoreSource::Settings};
     return {defaultDirectory, StoreSource::Default};
+}
+
+std::optional<std::string> storeDirectoryProblem(const std::filesystem::path& directory, StoreAccess access) {
+    bool isFolder = false;
+    if (const detail::FsError error = detail::folderStatus(directory, isFolder)) {
+        if (error.code == detail::FsCode::NotFound) return "папка не существует";
+        return error.reason;
+    }
+    if (!isFolder) return "это не папка, а файл";
+    if (!detail::mayRead(directory)) return "нет права читать эту папку";
+    bool readOnly = false;
+    if (access == StoreAccess::ReadWrite && !detail::mayWrite(directory, readOnly)) {
+        if (readOnly) return "папка доступна только для чтения";
+        return "нет права записывать в эту папку";
+    }
+    return std::nullopt;
 }
 
 std::string storeSourceText(StoreSource source) {

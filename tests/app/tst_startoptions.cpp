@@ -21,6 +21,12 @@ void writeSettings(const std::filesystem::path& configDir, const std::string& fo
     test::writeBytes(configDir / "trigtest" / "trigtest.conf", "[store]\r\nfolder=" + folder + "\r\n");
 }
 
+void useSettingsFolders(const std::filesystem::path& user, const std::filesystem::path& system) {
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(user.string()));
+    QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope,
+                       QString::fromStdString(system.string()));
+}
+
 }  // namespace
 
 class TestStartOptions : public QObject {
@@ -35,6 +41,8 @@ private slots:
     void settingsFolder_data();
     void settingsFolder();
     void chosenStoreFollowsPrecedence();
+    void relativeFolders_data();
+    void relativeFolders();
 };
 
 void TestStartOptions::parse_data() {
@@ -126,48 +134,55 @@ void TestStartOptions::settingsFolder_data() {
     QTest::addColumn<QString>("user");    // "" for no user file
     QTest::addColumn<QString>("system");  // "" for no system-wide file
     QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("from");  // the file named in messages: "user", "system" or ""
 
     QTest::newRow("set once for the lab") << ""
                                           << "/mnt/lab/trigtest"
-                                          << "/mnt/lab/trigtest";
+                                          << "/mnt/lab/trigtest"
+                                          << "system";
     QTest::newRow("the user's file first") << "/home/u/store"
                                            << "/mnt/lab/trigtest"
-                                           << "/home/u/store";
+                                           << "/home/u/store"
+                                           << "user";
     QTest::newRow("Cyrillic path") << ""
                                    << "/mnt/школа/тест"
-                                   << "/mnt/школа/тест";
+                                   << "/mnt/школа/тест"
+                                   << "system";
     QTest::newRow("comma in the path") << ""
                                        << "/mnt/9а,9б"
-                                       << "/mnt/9а,9б";
+                                       << "/mnt/9а,9б"
+                                       << "system";
     QTest::newRow("none") << ""
                           << ""
-                          << "<none>";
+                          << "<none>"
+                          << "";
 }
 
 void TestStartOptions::settingsFolder() {
     QFETCH(QString, user);
     QFETCH(QString, system);
     QFETCH(QString, expected);
+    QFETCH(QString, from);
 
     test::TempDir userDir;
     test::TempDir systemDir;
+    useSettingsFolders(userDir.path(), systemDir.path());
     if (!user.isEmpty()) writeSettings(userDir.path(), user.toStdString());
     if (!system.isEmpty()) writeSettings(systemDir.path(), system.toStdString());
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(userDir.path()));
-    QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope,
-                       QString::fromStdString(systemDir.path()));
 
-    const std::optional<std::string> folder = settingsStoreFolder();
-    QCOMPARE(QString::fromStdString(folder.value_or("<none>")), expected);
+    const std::optional<SettingsFolder> folder = settingsStoreFolder();
+    QCOMPARE(QString::fromStdString(folder ? folder->folder : "<none>"), expected);
+    if (folder) {
+        const std::filesystem::path dir = from == "user" ? userDir.path() : systemDir.path();
+        QCOMPARE(folder->file, (dir / "trigtest" / "trigtest.conf").string());
+    }
 }
 
 void TestStartOptions::chosenStoreFollowsPrecedence() {
     test::TempDir userDir;
     test::TempDir emptyDir;
     writeSettings(userDir.path(), "/mnt/lab");
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(userDir.path()));
-    QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope,
-                       QString::fromStdString(emptyDir.path()));
+    useSettingsFolders(userDir.path(), emptyDir.path());
     qputenv("TRIGTEST_STORE", "/srv/env");
 
     StartOptions options;
@@ -177,6 +192,108 @@ void TestStartOptions::chosenStoreFollowsPrecedence() {
     options.store.reset();
     qunsetenv("TRIGTEST_STORE");
     QCOMPARE(chosenStore(options), (StoreChoice{"/mnt/lab", StoreSource::Settings}));
+}
+
+void TestStartOptions::relativeFolders_data() {
+    QTest::addColumn<QString>("option");       // "" for none
+    QTest::addColumn<QString>("environment");  // "" for none
+    QTest::addColumn<QString>("settings");     // "" for none
+    // Where the folder ends up: "home/…" under the home folder, "here/…" under the current
+    // folder, or "refused" for the message naming the settings file.
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("settings: home") << ""
+                                    << ""
+                                    << "~/lab"
+                                    << "home/lab";
+    QTest::newRow("settings: deeper in home") << ""
+                                              << ""
+                                              << "~/школа/9а"
+                                              << "home/школа/9а";
+    QTest::newRow("settings: relative") << ""
+                                        << ""
+                                        << "lab"
+                                        << "refused";
+    QTest::newRow("settings: dot") << ""
+                                   << ""
+                                   << "./lab"
+                                   << "refused";
+    QTest::newRow("settings: parent") << ""
+                                      << ""
+                                      << "../lab"
+                                      << "refused";
+    QTest::newRow("settings: tilde alone") << ""
+                                           << ""
+                                           << "~"
+                                           << "refused";
+    QTest::newRow("settings: another user's home") << ""
+                                                   << ""
+                                                   << "~teacher/lab"
+                                                   << "refused";
+    QTest::newRow("settings: $HOME") << ""
+                                     << ""
+                                     << "$HOME/lab"
+                                     << "refused";
+    QTest::newRow("option: current folder") << "lab"
+                                            << ""
+                                            << ""
+                                            << "here/lab";
+    QTest::newRow("environment: current folder") << ""
+                                                 << "lab"
+                                                 << ""
+                                                 << "here/lab";
+    QTest::newRow("option beats a relative setting") << "lab"
+                                                     << ""
+                                                     << "lab"
+                                                     << "here/lab";
+    QTest::newRow("environment beats a relative setting") << ""
+                                                          << "env"
+                                                          << "x"
+                                                          << "here/env";
+}
+
+void TestStartOptions::relativeFolders() {
+    QFETCH(QString, option);
+    QFETCH(QString, environment);
+    QFETCH(QString, settings);
+    QFETCH(QString, expected);
+
+    test::TempDir userDir;
+    test::TempDir emptyDir;
+    test::TempDir home;
+    useSettingsFolders(userDir.path(), emptyDir.path());
+    if (!settings.isEmpty()) writeSettings(userDir.path(), settings.toStdString());
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", QByteArray::fromStdString(home.path().string()));
+    if (!environment.isEmpty()) qputenv("TRIGTEST_STORE", environment.toUtf8());
+    StartOptions options;
+    if (!option.isEmpty()) options.store = option;
+
+    std::optional<StoreChoice> choice;
+    QString error;
+    try {
+        choice = chosenStore(options);
+    } catch (const StoreChoiceError& e) {
+        error = QString::fromUtf8(e.what());
+    }
+    qunsetenv("TRIGTEST_STORE");
+    qputenv("HOME", oldHome);
+
+    if (expected == "refused") {
+        QVERIFY(!choice);
+        const std::string file = (userDir.path() / "trigtest" / "trigtest.conf").string();
+        QCOMPARE(error, QString::fromStdString("В файле настроек «" + file +
+                                               "» ключ folder группы [store] задаёт относительный путь «" +
+                                               settings.toStdString() +
+                                               "». Укажите полный путь к папке или путь от домашней папки, "
+                                               "начиная его с ~/."));
+        return;
+    }
+    QVERIFY2(choice, qPrintable(error));
+    const bool inHome = expected.startsWith("home/");
+    const std::filesystem::path base = inHome ? home.path() : std::filesystem::current_path();
+    const std::filesystem::path rest = expected.mid(5).toStdString();
+    QCOMPARE(choice->directory, base / rest);
 }
 
 QTEST_GUILESS_MAIN(TestStartOptions)

@@ -1,4 +1,7 @@
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
+
 #include <QCoreApplication>
 #include <QLockFile>
 #include <QProcess>
@@ -9,6 +12,7 @@
 #include "app/applicationSetup.h"
 #include "app/seatLock.h"
 #include "app/storeChoice.h"
+#include "common/utf8Path.h"
 #include "store/StoreError.h"
 #include "store/storeDirectory.h"
 #include "store/storeLocation.h"
@@ -21,12 +25,14 @@ namespace {
 
 const Notice alreadyRunning{"Программа уже запущена на этом компьютере.", "Ошибка запуска"};
 
-QString lockPathIn(const TempDir& dir) { return QString::fromStdString((dir.path() / "seat.lock").string()); }
+QString lockPathIn(const TempDir& dir) { return QString::fromStdString(utf8Of(dir.path() / "seat.lock")); }
 
+#ifndef _WIN32
 mode_t modeOf(const std::filesystem::path& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
 }
+#endif
 
 std::size_t entriesIn(const std::filesystem::path& dir) {
     return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(dir), {}));
@@ -48,7 +54,12 @@ private slots:
     void noLockFileMeansNoCheck();
 
     void defaultStoreKeepsTheLoginInIt();
+    void defaultStoreIsSharedOnWindows();
     void labFolderSharesRecordsButNotTheLogin();
+    void pcsSharingOneHomeKeepTheirOwnLogin();
+    void seatFolderIsOneStepOfThePath_data();
+    void seatFolderIsOneStepOfThePath();
+    void seatFolderInTheWayIsRefused();
     void unusableLabFolderIsRefusedAndNamed_data();
     void unusableLabFolderIsRefusedAndNamed();
 
@@ -60,7 +71,7 @@ private:
 
 void TestStartup::init() {
     m_dataHome = std::make_unique<TempDir>();
-    qputenv("XDG_DATA_HOME", QByteArray::fromStdString(m_dataHome->path().string()));
+    qputenv("XDG_DATA_HOME", QByteArray::fromStdString(utf8Of(m_dataHome->path())));
 }
 
 void TestStartup::cleanup() {
@@ -95,7 +106,11 @@ void TestStartup::lockOfADeadCopyIsTakenOver() {
     QProcess holder;
     holder.start(SEAT_HOLDER, {lockPathIn(runtime)});
     QVERIFY(holder.waitForFinished(10000));
+#ifdef _WIN32
+    QCOMPARE(holder.exitCode(), 137);
+#else
     QCOMPARE(holder.exitStatus(), QProcess::CrashExit);
+#endif
     QVERIFY(QFileInfo::exists(lockPathIn(runtime)));
 
     const SeatClaim claim = claimSeat(lockPathIn(runtime));
@@ -115,12 +130,15 @@ void TestStartup::seatIsFreeAgainWhenTheCopyEnds() {
 void TestStartup::noLockFileMeansNoCheck() {
     TempDir runtime;
     const SeatClaim claim =
-        claimSeat(QString::fromStdString((runtime.path() / "missing" / "seat.lock").string()));
+        claimSeat(QString::fromStdString(utf8Of(runtime.path() / "missing" / "seat.lock")));
     QVERIFY(!claim.refusal);
     QVERIFY(!claim.lock);
 }
 
 void TestStartup::defaultStoreKeepsTheLoginInIt() {
+#ifdef _WIN32
+    QSKIP("the default store of Windows is shared by the PC's users: defaultStoreIsSharedOnWindows");
+#endif
     const StoreOpening opening = openStoreForWindows({defaultStoreLocation(), StoreSource::Default});
     const RecordStore* store = opening.store.get();
     QVERIFY(store);
@@ -128,25 +146,100 @@ void TestStartup::defaultStoreKeepsTheLoginInIt() {
     const std::filesystem::path expected = m_dataHome->path() / "trigtest";
     QCOMPARE(store->directory(), expected);
     QCOMPARE(store->seatDirectory(), expected);
+#ifndef _WIN32
     QCOMPARE(modeOf(expected), mode_t(0700));
+#endif
+}
+
+void TestStartup::defaultStoreIsSharedOnWindows() {
+#ifndef _WIN32
+    QSKIP("a Windows PC's users share its default store; here each has their own");
+#else
+    const StoreOpening opening = openStoreForWindows({defaultStoreLocation(), StoreSource::Default}, "pc-07");
+    QVERIFY(!opening.refusal);
+    QVERIFY(opening.store);
+    // No older installation left its files in C:\WINDOWS\ here, so the store is ProgramData's.
+    const auto known = [](const char* name) {
+        return pathFromUtf8(qEnvironmentVariable(name).toStdString());
+    };
+    QCOMPARE(opening.store->directory(), known("ProgramData") / "trigtest");
+    QCOMPARE(opening.store->seatDirectory(), known("LOCALAPPDATA") / "trigtest" / "pc-07");
+#endif
 }
 
 void TestStartup::labFolderSharesRecordsButNotTheLogin() {
     TempDir lab;
+#ifndef _WIN32
     // A share the whole class group writes to: its permissions are the administrator's.
     ::chmod(lab.path().c_str(), 02770);
+#endif
 
-    const StoreOpening opening = openStoreForWindows({lab.path(), StoreSource::Settings});
+    const StoreOpening opening = openStoreForWindows({lab.path(), StoreSource::Settings}, "pc-07");
 
     const RecordStore* store = opening.store.get();
     QVERIFY(store);
     QVERIFY(!opening.refusal);
+    // The user's own folder on this PC: the data home on POSIX, local application data on Windows.
+    const std::filesystem::path seat = defaultSeatDirectory() / "pc-07";
     QCOMPARE(store->directory(), lab.path());
-    QCOMPARE(store->seatDirectory(), m_dataHome->path() / "trigtest");
-    QCOMPARE(store->pathOf("fam.erm"), m_dataHome->path() / "trigtest" / "fam.erm");
+    QCOMPARE(store->seatDirectory(), seat);
+    QCOMPARE(store->pathOf("fam.erm"), seat / "fam.erm");
     QCOMPARE(store->pathOf("itog.erm"), lab.path() / "itog.erm");
+#ifndef _WIN32
+    QCOMPARE(seat, m_dataHome->path() / "trigtest" / "pc-07");
+    QCOMPARE(modeOf(seat), mode_t(0700));
     QCOMPARE(modeOf(lab.path()), mode_t(02770));
+#endif
     QCOMPARE(entriesIn(lab.path()), std::size_t(0));
+}
+
+void TestStartup::pcsSharingOneHomeKeepTheirOwnLogin() {
+    TempDir lab;
+    const StoreOpening first = openStoreForWindows({lab.path(), StoreSource::Settings}, "pc-01");
+    const StoreOpening second = openStoreForWindows({lab.path(), StoreSource::Settings}, "pc-02");
+    const StoreOpening firstAgain = openStoreForWindows({lab.path(), StoreSource::Settings}, "pc-01");
+    QVERIFY(first.store && second.store && firstAgain.store);
+
+    QCOMPARE(first.store->pathOf("itog.erm"), second.store->pathOf("itog.erm"));
+    QVERIFY(first.store->pathOf("fam.erm") != second.store->pathOf("fam.erm"));
+    QCOMPARE(firstAgain.store->pathOf("fam.erm"), first.store->pathOf("fam.erm"));
+}
+
+void TestStartup::seatFolderIsOneStepOfThePath_data() {
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("plain") << "pc-07"
+                           << "pc-07";
+    QTest::newRow("with its domain") << "pc-07.school.lan"
+                                     << "pc-07.school.lan";
+    QTest::newRow("none known") << ""
+                                << "_";
+    QTest::newRow("parent") << ".."
+                            << "_";
+    QTest::newRow("dot") << "."
+                         << "_";
+    QTest::newRow("separators") << "../a\\b"
+                                << ".._a_b";
+}
+
+void TestStartup::seatFolderIsOneStepOfThePath() {
+    QFETCH(QString, host);
+    QFETCH(QString, folder);
+    QCOMPARE(QString::fromStdString(seatFolderName(host)), folder);
+}
+
+void TestStartup::seatFolderInTheWayIsRefused() {
+    TempDir lab;
+    // On Windows the user's real local application data: the file is taken away again.
+    const std::filesystem::path inTheWay = defaultSeatDirectory() / "pc-in-the-way";
+    writeBytes(inTheWay, "x");
+
+    const StoreOpening opening = openStoreForWindows({lab.path(), StoreSource::Settings}, "pc-in-the-way");
+    std::filesystem::remove(inTheWay);
+
+    QVERIFY(!opening.store);
+    QVERIFY(opening.refusal);
+    QVERIFY(opening.refusal->text.find("pc-in-the-way") != std::string::npos);
 }
 
 void TestStartup::unusableLabFolderIsRefusedAndNamed_data() {
@@ -168,7 +261,7 @@ void TestStartup::unusableLabFolderIsRefusedAndNamed() {
     const StoreOpening opening = openStoreForWindows({folder, StoreSource::Option});
 
     QVERIFY(!opening.store);
-    const Notice expected{"Не удалось открыть папку с файлами программы «" + folder.string() +
+    const Notice expected{"Не удалось открыть папку с файлами программы «" + utf8Of(folder) +
                               "» (задана параметром --store): " + reason.toStdString() + ".",
                           "Ошибка запуска"};
     QCOMPARE(opening.refusal, std::optional<Notice>(expected));

@@ -165,14 +165,14 @@ TEST_F(RecordStoreTest, ACounterThatIsNoNumberIsReported) {
 }
 
 TEST_F(RecordStoreTest, FailedReplaceKeepsNoTemporaryAndReportsTheFile) {
-    // A folder where the file should be makes the final rename fail.
+    // A folder where the file should be is never replaced.
     std::filesystem::create_directory(m_temp.directory() / "kol.erm");
     std::filesystem::create_directory(m_temp.directory() / "kol.erm" / "inside");
     try {
         m_store.replaceFile("kol.erm", {1LL});
         FAIL() << "no error";
     } catch (const StoreError& e) {
-        EXPECT_EQ(e.kind(), StoreError::Kind::Rename);
+        EXPECT_EQ(e.kind(), StoreError::Kind::Unusable);
         EXPECT_NE(std::string(e.what()).find("kol.erm"), std::string::npos);
     }
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_temp.directory()), {}), 1);
@@ -218,7 +218,7 @@ TEST_F(RecordStoreTest, ADamagedCounterIsQuotedOnlyInPart) {
         std::string quoted;
     };
     const Case cases[] = {
-        {std::string(1'000'000, 'x'), std::string(40, 'x') + "…"},
+        {std::string(60'000, 'x'), std::string(40, 'x') + "…"},
         // Cut between characters, never inside one: 100 times "я" in Windows-1251.
         {std::string(100, '\xFF'),
          [] {
@@ -271,7 +271,8 @@ INSTANTIATE_TEST_SUITE_P(Sequences, BadSequenceTest,
                                            std::string("\xFF")));
 
 TEST_F(RecordStoreTest, KeepFirstValuesReadsAReadOnlyFileAndRefusesToCutIt) {
-    if (test::ignoresFilePermissions()) GTEST_SKIP() << "root may write any file";
+    if (test::ignoresFilePermissions())
+        GTEST_SKIP() << "this user may write any file (root, or wine run by root)";
     write("formlogin.erm", "a\r\nb\r\n");
     std::filesystem::permissions(m_temp.directory() / "formlogin.erm", std::filesystem::perms::owner_read);
     EXPECT_EQ(m_store.keepFirstValues("formlogin.erm", 2), 2u);

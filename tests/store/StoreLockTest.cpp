@@ -13,6 +13,7 @@
 #include "store/RecordStore.h"
 #include "store/storeFiles.h"
 #include "support/TempStore.h"
+#include "support/testSystem.h"
 
 namespace trigtest {
 namespace {
@@ -90,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, LockConflictTest,
 
 TEST_F(StoreLockTest, BusyAfterTheTimeoutAndNothingChanged) {
     test::writeBytes(m_temp.directory() / files::resultCounter, " 3 \r\n");
-    test::writeBytes(m_temp.directory() / ".kol.erm.a1B2c3", " 4 \r\n");
+    test::writeBytes(m_temp.directory() / ".kol.erm.trigtest-tmp-a1B2c3", " 4 \r\n");
     const StoreLock reader = m_store.lockShared();
     const auto before = snapshot(m_temp.directory());
 
@@ -153,7 +154,15 @@ TEST_F(StoreLockTest, TheLockFileIsTheOnlyFileItMakes) {
 TEST_F(StoreLockTest, ADeletedLockFileDoesNotLetTwoCopiesIn) {
     { const StoreLock lock = m_store.lockExclusive(); }
     // Somebody tidies the folder while the first copy keeps the old file open.
+#ifdef _WIN32
+    // Windows refuses: the copy keeps it open without leave to delete it.
+    std::error_code ec;
+    fs::remove(m_temp.directory() / RecordStore::lockFileName, ec);
+    EXPECT_TRUE(ec);
+    ASSERT_TRUE(fs::exists(m_temp.directory() / RecordStore::lockFileName));
+#else
     fs::remove(m_temp.directory() / RecordStore::lockFileName);
+#endif
     const StoreLock lock = m_other.lockExclusive();
     m_store.setLockTimeout(0ms);
     EXPECT_THROW(m_store.lockExclusive(), StoreError);
@@ -161,7 +170,8 @@ TEST_F(StoreLockTest, ADeletedLockFileDoesNotLetTwoCopiesIn) {
 
 TEST_F(StoreLockTest, ALockFileThatIsASymbolicLinkIsRefused) {
     test::TempDir outside;
-    fs::create_symlink(outside.path() / "elsewhere", m_temp.directory() / RecordStore::lockFileName);
+    if (!test::makeFileLink(outside.path() / "elsewhere", m_temp.directory() / RecordStore::lockFileName))
+        GTEST_SKIP() << "this Windows account may not make symbolic links";
     try {
         const StoreLock lock = m_store.lockShared();
         FAIL() << "locked through the link";
@@ -189,28 +199,32 @@ TEST_P(LeftoverTest, OnlyTheExclusiveLockRemovesTemporariesOfStoreFiles) {
     EXPECT_EQ(!fs::exists(path), GetParam().removed);
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, LeftoverTest,
-                         ::testing::Values(Leftover{"Counter", ".kol.erm.a1B2c3", true},
-                                           Leftover{"AccountCounter", ".kontrolk.erm.XyZ789", true},
-                                           Leftover{"Logins", ".formlogin.erm.000000", true},
-                                           Leftover{"Passwords", ".formpassw.erm.QWERTY", true},
-                                           Leftover{"Surnames", ".formfamil.erm.abcdef", true},
-                                           Leftover{"FirstNames", ".formimja.erm.a1b2c3", true},
-                                           Leftover{"CurrentUser", ".fam.erm.zzzzzz", true},
-                                           Leftover{"ResultsLog", ".itog.erm.Ab0Cd1", true},
-                                           Leftover{"FiveCharacters", ".kol.erm.a1B2c", false},
-                                           Leftover{"SevenCharacters", ".kol.erm.a1B2c3d", false},
-                                           Leftover{"NoLeadingDot", "kol.erm.a1B2c3", false},
-                                           Leftover{"OtherFile", ".notes.erm.a1B2c3", false},
-                                           Leftover{"LockFile", ".trigtest.lock.a1B2c3", false},
-                                           Leftover{"StoreFileItself", "kol.erm", false},
-                                           Leftover{"PrefixOfAName", ".kol.er.a1B2c3", false}),
-                         [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Names, LeftoverTest,
+    ::testing::Values(Leftover{"Counter", ".kol.erm.trigtest-tmp-a1B2c3", true},
+                      Leftover{"AccountCounter", ".kontrolk.erm.trigtest-tmp-XyZ789", true},
+                      Leftover{"Logins", ".formlogin.erm.trigtest-tmp-000000", true},
+                      Leftover{"Passwords", ".formpassw.erm.trigtest-tmp-QWERTY", true},
+                      Leftover{"Surnames", ".formfamil.erm.trigtest-tmp-abcdef", true},
+                      Leftover{"FirstNames", ".formimja.erm.trigtest-tmp-a1b2c3", true},
+                      Leftover{"CurrentUser", ".fam.erm.trigtest-tmp-zzzzzz", true},
+                      Leftover{"ResultsLog", ".itog.erm.trigtest-tmp-Ab0Cd1", true},
+                      // A person's own copy, named as people name them.
+                      Leftover{"UsersBackup", ".kol.erm.backup", false},
+                      Leftover{"SixLettersOnly", ".kol.erm.a1B2c3", false},
+                      Leftover{"FiveCharacters", ".kol.erm.trigtest-tmp-a1B2c", false},
+                      Leftover{"SevenCharacters", ".kol.erm.trigtest-tmp-a1B2c3d", false},
+                      Leftover{"NoLeadingDot", "kol.erm.trigtest-tmp-a1B2c3", false},
+                      Leftover{"OtherFile", ".notes.erm.trigtest-tmp-a1B2c3", false},
+                      Leftover{"LockFile", ".trigtest.lock.trigtest-tmp-a1B2c3", false},
+                      Leftover{"StoreFileItself", "kol.erm", false},
+                      Leftover{"PrefixOfAName", ".kol.er.trigtest-tmp-a1B2c3", false}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(StoreLockTest, LeftoversOfTheSeatFolderGoToo) {
     test::TempDir seat;
     m_store.setSeatDirectory(seat.path());
-    test::writeBytes(seat.path() / ".fam.erm.a1B2c3", "ann\r\n");
+    test::writeBytes(seat.path() / ".fam.erm.trigtest-tmp-a1B2c3", "ann\r\n");
     test::writeBytes(seat.path() / "fam.erm", "bob\r\n");
     { const StoreLock lock = m_store.lockExclusive(); }
     EXPECT_EQ(namesIn(seat.path()), std::set<std::string>{"fam.erm"});

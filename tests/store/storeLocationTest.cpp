@@ -105,7 +105,7 @@ TEST_P(StoreFolderProblemTest, NamesTheReasonAndChangesNothing) {
     std::filesystem::permissions(temp.path(), std::filesystem::perms::all,
                                  std::filesystem::perm_options::replace);
     const std::filesystem::path dir = temp.path() / "store";
-    unsigned mode = 0;
+    [[maybe_unused]] unsigned mode = 0;
     switch (c.prepare) {
         case Prepare::Nothing:
             break;

@@ -17,7 +17,8 @@ std::vector<std::string> utf8Arguments(int argc, char** argv);
 // make none (Windows without developer mode or the right to).
 bool makeFileLink(const std::filesystem::path& target, const std::filesystem::path& link);
 
-// Whether this process may write a file whatever its permissions say (root on POSIX).
+// Whether this process may write a file whatever its permissions say (root on POSIX; on
+// Windows, wine run by root).
 bool ignoresFilePermissions();
 
 }  // namespace trigtest::test

@@ -45,9 +45,29 @@ std::vector<std::string> utf8Arguments(int, char**) {
 
 bool makeFileLink(const std::filesystem::path& target, const std::filesystem::path& link) {
     constexpr DWORD unprivileged = 0x2;  // SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE
-    return CreateSymbolicLinkW(link.c_str(), target.c_str(), unprivileged) != 0;
+    if (!CreateSymbolicLinkW(link.c_str(), target.c_str(), unprivileged)) return false;
+    // Wine reports success and makes nothing.
+    const DWORD attributes = GetFileAttributesW(link.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
-bool ignoresFilePermissions() { return false; }
+bool ignoresFilePermissions() {
+    // Wine run by root keeps a read-only file writable: ask the system itself, once.
+    static const bool ignores = [] {
+        const std::filesystem::path probe = std::filesystem::temp_directory_path() /
+                                            ("trigtest-readonly-" + std::to_string(GetCurrentProcessId()));
+        const HANDLE made = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        if (made == INVALID_HANDLE_VALUE) return false;
+        CloseHandle(made);
+        SetFileAttributesW(probe.c_str(), FILE_ATTRIBUTE_READONLY);
+        const HANDLE opened =
+            CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (opened != INVALID_HANDLE_VALUE) CloseHandle(opened);
+        SetFileAttributesW(probe.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileW(probe.c_str());
+        return opened != INVALID_HANDLE_VALUE;
+    }();
+    return ignores;
+}
 
 }  // namespace trigtest::test

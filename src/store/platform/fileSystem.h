@@ -1,0 +1,156 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Every system call of the store goes through here; one implementation file per system
+// (fileSystem_posix.cpp, fileSystem_win.cpp), chosen by the build.
+namespace trigtest::detail {
+
+// Why a file call failed, in terms the store decides on. The system's own number stays inside
+// the implementation; `reason` is the Russian text for messages.
+enum class FsCode {
+    None,
+    NotFound,    // nothing at the path
+    Link,        // a symbolic link in place of the file
+    NotRegular,  // a FIFO, device, socket or folder in place of the file
+    Denied,      // no permission, or a read-only file system
+    Exists,      // a new file's name is taken
+    Other,
+};
+
+struct FsError {
+    FsCode code = FsCode::None;
+    std::string reason;
+
+    explicit operator bool() const { return code != FsCode::None; }
+};
+
+// Permissions of files the store creates: the owner and the group (a lab's shared folder),
+// or the owner alone (the per-user default folder). A Document (an exported table) gets what
+// the user's umask leaves, and a replaced one keeps its mode.
+enum class FileSharing { OwnerAndGroup, OwnerOnly, Document };
+
+enum class FileAccess { Read, ReadWrite, Append };
+
+// An open store file, closed when the object goes.
+class File {
+public:
+    File() = default;
+    ~File();
+    File(File&& other) noexcept;
+    File& operator=(File&& other) noexcept;
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+
+    bool isOpen() const { return m_handle != -1; }
+
+    // Opens the file at path, never through a symbolic link in its place (FsCode::Link) and only
+    // when it is a regular file (FsCode::NotRegular): nothing blocks on a FIFO or a device.
+    // With `create`, a missing file is made empty with the given sharing.
+    static File open(const std::filesystem::path& path, FileAccess access, bool create, FileSharing sharing,
+                     FsError& error);
+
+    FsError size(std::uint64_t& bytes) const;
+    // Up to `size` bytes from the current offset; `got` is 0 at the end of the file.
+    FsError read(char* buffer, std::size_t size, std::size_t& got);
+    FsError readAt(std::uint64_t offset, char* buffer, std::size_t size, std::size_t& got);
+    // All of bytes (at the end for an Append file), going on after interruptions and short writes.
+    FsError write(std::string_view bytes);
+    // Puts the file's data on the disk.
+    FsError sync();
+    FsError truncate(std::uint64_t size);
+    // Closing can report a late write error, so writers check it.
+    FsError close();
+
+private:
+    explicit File(std::intptr_t handle) : m_handle(handle) {}
+    std::intptr_t m_handle = -1;
+};
+
+// Nothing at the path: FsCode::NotFound; something there: None; else why it cannot be looked at.
+FsError lookUp(const std::filesystem::path& path);
+bool isLink(const std::filesystem::path& path);
+
+// Writes content as the whole new file at target: a temporary beside it, written (and synced
+// with `durable`), then renamed over it, so the file is never missing or half written.
+// The temporary is gone again on every failure.
+FsError replaceFile(const std::filesystem::path& target, std::string_view content, FileSharing sharing,
+                    bool durable);
+
+// Removes the file; FsCode::NotFound when nothing was there.
+FsError removeFile(const std::filesystem::path& path);
+
+// Removes the temporaries replaceFile leaves when cut short, of the named files in the folder.
+// Only names of this program's own pattern go; everything else is left alone.
+void removeTemporaries(const std::filesystem::path& directory, const std::vector<std::string>& names);
+// The name of such a temporary of `name`, less its random tail: for tests.
+std::string temporaryPrefix(std::string_view name);
+
+// The open lock file and the system's lock on it. The lock belongs to the open file, not the
+// process, so two stores in one process exclude each other as two programs do.
+class LockFile {
+public:
+    enum class Attempt { Locked, Held, Failed };
+
+    LockFile() = default;
+    ~LockFile() { close(); }
+    LockFile(LockFile&& other) noexcept;
+    LockFile(const LockFile&) = delete;
+    LockFile& operator=(const LockFile&) = delete;
+    LockFile& operator=(LockFile&&) = delete;
+
+    bool isOpen() const { return m_handle != -1; }
+    bool isWritable() const { return m_writable; }
+    // Opens the lock file, for reading and writing when `writable` (creating it when missing),
+    // else for reading only. Never through a link, only a regular file.
+    FsError open(const std::filesystem::path& path, bool writable, FileSharing sharing);
+    // Never waits: Held while another open file holds a conflicting lock.
+    Attempt tryLock(bool exclusive, FsError& error);
+    // A writer that stops waiting lets the readers in again.
+    void giveUp();
+    bool unlock();
+    void close();
+    // Whether the path still names the file held open: a lock on a deleted lock file keeps
+    // nobody out.
+    bool stillAt(const std::filesystem::path& path) const;
+
+private:
+    std::intptr_t m_handle = -1;
+    bool m_writable = false;
+    bool m_classicLocks = false;  // a kernel without open file description locks
+};
+
+// Which file a path names, links followed: equal for two names of one file (a hard link).
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+FsError identify(const std::filesystem::path& path, FileIdentity& identity);
+// Whether the path names something other than a regular file or a folder (a FIFO, a device).
+bool isSpecialFile(const std::filesystem::path& path);
+
+// Writes bytes into an existing FIFO, device or terminal without replacing it. A FIFO nobody
+// reads is an error at once, never a wait.
+FsError writeInPlace(const std::filesystem::path& path, std::string_view bytes);
+FsError writeStandardOutput(std::string_view bytes);
+
+// Makes the folder for its owner alone in one call, so there is no moment when others may look
+// in; FsCode::Exists when something is there already.
+FsError makePrivateFolder(const std::filesystem::path& path);
+// Whether something is at the path and is a folder.
+FsError folderStatus(const std::filesystem::path& path, bool& isFolder);
+// Asks the file system itself (ACLs and read-only mounts count): may this user list the folder,
+// and write to it? `readOnly` tells a read-only file system from a missing permission.
+bool mayRead(const std::filesystem::path& folder);
+bool mayWrite(const std::filesystem::path& folder, bool& readOnly);
+
+// Russian text of a system error number of this system.
+std::string reasonOf(int systemError);
+
+}  // namespace trigtest::detail

@@ -1,0 +1,540 @@
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <random>
+#include <utility>
+
+#include "store/platform/fileSystem.h"
+
+namespace trigtest::detail {
+
+namespace {
+
+int fdOf(std::intptr_t handle) { return static_cast<int>(handle); }
+
+FsCode codeOf(int error) {
+    switch (error) {
+        case 0:
+            return FsCode::None;
+        case ENOENT:
+            return FsCode::NotFound;
+        case ELOOP:
+            return FsCode::Link;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+            return FsCode::Denied;
+        case EEXIST:
+            return FsCode::Exists;
+        default:
+            return FsCode::Other;
+    }
+}
+
+FsError failure(int error) { return {codeOf(error), reasonOf(error)}; }
+
+constexpr const char* notRegularReason = "это не обычный файл";
+constexpr const char* linkReason = "это символьная ссылка";
+
+mode_t modeFor(FileSharing sharing) {
+    switch (sharing) {
+        case FileSharing::OwnerOnly:
+            return 0600;
+        case FileSharing::OwnerAndGroup:
+            return 0660;
+        case FileSharing::Document:
+            break;
+    }
+    return 0666;
+}
+
+int accessFlags(FileAccess access) {
+    switch (access) {
+        case FileAccess::Read:
+            return O_RDONLY;
+        case FileAccess::ReadWrite:
+            return O_RDWR;
+        case FileAccess::Append:
+            break;
+    }
+    return O_RDWR | O_APPEND;
+}
+
+// Opens without following a link in its place and without blocking (a FIFO with no writer,
+// a device), then keeps the descriptor only for a regular file. Existing files are the usual
+// case: open them first and create only on ENOENT, so that only a file made here gets its mode
+// set. A few rounds cover a file deleted in between.
+int openRegular(const std::filesystem::path& path, int flags, bool create, FileSharing sharing,
+                FsError& error) {
+    flags |= O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+    const mode_t mode = modeFor(sharing);
+    int fd = -1;
+    for (int round = 0; round < 8 && fd < 0;) {
+        fd = ::open(path.c_str(), flags);
+        if (fd >= 0) break;
+        if (errno == EINTR) continue;
+        if (errno != ENOENT || !create) {
+            const int cause = errno;
+            error = failure(cause);
+            if (cause == ELOOP) error.reason = linkReason;
+            // A folder opened for writing, a socket.
+            if (cause == EISDIR || cause == ENXIO) error = {FsCode::NotRegular, notRegularReason};
+            return -1;
+        }
+        fd = ::open(path.c_str(), flags | O_CREAT | O_EXCL, mode);
+        if (fd >= 0) {
+            // The umask would take the group's bits away.
+            if (sharing != FileSharing::Document && ::fchmod(fd, mode) != 0) {
+                // A share that keeps its own permissions; the file works all the same.
+            }
+            break;
+        }
+        if (errno == EINTR) continue;
+        if (errno != EEXIST) {
+            error = failure(errno);
+            return -1;
+        }
+        ++round;
+    }
+    if (fd < 0) {
+        error = failure(EAGAIN);
+        return -1;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        error = failure(errno);
+        ::close(fd);
+        return -1;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        error = {FsCode::NotRegular, notRegularReason};
+        return -1;
+    }
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status == -1 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == -1) {
+        error = failure(errno);
+        ::close(fd);
+        return -1;
+    }
+    error = {};
+    return fd;
+}
+
+FsError writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return failure(errno);
+        }
+        // No progress and no error would loop for ever.
+        if (written == 0) return failure(EIO);
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return {};
+}
+
+FsError syncData(int fd) {
+    while (::fdatasync(fd) != 0) {
+        if (errno != EINTR) return failure(errno);
+    }
+    return {};
+}
+
+constexpr std::string_view temporaryMark = ".trigtest-tmp-";
+constexpr std::size_t randomLength = 6;
+
+}  // namespace
+
+File::~File() {
+    if (m_handle != -1) ::close(fdOf(m_handle));
+}
+
+File::File(File&& other) noexcept : m_handle(std::exchange(other.m_handle, -1)) {}
+
+File& File::operator=(File&& other) noexcept {
+    if (this != &other) {
+        if (m_handle != -1) ::close(fdOf(m_handle));
+        m_handle = std::exchange(other.m_handle, -1);
+    }
+    return *this;
+}
+
+File File::open(const std::filesystem::path& path, FileAccess access, bool create, FileSharing sharing,
+                FsError& error) {
+    const int fd = openRegular(path, accessFlags(access), create, sharing, error);
+    return fd < 0 ? File() : File(fd);
+}
+
+FsError File::size(std::uint64_t& bytes) const {
+    struct stat info {};
+    if (::fstat(fdOf(m_handle), &info) != 0) return failure(errno);
+    bytes = static_cast<std::uint64_t>(info.st_size);
+    return {};
+}
+
+FsError File::read(char* buffer, std::size_t size, std::size_t& got) {
+    for (;;) {
+        const ssize_t count = ::read(fdOf(m_handle), buffer, size);
+        if (count >= 0) {
+            got = static_cast<std::size_t>(count);
+            return {};
+        }
+        if (errno != EINTR) return failure(errno);
+    }
+}
+
+FsError File::readAt(std::uint64_t offset, char* buffer, std::size_t size, std::size_t& got) {
+    for (;;) {
+        const ssize_t count = ::pread(fdOf(m_handle), buffer, size, static_cast<off_t>(offset));
+        if (count >= 0) {
+            got = static_cast<std::size_t>(count);
+            return {};
+        }
+        if (errno != EINTR) return failure(errno);
+    }
+}
+
+FsError File::write(std::string_view bytes) { return writeAll(fdOf(m_handle), bytes); }
+
+FsError File::sync() { return syncData(fdOf(m_handle)); }
+
+FsError File::truncate(std::uint64_t size) {
+    if (::ftruncate(fdOf(m_handle), static_cast<off_t>(size)) != 0) return failure(errno);
+    return {};
+}
+
+FsError File::close() {
+    // Never retried: after EINTR the descriptor is gone all the same on Linux.
+    const int result = ::close(fdOf(std::exchange(m_handle, -1)));
+    return result == 0 ? FsError{} : failure(errno);
+}
+
+FsError lookUp(const std::filesystem::path& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0) return {};
+    return failure(errno);
+}
+
+bool isLink(const std::filesystem::path& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+std::string temporaryPrefix(std::string_view name) {
+    return "." + std::string(name) + std::string(temporaryMark);
+}
+
+FsError replaceFile(const std::filesystem::path& target, std::string_view content, FileSharing sharing,
+                    bool durable) {
+    const std::filesystem::path folder = target.parent_path();
+    mode_t mode = modeFor(sharing);
+    bool keepMode = false;
+    // rename would replace a link or a FIFO in the target's place just as well: only a regular
+    // file is replaced.
+    struct stat existing {};
+    if (::lstat(target.c_str(), &existing) == 0) {
+        if (S_ISLNK(existing.st_mode)) return {FsCode::Link, linkReason};
+        if (!S_ISREG(existing.st_mode)) return {FsCode::NotRegular, notRegularReason};
+        // A replaced table keeps its mode; a new one gets what the umask leaves, as one a
+        // spreadsheet saves.
+        if (sharing == FileSharing::Document) {
+            mode = existing.st_mode & 07777;
+            keepMode = true;
+        }
+    }
+    std::random_device random;
+    std::string temp;
+    int fd = -1;
+    static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+        std::string tail;
+        for (std::size_t i = 0; i < randomLength; ++i) tail += letters[random() % (sizeof letters - 1)];
+        temp = (folder / (temporaryPrefix(target.filename().string()) + tail)).string();
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+        if (fd < 0 && errno != EEXIST && errno != EINTR) return failure(errno);
+    }
+    if (fd < 0) return failure(EEXIST);
+    const auto fail = [&](int error) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return failure(error);
+    };
+    // The umask would take the group's bits away; a kept mode is set exactly.
+    if ((sharing != FileSharing::Document || keepMode) && ::fchmod(fd, mode) != 0) return fail(errno);
+    if (FsError error = writeAll(fd, content)) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return error;
+    }
+    if (durable) {
+        if (FsError error = syncData(fd)) {
+            ::close(fd);
+            ::unlink(temp.c_str());
+            return error;
+        }
+    }
+    if (::close(fd) != 0) {
+        const int error = errno;
+        ::unlink(temp.c_str());
+        return failure(error);
+    }
+    if (::rename(temp.c_str(), target.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(temp.c_str());
+        return failure(error);
+    }
+    return {};
+}
+
+FsError removeFile(const std::filesystem::path& path) {
+    struct stat existing {};
+    if (::lstat(path.c_str(), &existing) == 0) {
+        if (S_ISLNK(existing.st_mode)) return {FsCode::Link, linkReason};
+        if (!S_ISREG(existing.st_mode)) return {FsCode::NotRegular, notRegularReason};
+    }
+    if (::unlink(path.c_str()) == 0) return {};
+    return failure(errno);
+}
+
+void removeTemporaries(const std::filesystem::path& directory, const std::vector<std::string>& names) {
+    DIR* dir = ::opendir(directory.c_str());
+    if (!dir) return;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view found(entry->d_name);
+        for (const std::string& name : names) {
+            const std::string prefix = temporaryPrefix(name);
+            if (found.size() == prefix.size() + randomLength && found.substr(0, prefix.size()) == prefix) {
+                ::unlinkat(::dirfd(dir), entry->d_name, 0);
+                break;
+            }
+        }
+    }
+    ::closedir(dir);
+}
+
+FsError identify(const std::filesystem::path& path, FileIdentity& identity) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return failure(errno);
+    identity = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+    return {};
+}
+
+bool isSpecialFile(const std::filesystem::path& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
+}
+
+FsError writeInPlace(const std::filesystem::path& path, std::string_view bytes) {
+    // Without O_NONBLOCK a FIFO nobody reads would wait for ever; with it such a FIFO is ENXIO.
+    int fd = -1;
+    do {
+        fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return failure(errno);
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status == -1 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == -1) {
+        const int error = errno;
+        ::close(fd);
+        return failure(error);
+    }
+    FsError error = writeAll(fd, bytes);
+    if (::close(fd) != 0 && !error) return failure(errno);
+    return error;
+}
+
+FsError writeStandardOutput(std::string_view bytes) { return writeAll(STDOUT_FILENO, bytes); }
+
+FsError makePrivateFolder(const std::filesystem::path& path) {
+    if (::mkdir(path.c_str(), 0700) == 0) return {};
+    return failure(errno);
+}
+
+FsError folderStatus(const std::filesystem::path& path, bool& isFolder) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return failure(errno);
+    isFolder = S_ISDIR(info.st_mode);
+    return {};
+}
+
+bool mayRead(const std::filesystem::path& folder) { return ::access(folder.c_str(), R_OK | X_OK) == 0; }
+
+bool mayWrite(const std::filesystem::path& folder, bool& readOnly) {
+    if (::access(folder.c_str(), W_OK) == 0) return true;
+    readOnly = errno == EROFS;
+    return false;
+}
+
+namespace {
+
+// The lock file holds two locks: byte 0 is the turnstile a waiting writer holds, so that no
+// new reader gets in while it waits; byte 1 is the store's lock itself.
+constexpr off_t turnstileByte = 0;
+constexpr off_t storeByte = 1;
+
+struct flock range(short type, off_t start, off_t length) {
+    struct flock request {};
+    request.l_type = type;
+    request.l_whence = SEEK_SET;
+    request.l_start = start;
+    request.l_len = length;
+    return request;
+}
+
+int setLockCommand(bool classic) {
+#ifdef F_OFD_SETLK
+    return classic ? F_SETLK : F_OFD_SETLK;
+#else
+    (void)classic;
+    return F_SETLK;
+#endif
+}
+
+}  // namespace
+
+LockFile::LockFile(LockFile&& other) noexcept
+    : m_handle(std::exchange(other.m_handle, -1)),
+      m_writable(other.m_writable),
+      m_classicLocks(other.m_classicLocks) {}
+
+FsError LockFile::open(const std::filesystem::path& path, bool writable, FileSharing sharing) {
+    FsError error;
+    const int fd = openRegular(path, writable ? O_RDWR : O_RDONLY, writable, sharing, error);
+    if (fd < 0) return error;
+    m_handle = fd;
+    m_writable = writable;
+    return {};
+}
+
+LockFile::Attempt LockFile::tryLock(bool exclusive, FsError& error) {
+    struct flock request = range(exclusive ? F_WRLCK : F_RDLCK, 0, 0);
+    for (;;) {
+        const int command = setLockCommand(m_classicLocks);
+        if (::fcntl(fdOf(m_handle), command, &request) == 0) return Attempt::Locked;
+        if (errno == EINTR) continue;
+        if (errno == EINVAL && command != F_SETLK) {
+            // A kernel before 3.15. Classic locks belong to the process: they still keep other
+            // programs out, but not another store in this one.
+            m_classicLocks = true;
+            continue;
+        }
+        if (errno == EAGAIN || errno == EACCES) return Attempt::Held;
+        error = failure(errno);
+        return Attempt::Failed;
+    }
+}
+
+void LockFile::giveUp() {}
+
+bool LockFile::unlock() {
+    struct flock request = range(F_UNLCK, 0, 0);
+    // The same kind of lock as was taken: a classic unlock leaves an open file description
+    // lock in place and still reports success.
+    while (::fcntl(fdOf(m_handle), setLockCommand(m_classicLocks), &request) != 0) {
+        if (errno != EINTR) return false;
+    }
+    return true;
+}
+
+void LockFile::close() {
+    if (m_handle != -1) ::close(fdOf(m_handle));
+    m_handle = -1;
+}
+
+bool LockFile::stillAt(const std::filesystem::path& path) const {
+    struct stat opened {};
+    struct stat named {};
+    return ::fstat(fdOf(m_handle), &opened) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
+std::string reasonOf(int errorNumber) {
+    // Never strerror: its text follows the system's language, and a Russian box with an
+    // English reason in it is no help to a student.
+    switch (errorNumber) {
+        case ENOENT:
+            return "нет такого файла или папки";
+        case EACCES:
+        case EPERM:
+            return "нет прав доступа";
+        case ENOSPC:
+            return "на диске нет места";
+        case EDQUOT:
+            return "превышена дисковая квота";
+        case EROFS:
+            return "диск доступен только для чтения";
+        case EISDIR:
+            return "на этом месте находится папка";
+        case ENOTDIR:
+            return "путь к файлу проходит через файл, а не папку";
+        case EIO:
+            return "ошибка ввода-вывода";
+        case EMFILE:
+        case ENFILE:
+            return "открыто слишком много файлов";
+        case EBUSY:
+            return "файл занят";
+        case EFBIG:
+            return "файл слишком большой";
+        case ELOOP:
+            return "в пути слишком много символьных ссылок";
+        case ENAMETOOLONG:
+            return "слишком длинное имя файла или путь";
+        case ETXTBSY:
+            return "файл занят другой программой";
+        case EAGAIN:
+#if EWOULDBLOCK != EAGAIN
+        case EWOULDBLOCK:
+#endif
+            return "ресурс временно недоступен";
+        case ENOLCK:
+            return "папка не поддерживает блокировку файлов";
+        case ESTALE:
+            return "сетевая папка больше не доступна, подключите её заново";
+        case EINTR:
+            return "операция прервана";
+        case ENOMEM:
+            return "не хватает памяти";
+        case EEXIST:
+            return "файл уже существует";
+        case ENOTEMPTY:
+            return "папка не пуста";
+        case EXDEV:
+            return "файлы находятся на разных дисках";
+        case EINVAL:
+            return "недопустимое действие для этого файла";
+        case EOVERFLOW:
+            return "файл слишком большой";
+        case EBADF:
+            return "файл закрыт или открыт не для записи";
+        case EOPNOTSUPP:
+#if ENOTSUP != EOPNOTSUPP
+        case ENOTSUP:
+#endif
+            return "действие не поддерживается этой папкой";
+        case ENOSYS:
+            return "действие не поддерживается системой";
+        case ETIMEDOUT:
+            return "истекло время ожидания ответа";
+        case ENETDOWN:
+        case ENETUNREACH:
+        case EHOSTUNREACH:
+            return "сеть недоступна";
+        case ECONNRESET:
+        case ECONNABORTED:
+        case ECONNREFUSED:
+            return "связь с сетевой папкой прервана";
+        case ENXIO:
+        case ENODEV:
+            return "устройство недоступно";
+        default:
+            return "системная ошибка " + std::to_string(errorNumber);
+    }
+}
+
+}  // namespace trigtest::detail
