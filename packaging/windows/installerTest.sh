@@ -34,6 +34,8 @@ while IFS= read -r -d '' file; do
     while read -r dll; do
         dll=${dll,,}
         imported[$dll]=1
+        # API sets (api-ms-win-*, ext-ms-*) are names Windows resolves itself, not files.
+        case $dll in api-ms-win-* | ext-ms-*) continue ;; esac
         [ -n "${staged[$dll]:-}" ] || [ -n "${system[$dll]:-}" ] || fail "$(basename "$file") needs $dll, which is not installed"
     done < <("$objdump" -p "$file" | sed -n 's/^[[:space:]]*DLL Name: //p')
 done < <(find "$stage" \( -name '*.dll' -o -name '*.exe' \) -print0)
