@@ -91,8 +91,11 @@ void TestStartup::secondCopyOnTheSeatIsRefused() {
     QLockFile first(lockPathIn(runtime));
     QVERIFY(first.tryLock(0));
     // The first copy has been running for a whole lesson: age alone makes no lock stale.
-    std::filesystem::last_write_time(lockPathIn(runtime).toStdString(),
-                                     std::filesystem::file_time_type::clock::now() - std::chrono::hours(2));
+    // Windows keeps the held lock file from being touched at all; there only the holder's life counts.
+    std::error_code ec;
+    std::filesystem::last_write_time(pathFromUtf8(lockPathIn(runtime).toStdString()),
+                                     std::filesystem::file_time_type::clock::now() - std::chrono::hours(2),
+                                     ec);
 
     const SeatClaim second = claimSeat(lockPathIn(runtime));
 

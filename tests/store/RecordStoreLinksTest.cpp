@@ -87,6 +87,42 @@ INSTANTIATE_TEST_SUITE_P(FilesAndOperations, SymlinkTest,
                                     (std::get<2>(row.param) ? "_Target" : "_Dangling");
                          });
 
+#ifdef _WIN32
+// The Windows counterpart: a junction in place of a store file leads into another folder, and
+// nothing may be written or read through it.
+class JunctionTest : public ::testing::TestWithParam<std::tuple<const char*, WriteOperation>> {
+protected:
+    test::TempStore m_temp;
+    test::TempDir m_outside;
+    RecordStore& m_store = m_temp.store();
+};
+
+TEST_P(JunctionTest, AStoreFileThatIsAJunctionIsRefused) {
+    const auto& [file, operation] = GetParam();
+    test::writeBytes(m_outside.path() / "target.txt", " 4 \r\nb\r\n");
+    if (!test::makeJunction(m_outside.path(), m_temp.directory() / file))
+        GTEST_SKIP() << "this system makes no junctions (wine has no reparse points)";
+    const auto outsideBefore = snapshot(m_outside.path());
+
+    try {
+        operation.run(m_store, file);
+        FAIL() << "went through the junction";
+    } catch (const StoreError& e) {
+        EXPECT_EQ(e.file(), file);
+        EXPECT_EQ(e.reason(), "это символьная ссылка");
+    }
+    EXPECT_EQ(snapshot(m_outside.path()), outsideBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(FilesAndOperations, JunctionTest,
+                         ::testing::Combine(::testing::ValuesIn(linkedFiles),
+                                            ::testing::ValuesIn(writeOperations)),
+                         [](const auto& row) {
+                             std::string name = std::get<0>(row.param);
+                             return name.substr(0, name.find('.')) + "_" + std::get<1>(row.param).name;
+                         });
+#endif
+
 #ifndef _WIN32
 // Sets the umask for one test: the modes must not depend on it.
 class Umask {

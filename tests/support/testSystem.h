@@ -17,6 +17,12 @@ std::vector<std::string> utf8Arguments(int argc, char** argv);
 // make none (Windows without developer mode or the right to).
 bool makeFileLink(const std::filesystem::path& target, const std::filesystem::path& link);
 
+#ifdef _WIN32
+// A junction at `link` to the folder `target`; false where the system makes none (wine has
+// no reparse points).
+bool makeJunction(const std::filesystem::path& target, const std::filesystem::path& link);
+#endif
+
 // Whether this process may write a file whatever its permissions say (root on POSIX; on
 // Windows, wine run by root).
 bool ignoresFilePermissions();

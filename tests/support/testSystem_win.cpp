@@ -4,7 +4,11 @@
 // after windows.h, which it needs
 #include <shellapi.h>
 
+#include <winioctl.h>
+
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 namespace trigtest::test {
 
@@ -49,6 +53,37 @@ bool makeFileLink(const std::filesystem::path& target, const std::filesystem::pa
     // Wine reports success and makes nothing.
     const DWORD attributes = GetFileAttributesW(link.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+bool makeJunction(const std::filesystem::path& target, const std::filesystem::path& link) {
+    if (!CreateDirectoryW(link.c_str(), nullptr)) return false;
+    const HANDLE folder = CreateFileW(link.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (folder == INVALID_HANDLE_VALUE) {
+        RemoveDirectoryW(link.c_str());
+        return false;
+    }
+    // A mount point's reparse data: the target in the kernel's form, then an empty print name.
+    const std::wstring substitute = L"\\??\\" + std::filesystem::absolute(target).wstring();
+    const auto nameBytes = static_cast<WORD>(substitute.size() * sizeof(wchar_t));
+    std::vector<unsigned char> buffer(8 + 8 + nameBytes + 2 * sizeof(wchar_t), 0);
+    const auto put16 = [&](std::size_t at, WORD value) {
+        std::memcpy(buffer.data() + at, &value, sizeof value);
+    };
+    const DWORD tag = IO_REPARSE_TAG_MOUNT_POINT;
+    std::memcpy(buffer.data(), &tag, sizeof tag);
+    put16(4, static_cast<WORD>(buffer.size() - 8));  // the data after the header
+    put16(8, 0);                                     // substitute name: offset, length
+    put16(10, nameBytes);
+    put16(12, static_cast<WORD>(nameBytes + sizeof(wchar_t)));  // print name: offset, length
+    put16(14, 0);
+    std::memcpy(buffer.data() + 16, substitute.data(), nameBytes);
+    DWORD returned = 0;
+    const BOOL made = DeviceIoControl(folder, FSCTL_SET_REPARSE_POINT, buffer.data(),
+                                      static_cast<DWORD>(buffer.size()), nullptr, 0, &returned, nullptr);
+    CloseHandle(folder);
+    if (!made) RemoveDirectoryW(link.c_str());
+    return made;
 }
 
 bool ignoresFilePermissions() {
