@@ -34,6 +34,8 @@ while IFS= read -r -d '' file; do
     while read -r dll; do
         dll=${dll,,}
         imported[$dll]=1
+        # API sets (api-ms-win-*, ext-ms-*) are names Windows resolves itself, not files.
+        case $dll in api-ms-win-* | ext-ms-*) continue ;; esac
         [ -n "${staged[$dll]:-}" ] || [ -n "${system[$dll]:-}" ] || fail "$(basename "$file") needs $dll, which is not installed"
     done < <("$objdump" -p "$file" | sed -n 's/^[[:space:]]*DLL Name: //p')
 done < <(find "$stage" \( -name '*.dll' -o -name '*.exe' \) -print0)
@@ -53,12 +55,20 @@ done < <(find "$stage" \( -name '*.dll' -o -name '*.exe' \) -print0)
 [ -f "$desktop/$name.lnk" ] || fail "no desktop shortcut"
 [ -d "$data" ] || fail "no store folder in ProgramData"
 
-query() { "$wine" reg query "$1" /v "$2" 2>/dev/null | tr -d '\r'; }
-query 'HKLM\Software\trigtest\trigtest\store' folder | grep -qF "$store" ||
-    fail "the store folder is not in the machine-wide settings"
-query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\trigtest' DisplayName | grep -qF "$name" ||
-    fail "not listed in Programs and Features"
-query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\trigtest' UninstallString | grep -qF 'uninstall.exe' ||
+# reg export writes UTF-16, which keeps the Russian names intact.
+exportKey() {
+    local file="$scratch/key.reg"
+    rm -f "$file"
+    "$wine" reg export "$1" 'Z:'"${file//\//\\}" /y >/dev/null 2>&1 || return 0
+    iconv -f UTF-16 -t UTF-8 "$file" | tr -d '\r'
+}
+settings=$(exportKey 'HKLM\Software\trigtest\trigtest')
+grep -qxF '[HKEY_LOCAL_MACHINE\Software\trigtest\trigtest\store]' <<<"$settings" &&
+    grep -qxF '"folder"="\\\\server\\trigtest"' <<<"$settings" ||
+    fail "the store folder is not in the machine-wide settings: $settings"
+listing=$(exportKey 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\trigtest')
+grep -qxF "\"DisplayName\"=\"$name\"" <<<"$listing" || fail "not listed in Programs and Features: $listing"
+grep -qF '"UninstallString"="\"C:\\Program Files\\trigtest\\uninstall.exe\""' <<<"$listing" ||
     fail "Programs and Features has no uninstall command"
 
 # Only the installed DLLs: no build folder on the path.

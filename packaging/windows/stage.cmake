@@ -1,3 +1,4 @@
+cmake_minimum_required(VERSION 3.25)
 # Stages the program, the plugins it loads and every DLL they import from SEARCH folders into
 # STAGE, and writes the installer's file lists: install.nsh (File lines) and uninstall.nsh
 # (the matching Delete and RMDir lines). MANIFEST lines: "root|SUBFOLDER|FILE" for the
