@@ -304,7 +304,15 @@ FsError replaceFile(const std::filesystem::path& target, std::string_view conten
     if (!error && durable && !FlushFileBuffers(handle)) error = lastFailure();
     if (!CloseHandle(handle) && !error) error = lastFailure();
     const DWORD how = MOVEFILE_REPLACE_EXISTING | (durable ? MOVEFILE_WRITE_THROUGH : 0);
-    if (!error && !MoveFileExW(temp.c_str(), target.c_str(), how)) error = lastFailure();
+    // A virus scanner or the search indexer may hold the old file open for a moment.
+    for (int attempt = 0; !error && !MoveFileExW(temp.c_str(), target.c_str(), how); ++attempt) {
+        const DWORD cause = GetLastError();
+        if (attempt == 4 || (cause != ERROR_SHARING_VIOLATION && cause != ERROR_ACCESS_DENIED)) {
+            error = failure(cause);
+            break;
+        }
+        Sleep(20);
+    }
     if (error) DeleteFileW(temp.c_str());
     return error;
 }
