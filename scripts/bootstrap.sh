@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # Installs what a fresh Debian machine lacks, builds, and then either starts the
-# program (run) or runs every test (test).
+# program (run), runs every test (test), or cross-builds the Windows program, runs its tests
+# under wine and makes its installer (windows).
 set -euo pipefail
 
 mode=${1:-}
 case "$mode" in
-    run | test) ;;
-    *) echo "usage: $0 run|test" >&2; exit 2 ;;
+    run | test | windows) ;;
+    *) echo "usage: $0 run|test|windows" >&2; exit 2 ;;
 esac
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${TRIGTEST_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 packages=(
     build-essential cmake ninja-build pkg-config
@@ -18,6 +19,7 @@ packages=(
     fonts-liberation2 fonts-urw-base35
 )
 [ "$mode" = test ] && packages+=(googletest libgtest-dev libgmock-dev libbenchmark-dev desktop-file-utils)
+[ "$mode" = windows ] && packages+=(googletest libgtest-dev libgmock-dev)
 
 missing=()
 for package in "${packages[@]}"; do
@@ -29,6 +31,23 @@ if [ ${#missing[@]} -gt 0 ]; then
     echo "Installing: ${missing[*]}"
     "${sudo[@]}" apt-get update -q
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+if [ "$mode" = windows ]; then
+    # Qt, libsodium and GoogleTest for Windows, from Debian's sources, cached by their versions.
+    deps=$(TRIGTEST_JOBS=$jobs "$root/scripts/windows/build-deps.sh")
+    # The Linux side of the test that a store moves between the two systems unchanged.
+    host="$root/build/host-tools"
+    cmake -S "$root" -B "$host" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTRIGTEST_BUILD_UI=OFF \
+        -DTRIGTEST_BUILD_BENCH=OFF -DBUILD_TESTING=ON
+    cmake --build "$host" --target trigtest_store_tool -j "$jobs"
+    build="$root/build-windows"
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTRIGTEST_WERROR=ON \
+        -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DTRIGTEST_WINDOWS_DEPS="$deps" \
+        -DBUILD_TESTING=ON -DTRIGTEST_BUILD_BENCH=OFF -DTRIGTEST_HOST_TOOLS_DIR="$host/tests/crossplatform"
+    cmake --build "$build" -j "$jobs"
+    # ctest's summary ends the run.
+    exec ctest --test-dir "$build" --output-on-failure -j "$jobs"
 fi
 
 if [ "$mode" = run ]; then

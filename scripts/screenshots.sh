@@ -1,7 +1,26 @@
 #!/bin/sh
 # Renders the four windows to docs/form1.png ... docs/form4.png without a display.
+# "screenshots.sh windows" renders them with the Windows build (build-windows, made by
+# "bootstrap.sh windows") under wine in Xvfb, and keeps the login window as
+# docs/windows-form1.png.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
+if [ "${1:-}" = windows ]; then
+    build=${BUILD_DIR:-"$root/build-windows"}
+    cmake --build "$build" --target trigtest_screenshots
+    pictures=$(mktemp -d)
+    trap 'rm -rf "$pictures"' EXIT
+    deps=$(sed -n 's/^TRIGTEST_WINDOWS_DEPS:[A-Z]*=//p' "$build/CMakeCache.txt")
+    runtime=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")
+    threads=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libwinpthread-1.dll)")
+    # A wine prefix of its own: wine's desktop stays on the display its first program had.
+    xvfb-run -a -s '-screen 0 1280x1024x24' "$root/scripts/windows/wine-run" --display \
+        --prefix="$build/wine-display" --dlls="$deps/bin" --dlls="$runtime" --dlls="$threads" \
+        --plugins="$deps/plugins" "$build/trigtest_screenshots.exe" "$pictures"
+    WINEPREFIX="$build/wine-display" /usr/lib/wine/wineserver -k 2>/dev/null || true
+    cp "$pictures/form1.png" "$root/docs/windows-form1.png"
+    exit 0
+fi
 build=${BUILD_DIR:-"$root/build-screenshots"}
 cmake -G Ninja -S "$root" -B "$build" -DBUILD_TESTING=OFF -DTRIGTEST_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" --target trigtest_screenshots

@@ -1,13 +1,14 @@
 #include "app/seatLock.h"
 
 #include <QDir>
-#include <QStandardPaths>
 #include <cstdio>
+
+#include "app/seatLockFolder.h"
 
 namespace trigtest {
 
 QString seatLockPath() {
-    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    const QString runtime = seatLockFolder();
     if (runtime.isEmpty()) return {};
     return QDir(runtime).filePath("trigtest-seat.lock");
 }

@@ -6,11 +6,11 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 #include <vector>
 
+#include "common/utf8Path.h"
 #include "store/StoreError.h"
 #include "store/storeDirectory.h"
 
@@ -19,9 +19,9 @@ namespace trigtest {
 namespace {
 
 std::optional<std::string> environmentStoreFolder() {
-    const char* value = std::getenv("TRIGTEST_STORE");
-    if (!value) return std::nullopt;
-    return std::string(value);
+    // Qt reads it wide on Windows, where getenv would give the ANSI code page.
+    if (!qEnvironmentVariableIsSet("TRIGTEST_STORE")) return std::nullopt;
+    return qEnvironmentVariable("TRIGTEST_STORE").toStdString();
 }
 
 // The chosen folder as messages should name it: absolute, so an administrator sees which.
@@ -66,13 +66,13 @@ QString settingsFileHolding(const QString& key, const QVariant& value) {
 // The seat's folder, made owner-only in the one call like the user's data folder around it.
 std::filesystem::path seatDirectoryIn(const std::filesystem::path& userFolder, const std::string& name) {
     const std::filesystem::path seat = userFolder / name;
-    const QString path = QString::fromStdString(seat.string());
+    const QString path = QString::fromStdString(utf8Of(seat));
     const QFileInfo info(path);
     if (info.isDir()) return seat;
     if (info.exists() || info.isSymLink())
-        throw StoreError(StoreError::Kind::Open, seat.string(), "это не папка, а файл");
+        throw StoreError(StoreError::Kind::Open, utf8Of(seat), "это не папка, а файл");
     if (!QDir().mkdir(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
-        throw StoreError(StoreError::Kind::Open, seat.string(), "не удалось создать папку");
+        throw StoreError(StoreError::Kind::Open, utf8Of(seat), "не удалось создать папку");
     return seat;
 }
 
@@ -99,8 +99,8 @@ std::optional<SettingsFolder> settingsStoreFolder() {
 
 std::filesystem::path settingsFolderPath(const SettingsFolder& setting, const std::filesystem::path& home) {
     const std::string& folder = setting.folder;
-    if (folder.starts_with("~/")) return home / folder.substr(2);
-    const std::filesystem::path path(folder);
+    if (folder.starts_with("~/")) return home / pathFromUtf8(folder.substr(2));
+    const std::filesystem::path path = pathFromUtf8(folder);
     if (path.is_absolute()) return path;
     throw StoreChoiceError("В файле настроек «" + setting.file + "» ключ folder группы [store] задаёт " +
                            "относительный путь «" + folder +
@@ -115,35 +115,42 @@ StoreChoice chosenStore(const StartOptions& options) {
     if (setting) settingFolder = setting->folder;
     StoreChoice choice = chooseStoreDirectory(option, environmentStoreFolder(), settingFolder, {});
     if (choice.source == StoreSource::Settings)
-        choice.directory = settingsFolderPath(*setting, QDir::homePath().toStdString());
+        choice.directory = settingsFolderPath(*setting, pathFromUtf8(QDir::homePath().toStdString()));
     // Only the default needs a home folder, so it is looked up only when nothing else names one.
     if (choice.source == StoreSource::Default) choice.directory = defaultStoreLocation();
     return absoluteChoice(choice);
 }
 
 Notice storeFolderNotice(const StoreChoice& choice, const std::string& reason) {
-    return {"Не удалось открыть папку с файлами программы «" + choice.directory.string() + "» (" +
+    return {"Не удалось открыть папку с файлами программы «" + utf8Of(choice.directory) + "» (" +
                 storeSourceText(choice.source) + "): " + reason + ".",
+            "Ошибка запуска"};
+}
+
+Notice defaultFolderNotice(const std::filesystem::path& folder, const std::string& reason) {
+    return {"Не удалось открыть папку с файлами программы «" + utf8Of(folder) + "»: " + reason +
+                ".\nАдминистратор компьютера должен дать ученикам право записывать в эту папку или "
+                "перенести файлы программы в другую папку.",
             "Ошибка запуска"};
 }
 
 StoreOpening openStoreForWindows(const StoreChoice& choice, const QString& hostName) {
     StoreOpening opening;
     try {
-        if (choice.source == StoreSource::Default) {
-            opening.store = std::make_unique<RecordStore>(defaultStoreDirectory());
-            // The user's own folder: its files hold password hashes and are nobody else's.
-            opening.store->setOwnerOnlyFiles(true);
+        // The default is the user's own folder on POSIX, one every user of the PC shares on Windows.
+        const bool byDefault = choice.source == StoreSource::Default;
+        const std::filesystem::path folder = byDefault ? defaultStoreDirectory() : choice.directory;
+        if (const auto problem = storeDirectoryProblem(folder, StoreAccess::ReadWrite)) {
+            opening.refusal =
+                byDefault ? defaultFolderNotice(folder, *problem) : storeFolderNotice(choice, *problem);
             return opening;
         }
-        if (const auto problem = storeDirectoryProblem(choice.directory, StoreAccess::ReadWrite)) {
-            opening.refusal = storeFolderNotice(choice, *problem);
-            return opening;
-        }
-        auto store = std::make_unique<RecordStore>(choice.directory);
-        const std::filesystem::path userFolder = defaultStoreDirectory();
-        if (!sameFolder(userFolder, choice.directory))
-            store->setSeatDirectory(seatDirectoryIn(userFolder, seatFolderName(hostName)));
+        auto store = std::make_unique<RecordStore>(folder);
+        const std::filesystem::path userFolder = defaultSeatDirectory();
+        const bool usersOwn = sameFolder(userFolder, folder);
+        // The user's own folder: its files hold password hashes and are nobody else's.
+        store->setOwnerOnlyFiles(byDefault && usersOwn);
+        if (!usersOwn) store->setSeatDirectory(seatDirectoryIn(userFolder, seatFolderName(hostName)));
         opening.store = std::move(store);
     } catch (const StoreError& error) {
         opening.store.reset();

@@ -43,6 +43,10 @@ StoreChoice chosenStore(const StartOptions& options);
 // The start-up notice for a store folder that cannot be used.
 Notice storeFolderNotice(const StoreChoice& choice, const std::string& reason);
 
+// The start-up notice for a default folder that cannot be used: an older installation's
+// folder students may not write to is for an administrator to open or empty.
+Notice defaultFolderNotice(const std::filesystem::path& folder, const std::string& reason);
+
 // Either the store or what to tell the user instead.
 struct StoreOpening {
     std::unique_ptr<RecordStore> store;

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "common/utf8Path.h"
 #include "report/csv.h"
 #include "report/saveFile.h"
 #include "store/StoreError.h"
@@ -32,7 +33,7 @@ namespace {
 bool replacesStoreFile(const RecordStore& store, const std::string& target) {
     namespace fs = std::filesystem;
     std::error_code ec;
-    const fs::path absolute = fs::absolute(target, ec);
+    const fs::path absolute = fs::absolute(pathFromUtf8(target), ec);
     if (ec) return false;
     const fs::path real = fs::weakly_canonical(absolute, ec);
     if (ec) return false;
@@ -61,13 +62,13 @@ ExportOutcome writeReport(RecordStore& store, Report report, const std::string& 
     try {
         snapshot = readReportSnapshot(store);
     } catch (const std::exception& error) {
-        outcome.error = "Не удалось прочитать результаты из папки «" + store.directory().string() + "». " +
+        outcome.error = "Не удалось прочитать результаты из папки «" + utf8Of(store.directory()) + "». " +
                         asStoreError(error).what();
         return outcome;
     }
     const std::vector<CsvRow> rows = reportRows(report, snapshot);
     const std::string bytes = csvTable(rows);
-    const auto problem = target == "-" ? writeToStandardOutput(bytes) : saveFile(target, bytes);
+    const auto problem = target == "-" ? writeToStandardOutput(bytes) : saveFile(pathFromUtf8(target), bytes);
     if (problem) {
         outcome.error = (target == "-" ? std::string("Не удалось вывести таблицу в стандартный вывод")
                                        : "Не удалось записать файл «" + target + "»") +

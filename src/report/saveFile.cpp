@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "common/utf8Path.h"
 #include "store/StoreError.h"
 #include "store/platform/fileSystem.h"
 
@@ -27,7 +28,7 @@ std::optional<std::string> saveFile(const std::filesystem::path& target, std::st
     const fs::path real = exists ? fs::canonical(target, ec) : fs::absolute(target, ec);
     if (ec) return systemReason(ec.value());
     // An export cut short (killed, a power cut) left its temporary here: the next one takes it away.
-    detail::removeTemporaries(real.parent_path(), {real.filename().string()});
+    detail::removeTemporaries(real.parent_path(), {utf8Of(real.filename())});
     // A table is written again at the next export: it needs no sync of its own.
     if (const detail::FsError error = detail::replaceFile(real, bytes, detail::FileSharing::Document, false))
         return error.reason;

@@ -35,7 +35,6 @@ std::string sizeText(std::uint64_t bytes) {
     return std::to_string(bytes) + " байт";
 }
 
-constexpr const char* noConverterReason = "в системе нет преобразования для кодировки Windows-1251";
 constexpr const char* badSequenceReason = "значение содержит неверную последовательность байтов";
 
 // What makes a value unstorable before the code page comes into it.
@@ -86,12 +85,7 @@ std::string numberLine(long long number) {
 std::string encodedText(std::string_view file, std::string_view utf8) {
     if (auto problem = formProblem(utf8)) throw StoreError(Kind::BadValue, std::string(file), *problem);
     if (isAscii(utf8)) return std::string(utf8) + "\r\n";
-    std::optional<std::string> encoded;
-    try {
-        encoded = codepage::fromUtf8(utf8);
-    } catch (const codepage::Unavailable&) {
-        throw StoreError(Kind::Write, std::string(file), noConverterReason);
-    }
+    const std::optional<std::string> encoded = codepage::fromUtf8(utf8);
     if (!encoded) {
         throw StoreError(Kind::BadValue, std::string(file),
                          RecordStore::problemWith(utf8).value_or(badSequenceReason));
@@ -382,11 +376,7 @@ std::size_t RecordStore::forEachValue(std::string_view file, std::optional<std::
     std::string converted;
     scanLines(file, [&](std::string_view block) {
         if (!isAscii(block)) {
-            try {
-                converted = codepage::toUtf8(block);
-            } catch (const codepage::Unavailable&) {
-                throw StoreError(Kind::Read, std::string(file), noConverterReason);
-            }
+            converted = codepage::toUtf8(block);
             block = converted;
         }
         std::size_t pos = 0;
@@ -557,20 +547,15 @@ void RecordStore::replaceValue(std::string_view file, std::size_t position, cons
 std::optional<std::string> RecordStore::problemWith(std::string_view value) {
     if (auto problem = formProblem(value)) return problem;
     if (isAscii(value)) return std::nullopt;
-    try {
-        if (codepage::fromUtf8(value)) return std::nullopt;
-        // The bytes are well formed, so a character the code page lacks is what is wrong: name it.
-        for (std::size_t pos = 0; pos < value.size();) {
-            const std::string_view character =
-                value.substr(pos, codepage::utf8SequenceLength(value.substr(pos)));
-            if (!codepage::fromUtf8(character))
-                return "символ «" + std::string(character) + "» нельзя сохранить в кодировке Windows-1251";
-            pos += character.size();
-        }
-        return "значение нельзя сохранить в кодировке Windows-1251";
-    } catch (const codepage::Unavailable&) {
-        return std::string(noConverterReason);
+    if (codepage::fromUtf8(value)) return std::nullopt;
+    // The bytes are well formed, so a character the code page lacks is what is wrong: name it.
+    for (std::size_t pos = 0; pos < value.size();) {
+        const std::string_view character = value.substr(pos, codepage::utf8SequenceLength(value.substr(pos)));
+        if (!codepage::fromUtf8(character))
+            return "символ «" + std::string(character) + "» нельзя сохранить в кодировке Windows-1251";
+        pos += character.size();
     }
+    return "значение нельзя сохранить в кодировке Windows-1251";
 }
 
 }  // namespace trigtest

@@ -1,47 +1,18 @@
 #include "store/storeDirectory.h"
 
-#include <cstdlib>
 #include <system_error>
 
-#include "store/StoreError.h"
-#include "store/platform/fileSystem.h"
+#include "store/storeFiles.h"
 
 namespace trigtest {
 
-std::filesystem::path defaultStoreLocation() {
-#ifdef _WIN32
-    return std::filesystem::path("C:\\WINDOWS\\");
-#else
-    namespace fs = std::filesystem;
-    fs::path base;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && fs::path(xdg).is_absolute()) {
-        base = xdg;
-    } else if (const char* home = std::getenv("HOME"); home && *home) {
-        base = fs::path(home) / ".local" / "share";
-    } else {
-        throw StoreError(StoreError::Kind::Open, "trigtest", "не задана домашняя папка (HOME)");
+std::filesystem::path sharedStoreLocation(const std::filesystem::path& olderFolder,
+                                          const std::filesystem::path& commonData) {
+    for (const char* file : files::all) {
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(olderFolder / file, ec)) return olderFolder;
     }
-    return base / "trigtest";
-#endif
-}
-
-std::filesystem::path defaultStoreDirectory() {
-    const std::filesystem::path dir = defaultStoreLocation();
-#ifndef _WIN32
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    fs::create_directories(dir.parent_path(), ec);
-    if (ec) throw StoreError(StoreError::Kind::Open, dir.parent_path().string(), systemReason(ec.value()));
-    // Passwords' hashes live here: made for the owner alone in the one call, so there is no
-    // moment when others may look in. A folder that is already there keeps its permissions.
-    if (const detail::FsError error = detail::makePrivateFolder(dir);
-        error && error.code != detail::FsCode::Exists)
-        throw StoreError(StoreError::Kind::Open, dir.string(), error.reason);
-    if (!fs::is_directory(dir, ec))
-        throw StoreError(StoreError::Kind::Open, dir.string(),
-                         ec ? systemReason(ec.value()) : "путь к файлу проходит через файл, а не папку");
-#endif
-    return dir;
+    return commonData / "trigtest";
 }
 
 }  // namespace trigtest

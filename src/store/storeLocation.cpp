@@ -1,5 +1,6 @@
 #include "store/storeLocation.h"
 
+#include "common/utf8Path.h"
 #include "store/platform/fileSystem.h"
 
 namespace trigtest {
@@ -9,9 +10,9 @@ StoreChoice chooseStoreDirectory(const std::optional<std::string>& option,
                                  const std::optional<std::string>& settings,
                                  const std::filesystem::path& defaultDirectory) {
     const auto given = [](const std::optional<std::string>& value) { return value && !value->empty(); };
-    if (given(option)) return {*option, StoreSource::Option};
-    if (given(environment)) return {*environment, StoreSource::Environment};
-    if (given(settings)) return {*settings, StoreSource::Settings};
+    if (given(option)) return {pathFromUtf8(*option), StoreSource::Option};
+    if (given(environment)) return {pathFromUtf8(*environment), StoreSource::Environment};
+    if (given(settings)) return {pathFromUtf8(*settings), StoreSource::Settings};
     return {defaultDirectory, StoreSource::Default};
 }
 

@@ -1,16 +1,29 @@
 // A copy of the program that takes the seat and then dies without letting it go, as a copy
 // killed by a power cut or the task manager does.
+#include <QCoreApplication>
 #include <QLockFile>
-#include <QString>
-#include <csignal>
+#include <QStringList>
 #include <cstdio>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <csignal>
+#endif
+
 int main(int argc, char** argv) {
-    if (argc != 2) return 2;
-    QLockFile lock(QString::fromLocal8Bit(argv[1]));
+    const QCoreApplication app(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() != 2) return 2;
+    QLockFile lock(arguments.at(1));
     lock.setStaleLockTime(0);
     if (!lock.tryLock(0)) return 3;
     std::fflush(stdout);
+#ifdef _WIN32
+    // As the task manager ends a program: no destructor runs. 137 tells it from a normal end.
+    TerminateProcess(GetCurrentProcess(), 137);
+#else
     std::raise(SIGKILL);
+#endif
     return 4;
 }

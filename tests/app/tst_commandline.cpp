@@ -1,10 +1,12 @@
 // Runs the built program as a teacher or a scheduled job does: no display, no Qt platform.
 #include <QProcess>
+#include <QSettings>
 #include <QtTest>
 #include <filesystem>
 #include <map>
 #include <memory>
 
+#include "common/utf8Path.h"
 #include "store/RecordStore.h"
 #include "support/TempDir.h"
 #include "support/smallClass.h"
@@ -23,8 +25,17 @@ struct Run {
 std::map<std::string, std::string> folderSnapshot(const std::filesystem::path& dir) {
     std::map<std::string, std::string> files;
     for (const auto& entry : std::filesystem::directory_iterator(dir))
-        files[entry.path().filename().string()] = fileBytes(entry.path());
+        files[utf8Of(entry.path().filename())] = fileBytes(entry.path());
     return files;
+}
+
+// A message as the program printed it; Windows' console lines end in CR LF.
+QString messageText(const QByteArray& printed) {
+    QString text = QString::fromUtf8(printed);
+#ifdef _WIN32
+    text.replace("\r\n", "\n");
+#endif
+    return text;
 }
 
 }  // namespace
@@ -68,9 +79,9 @@ void TestCommandLine::init() {
 void TestCommandLine::cleanup() { m_root.reset(); }
 
 QString TestCommandLine::expand(QString text) const {
-    return text.replace("%S", QString::fromStdString(m_store.string()))
-        .replace("%O", QString::fromStdString(m_out.string()))
-        .replace("%D", QString::fromStdString(m_data.string()));
+    return text.replace("%S", QString::fromStdString(utf8Of(m_store)))
+        .replace("%O", QString::fromStdString(utf8Of(m_out)))
+        .replace("%D", QString::fromStdString(utf8Of(m_data)));
 }
 
 Run TestCommandLine::run(const QStringList& arguments, const QStringList& environment) const {
@@ -147,24 +158,34 @@ void TestCommandLine::exports_data() {
         << QStringList{"--store", "%S", "--export-results", "%O/missing/r.csv"} << noEnv << "" << 1 << ""
         << "Не удалось записать файл «%O/missing/r.csv»: нет такого файла или папки.\n"
         << "" << QByteArray();
+#ifdef _WIN32
+    // Windows tells a path through a file from a missing folder no more than this.
+    const char* const throughAFile = "нет такого файла или папки";
+#else
+    const char* const throughAFile = "путь к файлу проходит через файл, а не папку";
+#endif
     QTest::newRow("target under a file")
         << QStringList{"--store", "%S", "--export-summary", "%O/file.txt/s.csv"} << noEnv << "" << 1 << ""
-        << "Не удалось записать файл «%O/file.txt/s.csv»: путь к файлу проходит через файл, а не папку.\n"
-        << "" << QByteArray();
+        << QString("Не удалось записать файл «%O/file.txt/s.csv»: %1.\n").arg(throughAFile) << ""
+        << QByteArray();
+#ifndef _WIN32  // a device that is always full exists on Linux only
     QTest::newRow("unwritable target")
         << QStringList{"--store", "%S", "--export-results", "/dev/full"} << noEnv << "" << 1 << ""
         << "Не удалось записать файл «/dev/full»: на диске нет места.\n"
         << "" << QByteArray();
+#endif
     QTest::newRow("missing store folder")
         << QStringList{"--store", "%O/nostore", "--export-results", "%O/r.csv"} << noEnv << "" << 1 << ""
         << "Не удалось открыть папку с файлами программы «%O/nostore» (задана параметром --store): папка не "
            "существует.\n"
         << "" << QByteArray();
+#ifndef _WIN32  // on Windows the default is the PC's shared folder, not one in the user's data
     QTest::newRow("default store never made")
         << QStringList{"--export-results", "%O/r.csv"} << noEnv << "" << 1 << ""
         << "Не удалось открыть папку с файлами программы «%D/trigtest» (папка по умолчанию): папка не "
            "существует.\n"
         << "" << QByteArray();
+#endif
 }
 
 void TestCommandLine::exports() {
@@ -177,22 +198,34 @@ void TestCommandLine::exports() {
     QFETCH(QString, file);
     QFETCH(QByteArray, bytes);
 
+#ifdef _WIN32
+    // The machine's registry key, where an administrator names the lab's folder.
+    QSettings lab(QSettings::NativeFormat, QSettings::SystemScope, "trigtest", "trigtest");
+    lab.remove("store");
+    if (!labSettings.isEmpty()) lab.setValue("store/folder", expand(labSettings));
+    lab.sync();
+#else
     if (!labSettings.isEmpty()) {
         std::filesystem::create_directories(m_systemConfig / "trigtest");
         writeBytes(m_systemConfig / "trigtest" / "trigtest.conf",
                    "[store]\nfolder=" + expand(labSettings).toStdString() + "\n");
     }
+#endif
 
     const Run result = run(arguments, environment);
+#ifdef _WIN32
+    lab.remove("store");
+#endif
 
-    QCOMPARE(QString::fromUtf8(result.err), expand(err));
+    QCOMPARE(messageText(result.err), expand(err));
     QCOMPARE(result.code, code);
     if (out == "<csv>") {
         QCOMPARE(result.out, bytes);
     } else {
-        QCOMPARE(QString::fromUtf8(result.out), expand(out));
+        QCOMPARE(messageText(result.out), expand(out));
     }
-    if (!file.isEmpty()) QCOMPARE(QByteArray::fromStdString(fileBytes(expand(file).toStdString())), bytes);
+    if (!file.isEmpty())
+        QCOMPARE(QByteArray::fromStdString(fileBytes(pathFromUtf8(expand(file).toStdString()))), bytes);
     // A failed export leaves no file behind and makes no folder.
     if (code != 0) {
         QCOMPARE(std::distance(std::filesystem::directory_iterator(m_out), {}), 1);
@@ -228,7 +261,7 @@ void TestCommandLine::unknownOptionFails() {
     const Run result = run({"--export-result", "%O/r.csv"});
     QCOMPARE(result.code, 1);
     QVERIFY(result.out.isEmpty());
-    QVERIFY(QString::fromUtf8(result.err).contains("«export-result»"));
+    QVERIFY(messageText(result.err).contains("«export-result»"));
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

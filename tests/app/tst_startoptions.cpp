@@ -6,6 +6,7 @@
 
 #include "app/startOptions.h"
 #include "app/storeChoice.h"
+#include "common/utf8Path.h"
 #include "store/storeLocation.h"
 #include "support/TempDir.h"
 
@@ -15,17 +16,71 @@ Q_DECLARE_METATYPE(trigtest::StartMode)
 
 namespace {
 
-// A settings file with the store folder, as an administrator writes it.
-void writeSettings(const std::filesystem::path& configDir, const std::string& folder) {
-    std::filesystem::create_directories(configDir / "trigtest");
-    test::writeBytes(configDir / "trigtest" / "trigtest.conf", "[store]\r\nfolder=" + folder + "\r\n");
-}
+// The settings an administrator writes, in the places the program reads for this test only:
+// files in the test's folders on POSIX; on Windows the registry, the user's key before the
+// machine's, cleared before and after.
+class Settings {
+public:
+    Settings() {
+#ifdef _WIN32
+        clear();
+#else
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                           QString::fromStdString(m_user.path().string()));
+        QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope,
+                           QString::fromStdString(m_system.path().string()));
+#endif
+    }
+    ~Settings() {
+#ifdef _WIN32
+        clear();
+#endif
+    }
+    Settings(const Settings&) = delete;
+    Settings& operator=(const Settings&) = delete;
 
-void useSettingsFolders(const std::filesystem::path& user, const std::filesystem::path& system) {
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(user.string()));
-    QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope,
-                       QString::fromStdString(system.string()));
-}
+    void write(QSettings::Scope scope, const std::string& folder) {
+#ifdef _WIN32
+        of(scope).setValue("store/folder", QString::fromStdString(folder));
+#else
+        const std::filesystem::path dir = folderOf(scope) / "trigtest";
+        std::filesystem::create_directories(dir);
+        test::writeBytes(dir / "trigtest.conf", "[store]\r\nfolder=" + folder + "\r\n");
+#endif
+    }
+
+    // What messages call the place the folder was named in.
+    std::string name(QSettings::Scope scope) const {
+#ifdef _WIN32
+        return of(scope).fileName().toStdString();
+#else
+        return (folderOf(scope) / "trigtest" / "trigtest.conf").string();
+#endif
+    }
+
+private:
+#ifdef _WIN32
+    static QSettings of(QSettings::Scope scope) {
+        return QSettings(QSettings::NativeFormat, scope, "trigtest", "trigtest");
+    }
+    static void clear() {
+        for (const auto scope : {QSettings::UserScope, QSettings::SystemScope}) of(scope).remove("store");
+    }
+#else
+    const std::filesystem::path& folderOf(QSettings::Scope scope) const {
+        return scope == QSettings::UserScope ? m_user.path() : m_system.path();
+    }
+    test::TempDir m_user;
+    test::TempDir m_system;
+#endif
+};
+
+// An absolute path of this system for a POSIX one: Windows wants a drive.
+#ifdef _WIN32
+QString absolute(const QString& posix) { return posix.startsWith('/') ? "C:" + posix : posix; }
+#else
+QString absolute(const QString& posix) { return posix; }
+#endif
 
 }  // namespace
 
@@ -164,34 +219,31 @@ void TestStartOptions::settingsFolder() {
     QFETCH(QString, expected);
     QFETCH(QString, from);
 
-    test::TempDir userDir;
-    test::TempDir systemDir;
-    useSettingsFolders(userDir.path(), systemDir.path());
-    if (!user.isEmpty()) writeSettings(userDir.path(), user.toStdString());
-    if (!system.isEmpty()) writeSettings(systemDir.path(), system.toStdString());
+    Settings settings;
+    if (!user.isEmpty()) settings.write(QSettings::UserScope, absolute(user).toStdString());
+    if (!system.isEmpty()) settings.write(QSettings::SystemScope, absolute(system).toStdString());
 
     const std::optional<SettingsFolder> folder = settingsStoreFolder();
-    QCOMPARE(QString::fromStdString(folder ? folder->folder : "<none>"), expected);
-    if (folder) {
-        const std::filesystem::path dir = from == "user" ? userDir.path() : systemDir.path();
-        QCOMPARE(folder->file, (dir / "trigtest" / "trigtest.conf").string());
-    }
+    QCOMPARE(QString::fromStdString(folder ? folder->folder : "<none>"), absolute(expected));
+    if (folder)
+        QCOMPARE(folder->file, settings.name(from == "user" ? QSettings::UserScope : QSettings::SystemScope));
 }
 
 void TestStartOptions::chosenStoreFollowsPrecedence() {
-    test::TempDir userDir;
-    test::TempDir emptyDir;
-    writeSettings(userDir.path(), "/mnt/lab");
-    useSettingsFolders(userDir.path(), emptyDir.path());
-    qputenv("TRIGTEST_STORE", "/srv/env");
+    Settings settings;
+    settings.write(QSettings::UserScope, absolute("/mnt/lab").toStdString());
+    qputenv("TRIGTEST_STORE", absolute("/srv/env").toUtf8());
+    const auto choice = [](const QString& folder, StoreSource source) {
+        return StoreChoice{pathFromUtf8(absolute(folder).toStdString()), source};
+    };
 
     StartOptions options;
-    QCOMPARE(chosenStore(options), (StoreChoice{"/srv/env", StoreSource::Environment}));
-    options.store = "/opt/cli";
-    QCOMPARE(chosenStore(options), (StoreChoice{"/opt/cli", StoreSource::Option}));
+    QCOMPARE(chosenStore(options), choice("/srv/env", StoreSource::Environment));
+    options.store = absolute("/opt/cli");
+    QCOMPARE(chosenStore(options), choice("/opt/cli", StoreSource::Option));
     options.store.reset();
     qunsetenv("TRIGTEST_STORE");
-    QCOMPARE(chosenStore(options), (StoreChoice{"/mnt/lab", StoreSource::Settings}));
+    QCOMPARE(chosenStore(options), choice("/mnt/lab", StoreSource::Settings));
 }
 
 void TestStartOptions::relativeFolders_data() {
@@ -258,13 +310,17 @@ void TestStartOptions::relativeFolders() {
     QFETCH(QString, settings);
     QFETCH(QString, expected);
 
-    test::TempDir userDir;
-    test::TempDir emptyDir;
+    Settings place;
     test::TempDir home;
-    useSettingsFolders(userDir.path(), emptyDir.path());
-    if (!settings.isEmpty()) writeSettings(userDir.path(), settings.toStdString());
+    if (!settings.isEmpty()) place.write(QSettings::UserScope, settings.toStdString());
+#ifdef _WIN32
+    // The profile folder, whatever the environment says.
+    const std::filesystem::path homeFolder = pathFromUtf8(QDir::homePath().toStdString());
+#else
+    const std::filesystem::path homeFolder = home.path();
     const QByteArray oldHome = qgetenv("HOME");
     qputenv("HOME", QByteArray::fromStdString(home.path().string()));
+#endif
     if (!environment.isEmpty()) qputenv("TRIGTEST_STORE", environment.toUtf8());
     StartOptions options;
     if (!option.isEmpty()) options.store = option;
@@ -277,11 +333,13 @@ void TestStartOptions::relativeFolders() {
         error = QString::fromUtf8(e.what());
     }
     qunsetenv("TRIGTEST_STORE");
+#ifndef _WIN32
     qputenv("HOME", oldHome);
+#endif
 
     if (expected == "refused") {
         QVERIFY(!choice);
-        const std::string file = (userDir.path() / "trigtest" / "trigtest.conf").string();
+        const std::string file = place.name(QSettings::UserScope);
         QCOMPARE(error, QString::fromStdString("В файле настроек «" + file +
                                                "» ключ folder группы [store] задаёт относительный путь «" +
                                                settings.toStdString() +
@@ -291,8 +349,8 @@ void TestStartOptions::relativeFolders() {
     }
     QVERIFY2(choice, qPrintable(error));
     const bool inHome = expected.startsWith("home/");
-    const std::filesystem::path base = inHome ? home.path() : std::filesystem::current_path();
-    const std::filesystem::path rest = expected.mid(5).toStdString();
+    const std::filesystem::path base = inHome ? homeFolder : std::filesystem::current_path();
+    const std::filesystem::path rest = pathFromUtf8(expected.mid(5).toStdString());
     QCOMPARE(choice->directory, base / rest);
 }
 

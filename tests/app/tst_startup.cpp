@@ -1,4 +1,7 @@
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
+
 #include <QCoreApplication>
 #include <QLockFile>
 #include <QProcess>
@@ -9,6 +12,7 @@
 #include "app/applicationSetup.h"
 #include "app/seatLock.h"
 #include "app/storeChoice.h"
+#include "common/utf8Path.h"
 #include "store/StoreError.h"
 #include "store/storeDirectory.h"
 #include "store/storeLocation.h"
@@ -21,12 +25,14 @@ namespace {
 
 const Notice alreadyRunning{"Программа уже запущена на этом компьютере.", "Ошибка запуска"};
 
-QString lockPathIn(const TempDir& dir) { return QString::fromStdString((dir.path() / "seat.lock").string()); }
+QString lockPathIn(const TempDir& dir) { return QString::fromStdString(utf8Of(dir.path() / "seat.lock")); }
 
+#ifndef _WIN32
 mode_t modeOf(const std::filesystem::path& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
 }
+#endif
 
 std::size_t entriesIn(const std::filesystem::path& dir) {
     return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(dir), {}));
@@ -48,6 +54,7 @@ private slots:
     void noLockFileMeansNoCheck();
 
     void defaultStoreKeepsTheLoginInIt();
+    void defaultStoreIsSharedOnWindows();
     void labFolderSharesRecordsButNotTheLogin();
     void pcsSharingOneHomeKeepTheirOwnLogin();
     void seatFolderIsOneStepOfThePath_data();
@@ -64,7 +71,7 @@ private:
 
 void TestStartup::init() {
     m_dataHome = std::make_unique<TempDir>();
-    qputenv("XDG_DATA_HOME", QByteArray::fromStdString(m_dataHome->path().string()));
+    qputenv("XDG_DATA_HOME", QByteArray::fromStdString(utf8Of(m_dataHome->path())));
 }
 
 void TestStartup::cleanup() {
@@ -84,8 +91,11 @@ void TestStartup::secondCopyOnTheSeatIsRefused() {
     QLockFile first(lockPathIn(runtime));
     QVERIFY(first.tryLock(0));
     // The first copy has been running for a whole lesson: age alone makes no lock stale.
-    std::filesystem::last_write_time(lockPathIn(runtime).toStdString(),
-                                     std::filesystem::file_time_type::clock::now() - std::chrono::hours(2));
+    // Windows keeps the held lock file from being touched at all; there only the holder's life counts.
+    std::error_code ec;
+    std::filesystem::last_write_time(pathFromUtf8(lockPathIn(runtime).toStdString()),
+                                     std::filesystem::file_time_type::clock::now() - std::chrono::hours(2),
+                                     ec);
 
     const SeatClaim second = claimSeat(lockPathIn(runtime));
 
@@ -99,7 +109,11 @@ void TestStartup::lockOfADeadCopyIsTakenOver() {
     QProcess holder;
     holder.start(SEAT_HOLDER, {lockPathIn(runtime)});
     QVERIFY(holder.waitForFinished(10000));
+#ifdef _WIN32
+    QCOMPARE(holder.exitCode(), 137);
+#else
     QCOMPARE(holder.exitStatus(), QProcess::CrashExit);
+#endif
     QVERIFY(QFileInfo::exists(lockPathIn(runtime)));
 
     const SeatClaim claim = claimSeat(lockPathIn(runtime));
@@ -119,12 +133,15 @@ void TestStartup::seatIsFreeAgainWhenTheCopyEnds() {
 void TestStartup::noLockFileMeansNoCheck() {
     TempDir runtime;
     const SeatClaim claim =
-        claimSeat(QString::fromStdString((runtime.path() / "missing" / "seat.lock").string()));
+        claimSeat(QString::fromStdString(utf8Of(runtime.path() / "missing" / "seat.lock")));
     QVERIFY(!claim.refusal);
     QVERIFY(!claim.lock);
 }
 
 void TestStartup::defaultStoreKeepsTheLoginInIt() {
+#ifdef _WIN32
+    QSKIP("the default store of Windows is shared by the PC's users: defaultStoreIsSharedOnWindows");
+#endif
     const StoreOpening opening = openStoreForWindows({defaultStoreLocation(), StoreSource::Default});
     const RecordStore* store = opening.store.get();
     QVERIFY(store);
@@ -132,33 +149,59 @@ void TestStartup::defaultStoreKeepsTheLoginInIt() {
     const std::filesystem::path expected = m_dataHome->path() / "trigtest";
     QCOMPARE(store->directory(), expected);
     QCOMPARE(store->seatDirectory(), expected);
+#ifndef _WIN32
     QCOMPARE(modeOf(expected), mode_t(0700));
     // The user's own store keeps its password hashes from the user's group, too.
     opening.store->appendValue("itog.erm", "ann");
     QCOMPARE(modeOf(expected / "itog.erm"), mode_t(0600));
+#endif
+}
+
+void TestStartup::defaultStoreIsSharedOnWindows() {
+#ifndef _WIN32
+    QSKIP("a Windows PC's users share its default store; here each has their own");
+#else
+    const StoreOpening opening = openStoreForWindows({defaultStoreLocation(), StoreSource::Default}, "pc-07");
+    QVERIFY(!opening.refusal);
+    QVERIFY(opening.store);
+    // No older installation left its files in C:\WINDOWS\ here, so the store is ProgramData's.
+    const auto known = [](const char* name) {
+        return pathFromUtf8(qEnvironmentVariable(name).toStdString());
+    };
+    QCOMPARE(opening.store->directory(), known("ProgramData") / "trigtest");
+    QCOMPARE(opening.store->seatDirectory(), known("LOCALAPPDATA") / "trigtest" / "pc-07");
+#endif
 }
 
 void TestStartup::labFolderSharesRecordsButNotTheLogin() {
     TempDir lab;
+#ifndef _WIN32
     // A share the whole class group writes to: its permissions are the administrator's.
     ::chmod(lab.path().c_str(), 02770);
+#endif
 
     const StoreOpening opening = openStoreForWindows({lab.path(), StoreSource::Settings}, "pc-07");
 
     const RecordStore* store = opening.store.get();
     QVERIFY(store);
     QVERIFY(!opening.refusal);
-    const std::filesystem::path seat = m_dataHome->path() / "trigtest" / "pc-07";
+    // The user's own folder on this PC: the data home on POSIX, local application data on Windows.
+    const std::filesystem::path seat = defaultSeatDirectory() / "pc-07";
     QCOMPARE(store->directory(), lab.path());
     QCOMPARE(store->seatDirectory(), seat);
     QCOMPARE(store->pathOf("fam.erm"), seat / "fam.erm");
     QCOMPARE(store->pathOf("itog.erm"), lab.path() / "itog.erm");
+#ifndef _WIN32
+    QCOMPARE(seat, m_dataHome->path() / "trigtest" / "pc-07");
     QCOMPARE(modeOf(seat), mode_t(0700));
     QCOMPARE(modeOf(lab.path()), mode_t(02770));
+#endif
     QCOMPARE(entriesIn(lab.path()), std::size_t(0));
+#ifndef _WIN32
     // Every seat of the lab writes the records, as one group.
     opening.store->appendValue("itog.erm", "ann");
     QCOMPARE(modeOf(lab.path() / "itog.erm"), mode_t(0660));
+#endif
 }
 
 void TestStartup::pcsSharingOneHomeKeepTheirOwnLogin() {
@@ -198,14 +241,16 @@ void TestStartup::seatFolderIsOneStepOfThePath() {
 
 void TestStartup::seatFolderInTheWayIsRefused() {
     TempDir lab;
-    std::filesystem::create_directories(m_dataHome->path() / "trigtest");
-    writeBytes(m_dataHome->path() / "trigtest" / "pc-07", "x");
+    // On Windows the user's real local application data: the file is taken away again.
+    const std::filesystem::path inTheWay = defaultSeatDirectory() / "pc-in-the-way";
+    writeBytes(inTheWay, "x");
 
-    const StoreOpening opening = openStoreForWindows({lab.path(), StoreSource::Settings}, "pc-07");
+    const StoreOpening opening = openStoreForWindows({lab.path(), StoreSource::Settings}, "pc-in-the-way");
+    std::filesystem::remove(inTheWay);
 
     QVERIFY(!opening.store);
     QVERIFY(opening.refusal);
-    QVERIFY(opening.refusal->text.find("pc-07") != std::string::npos);
+    QVERIFY(opening.refusal->text.find("pc-in-the-way") != std::string::npos);
 }
 
 void TestStartup::unusableLabFolderIsRefusedAndNamed_data() {
@@ -227,7 +272,7 @@ void TestStartup::unusableLabFolderIsRefusedAndNamed() {
     const StoreOpening opening = openStoreForWindows({folder, StoreSource::Option});
 
     QVERIFY(!opening.store);
-    const Notice expected{"Не удалось открыть папку с файлами программы «" + folder.string() +
+    const Notice expected{"Не удалось открыть папку с файлами программы «" + utf8Of(folder) +
                               "» (задана параметром --store): " + reason.toStdString() + ".",
                           "Ошибка запуска"};
     QCOMPARE(opening.refusal, std::optional<Notice>(expected));

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#endif
 
 #include <cstdint>
 #include <cstring>
@@ -27,6 +29,7 @@
 #include "support/TempDir.h"
 #include "support/TempStore.h"
 #include "support/smallClass.h"
+#include "support/testSystem.h"
 
 namespace trigtest {
 namespace {
@@ -75,6 +78,7 @@ std::map<std::string, std::string> entries(const fs::path& dir) {
     return found;
 }
 
+#ifndef _WIN32
 void makeSocket(const fs::path& path) {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     ASSERT_GE(fd, 0);
@@ -85,6 +89,7 @@ void makeSocket(const fs::path& path) {
     ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     ::close(fd);
 }
+#endif
 
 // One core operation, and which files it must read (a damaged one stops it) and which it
 // writes (only a file that is no regular one stops it: a regular file is simply replaced).
@@ -184,17 +189,25 @@ protected:
     void plant(const fs::path& path, Hostile kind) {
         fs::remove(path);
         switch (kind) {
+#ifdef _WIN32
+            case Hostile::Fifo:
+            case Hostile::DeviceLink:
+            case Hostile::Socket:
+                FAIL() << "skipped on Windows";
+                break;
+#else
             case Hostile::Fifo:
                 ASSERT_EQ(::mkfifo(path.c_str(), 0660), 0);
                 break;
             case Hostile::DeviceLink:
                 fs::create_symlink("/dev/zero", path);
                 break;
-            case Hostile::Folder:
-                fs::create_directory(path);
-                break;
             case Hostile::Socket:
                 makeSocket(path);
+                break;
+#endif
+            case Hostile::Folder:
+                fs::create_directory(path);
                 break;
             case Hostile::Sparse:
                 test::writeBytes(path, "ivanov\r\n");
@@ -204,7 +217,7 @@ protected:
                 test::writeBytes(path, std::string(RecordStore::defaultLineLimit + 10, 'x') + "\r\n5\r\n");
                 break;
             case Hostile::LinkOutside:
-                fs::create_symlink(m_outside.path() / "private.txt", path);
+                ASSERT_TRUE(test::makeFileLink(m_outside.path() / "private.txt", path));
                 break;
         }
     }
@@ -220,6 +233,14 @@ TEST_P(HostileFileTest, EveryOperationRefusesItAndChangesNothing) {
     const bool isLock = std::string(file) == RecordStore::lockFileName;
     // The lock file's content is never read: only what it is matters.
     if (isLock && kind.regular) GTEST_SKIP() << "the lock file's size and lines are never read";
+#ifdef _WIN32
+    if (kind.kind == Hostile::Fifo || kind.kind == Hostile::Socket || kind.kind == Hostile::DeviceLink)
+        GTEST_SKIP() << "FIFOs, sockets and /dev exist on POSIX only; a folder stands for them here";
+    if (kind.kind == Hostile::LinkOutside &&
+        !test::makeFileLink(m_outside.path() / "private.txt", m_outside.path() / "probe.lnk"))
+        GTEST_SKIP() << "this Windows account may not make symbolic links";
+    fs::remove(m_outside.path() / "probe.lnk");
+#endif
     const fs::path path = m_temp.directory() / file;
     const auto outsideBefore = entries(m_outside.path());
 

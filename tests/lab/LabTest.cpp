@@ -1,12 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -15,22 +8,20 @@
 #include <set>
 #include <string>
 #include <string_view>
-#include <system_error>
-#include <utility>
 #include <vector>
 
 #include "accounts/PasswordHash.h"
 #include "accounts/logIn.h"
 #include "accounts/registerAccount.h"
+#include "common/utf8Path.h"
 #include "lab/labAccounts.h"
 #include "quiz/listGrades.h"
 #include "quiz/testAttempt.h"
 #include "store/RecordStore.h"
 #include "store/storeFiles.h"
 #include "store/storeRecords.h"
+#include "support/ChildProcess.h"
 #include "support/TempStore.h"
-
-extern char** environ;
 
 namespace trigtest {
 namespace {
@@ -43,119 +34,23 @@ constexpr int perCopy = 100;
 
 constexpr int loginTaken = 3;
 
-// A pipe whose ends sit above the descriptors the helper is given (3 and 4), so that handing
-// one end over never overwrites the other.
-class Pipe {
-public:
-    Pipe() {
-        int fds[2];
-        if (::pipe2(fds, O_CLOEXEC) != 0) throw std::system_error(errno, std::generic_category(), "pipe");
-        m_read = moveUp(fds[0]);
-        m_write = moveUp(fds[1]);
-    }
-    ~Pipe() {
-        closeRead();
-        closeWrite();
-    }
-    Pipe(const Pipe&) = delete;
-    Pipe& operator=(const Pipe&) = delete;
-
-    int readEnd() const { return m_read; }
-    int writeEnd() const { return m_write; }
-    void closeRead() { closeFd(m_read); }
-    void closeWrite() { closeFd(m_write); }
-
-private:
-    static int moveUp(int fd) {
-        const int high = ::fcntl(fd, F_DUPFD_CLOEXEC, 10);
-        ::close(fd);
-        return high;
-    }
-    static void closeFd(int& fd) {
-        if (fd >= 0) ::close(fd);
-        fd = -1;
-    }
-    int m_read = -1;
-    int m_write = -1;
-};
-
-// Starts the helper with the given arguments; `ready` and `go` become its descriptors 3 and 4.
-pid_t spawnHelper(const std::vector<std::string>& args, int ready, int go) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (ready >= 0) posix_spawn_file_actions_adddup2(&actions, ready, 3);
-    if (go >= 0) posix_spawn_file_actions_adddup2(&actions, go, 4);
-    std::vector<std::string> all{TRIGTEST_LAB_HELPER};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& arg : all) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    const int error = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (error != 0) throw std::system_error(error, std::generic_category(), "posix_spawn");
-    return pid;
+std::unique_ptr<test::ChildProcess> startHelper(const std::vector<std::string>& args) {
+    return std::make_unique<test::ChildProcess>(TRIGTEST_LAB_HELPER, args);
 }
-
-// The exit status, or 128 + the signal that ended it.
-int waitFor(pid_t pid) {
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) return -1;
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-// Kills and reaps a helper that is still running when the test ends early.
-class Reaper {
-public:
-    explicit Reaper(pid_t pid) : m_pid(pid) {}
-    ~Reaper() {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGKILL);
-            waitFor(m_pid);
-        }
-    }
-    Reaper(const Reaper&) = delete;
-    Reaper& operator=(const Reaper&) = delete;
-    // The status it ends with.
-    int wait() { return waitFor(std::exchange(m_pid, -1)); }
-    // Ends it now: the status it ended with.
-    int kill() {
-        ::kill(m_pid, SIGKILL);
-        return waitFor(std::exchange(m_pid, -1));
-    }
-
-private:
-    pid_t m_pid;
-};
 
 // Starts every command as a helper, lets them all go at once when all of them are ready, and
 // returns their exit statuses.
 std::vector<int> runTogether(const std::vector<std::vector<std::string>>& commands) {
-    Pipe ready;
-    Pipe go;
-    std::vector<pid_t> pids;
+    std::vector<std::unique_ptr<test::ChildProcess>> helpers;
     for (std::vector<std::string> command : commands) {
         command.insert(command.begin(), "--sync");
-        pids.push_back(spawnHelper(command, ready.writeEnd(), go.readEnd()));
+        helpers.push_back(startHelper(command));
     }
-    ready.closeWrite();
-    go.closeRead();
-    // A copy that dies early closes its end, so this never waits for one that is gone.
-    std::size_t seen = 0;
-    char byte = 0;
-    while (seen < pids.size()) {
-        const ssize_t got = ::read(ready.readEnd(), &byte, 1);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;
-        ++seen;
-    }
-    const std::string start(pids.size(), 'g');
-    EXPECT_EQ(::write(go.writeEnd(), start.data(), start.size()), static_cast<ssize_t>(start.size()));
-    go.closeWrite();
+    // A copy that dies early closes its output, so this never waits for one that is gone.
+    for (const auto& helper : helpers) EXPECT_TRUE(helper->receive().has_value()) << "a helper died early";
+    for (const auto& helper : helpers) helper->closeInput();
     std::vector<int> statuses;
-    for (pid_t pid : pids) statuses.push_back(waitFor(pid));
+    for (const auto& helper : helpers) statuses.push_back(helper->wait());
     return statuses;
 }
 
@@ -179,7 +74,7 @@ const std::set<std::string> accountFiles{files::accountCounter, files::logins,  
 
 class LabTest : public ::testing::Test {
 protected:
-    std::string store() const { return m_temp.directory().string(); }
+    std::string store() const { return utf8Of(m_temp.directory()); }
     std::string counterBytes(const char* file) const { return m_temp.read(file); }
 
     test::TempStore m_temp;
@@ -234,7 +129,7 @@ TEST_F(LabTest, EightCopiesFinishAtOnce) {
     for (int copy = 0; copy < copies; ++copy) {
         const std::string login = "st" + std::to_string(copy);
         ASSERT_TRUE(registerAccount(m_store, lab::formFor(login), HashCost::minimal()).endProgram);
-        commands.push_back({"finish", store(), seats[copy].path().string(), login, std::to_string(perCopy)});
+        commands.push_back({"finish", store(), utf8Of(seats[copy].path()), login, std::to_string(perCopy)});
     }
     for (int status : runTogether(commands)) EXPECT_EQ(status, 0);
 
@@ -299,55 +194,35 @@ TEST_F(LabTest, AWriterGetsInAmongBackToBackReaders) {
     ASSERT_TRUE(registerAccount(m_store, lab::formFor("writer"), HashCost::minimal()).endProgram);
     test::TempDir seat;
     test::TempDir stop;
-    const std::string stopFile = (stop.path() / "stop").string();
+    const std::string stopFile = utf8Of(stop.path() / "stop");
 
-    Pipe ready;
-    Pipe go;
-    std::vector<std::unique_ptr<Reaper>> readerCopies;
-    for (int i = 0; i < readers; ++i) {
-        readerCopies.push_back(std::make_unique<Reaper>(
-            spawnHelper({"--sync", "read", store(), "reader", stopFile}, ready.writeEnd(), go.readEnd())));
-    }
+    std::vector<std::unique_ptr<test::ChildProcess>> readerCopies;
+    for (int i = 0; i < readers; ++i)
+        readerCopies.push_back(startHelper({"--sync", "read", store(), "reader", stopFile}));
     // The lock's real wait: a writer kept out for longer fails.
-    Reaper writer(spawnHelper(
-        {"--sync", "--lock-timeout-ms", "10000", "finish", store(), seat.path().string(), "writer", "5"},
-        ready.writeEnd(), go.readEnd()));
-    ready.closeWrite();
-    go.closeRead();
-    char byte = 0;
-    for (int seen = 0; seen < readers + 1;) {
-        const ssize_t got = ::read(ready.readEnd(), &byte, 1);
-        if (got < 0 && errno == EINTR) continue;
-        ASSERT_GT(got, 0) << "a copy died before it started";
-        ++seen;
-    }
-    const std::string start(readers + 1, 'g');
-    ASSERT_EQ(::write(go.writeEnd(), start.data(), start.size()), static_cast<ssize_t>(start.size()));
+    const auto writer = startHelper(
+        {"--sync", "--lock-timeout-ms", "10000", "finish", store(), utf8Of(seat.path()), "writer", "5"});
+    for (const auto& reader : readerCopies)
+        ASSERT_TRUE(reader->receive().has_value()) << "a reader died early";
+    ASSERT_TRUE(writer->receive().has_value()) << "the writer died early";
+    for (const auto& reader : readerCopies) reader->closeInput();
+    writer->closeInput();
 
-    EXPECT_EQ(writer.wait(), 0) << "the writer did not get in";
-    test::writeBytes(stopFile, "");
-    for (auto& reader : readerCopies) EXPECT_EQ(reader->wait(), 0);
+    EXPECT_EQ(writer->wait(), 0) << "the writer did not get in";
+    test::writeBytes(stop.path() / "stop", "");
+    for (const auto& reader : readerCopies) EXPECT_EQ(reader->wait(), 0);
     EXPECT_EQ(allValues(m_store, files::results).size(), 10u);
 }
 
 TEST_F(LabTest, ACopyKilledHoldingTheLockKeepsNobodyOut) {
-    Pipe ready;
-    Reaper holder(spawnHelper({"hold", store()}, ready.writeEnd(), -1));
-    ready.closeWrite();
-    char byte = 0;
-    ssize_t got = 0;
-    do {
-        got = ::read(ready.readEnd(), &byte, 1);
-    } while (got < 0 && errno == EINTR);
-    ASSERT_EQ(got, 1) << "the holder died before it held the lock";
+    const auto holder = startHelper({"hold", store()});
+    ASSERT_TRUE(holder->receive().has_value()) << "the holder died before it held the lock";
 
     m_store.setLockTimeout(0ms);
     EXPECT_THROW(m_store.lockShared(), StoreError) << "the holder holds no lock";
-    EXPECT_EQ(holder.kill(), 128 + SIGKILL);
+    EXPECT_EQ(holder->kill(), test::ChildProcess::killedStatus);
 
-    const pid_t next =
-        spawnHelper({"--lock-timeout-ms", "5000", "register-one", store(), "after", "pw"}, -1, -1);
-    EXPECT_EQ(waitFor(next), 0);
+    EXPECT_EQ(startHelper({"--lock-timeout-ms", "5000", "register-one", store(), "after", "pw"})->wait(), 0);
     // The half-written account of the killed copy is gone, the new one complete.
     EXPECT_EQ(counterBytes(files::accountCounter), " 1 \r\n");
     for (const char* file : {files::logins, files::surnames, files::firstNames})

@@ -8,28 +8,28 @@
 //     hold STORE                      takes the exclusive lock, half-writes an account, waits
 //     read STORE LOGIN STOPFILE       looks LOGIN up back to back until STOPFILE exists
 //
-// --sync: write one byte to descriptor 3 when ready, then wait for one byte on descriptor 4,
+// --sync: write one byte to standard output when ready, then wait for standard input to end,
 // so that the test can start all copies at the same moment.
 // Exit status: 0 when every operation succeeded, 3 when a registration was refused because
 // the login is taken, 1 for any other failure (the reason goes to standard error).
-#include <unistd.h>
-
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "accounts/logIn.h"
 #include "accounts/registerAccount.h"
+#include "common/utf8Path.h"
 #include "lab/labAccounts.h"
 #include "quiz/VariantBank.h"
 #include "quiz/testAttempt.h"
 #include "store/RecordStore.h"
 #include "store/storeFiles.h"
+#include "support/testSystem.h"
 
 namespace {
 
@@ -38,11 +38,13 @@ using namespace trigtest;
 constexpr int failed = 1;
 constexpr int loginTaken = 3;
 
+void signalReady() {
+    if (std::fputc('r', stdout) == EOF || std::fflush(stdout) != 0) std::perror("ready");
+}
+
 void waitForStart() {
-    const char ready = 'r';
-    if (::write(3, &ready, 1) != 1) std::perror("ready");
-    char go = 0;
-    while (::read(4, &go, 1) < 0 && errno == EINTR) {
+    signalReady();
+    while (std::fgetc(stdin) != EOF) {
     }
 }
 
@@ -104,7 +106,7 @@ int readUntil(RecordStore& store, const std::string& login, const std::string& s
             return failed;
         }
         ++lookups;
-    } while (!std::filesystem::exists(stopFile, ignored));
+    } while (!std::filesystem::exists(pathFromUtf8(stopFile), ignored));
     return lookups > 0 ? 0 : failed;
 }
 
@@ -113,9 +115,8 @@ int readUntil(RecordStore& store, const std::string& login, const std::string& s
     const StoreLock lock = store.lockExclusive();
     store.appendValue(files::logins, "halfway");
     store.appendValue(files::passwords, "halfway");
-    const char ready = 'h';
-    if (::write(3, &ready, 1) != 1) std::perror("ready");
-    for (;;) ::pause();
+    signalReady();
+    for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
 }
 
 int usage() {
@@ -126,7 +127,7 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
+    std::vector<std::string> args = test::utf8Arguments(argc, argv);
     bool sync = false;
     std::chrono::milliseconds lockTimeout(60000);
     while (!args.empty() && args.front().starts_with("--")) {
@@ -142,7 +143,7 @@ int main(int argc, char** argv) {
     }
     if (args.size() < 2) return usage();
     const std::string& mode = args[0];
-    RecordStore store(args[1]);
+    RecordStore store(pathFromUtf8(args[1]));
     store.setLockTimeout(lockTimeout);
 
     if (mode == "register" && args.size() == 4) {
@@ -154,7 +155,7 @@ int main(int argc, char** argv) {
         return registerOne(store, args[2], args[3]);
     }
     if (mode == "finish" && args.size() == 5) {
-        store.setSeatDirectory(args[2]);
+        store.setSeatDirectory(pathFromUtf8(args[2]));
         if (sync) waitForStart();
         return finishMany(store, args[3], std::stoi(args[4]));
     }

@@ -70,6 +70,9 @@ struct UnreadableLogCase {
 class UnreadableLogTest : public ::testing::TestWithParam<UnreadableLogCase> {};
 
 TEST_P(UnreadableLogTest, IsTheStoreFailureNotice) {
+#ifdef _WIN32
+    GTEST_SKIP() << "folder modes and symbolic links made with symlink are POSIX's";
+#endif
     test::TempDir temp;
     std::filesystem::permissions(temp.path(), std::filesystem::perms::all,
                                  std::filesystem::perm_options::replace);

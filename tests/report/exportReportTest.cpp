@@ -1,17 +1,22 @@
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
 
+#include "common/utf8Path.h"
 #include "report/exportReport.h"
 #include "support/StoreFixture.h"
 #include "support/TempDir.h"
 #include "support/TempStore.h"
 #include "support/ordinaryUser.h"
 #include "support/smallClass.h"
+#include "support/testSystem.h"
 
 namespace trigtest {
 namespace {
@@ -22,7 +27,7 @@ using test::fileBytes;
 std::map<std::string, std::string> folderSnapshot(const fs::path& dir) {
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::directory_iterator(dir))
-        files[entry.path().filename().string()] = entry.is_directory() ? "" : fileBytes(entry.path());
+        files[utf8Of(entry.path().filename())] = entry.is_directory() ? "" : fileBytes(entry.path());
     return files;
 }
 
@@ -49,7 +54,7 @@ TEST_P(ExportSmallClassTest, WritesTheTableAndLeavesTheStoreAsItWas) {
     test::writeSmallClass(m_store);
     auto before = folderSnapshot(m_storeDir);
 
-    const ExportOutcome outcome = exportReport(m_store, GetParam().report, target("out.csv").string());
+    const ExportOutcome outcome = exportReport(m_store, GetParam().report, utf8Of(target("out.csv")));
 
     ASSERT_TRUE(outcome.ok) << outcome.error;
     EXPECT_EQ(outcome.rows, GetParam().rows);
@@ -68,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
     test::caseName);
 
 TEST_F(ExportReportTest, AnEmptyStoreGivesTheHeaderAloneAndCreatesNoStoreFile) {
-    const ExportOutcome outcome = exportReport(m_store, Report::Results, target("out.csv").string());
+    const ExportOutcome outcome = exportReport(m_store, Report::Results, utf8Of(target("out.csv")));
     ASSERT_TRUE(outcome.ok) << outcome.error;
     EXPECT_EQ(outcome.rows, 0u);
     EXPECT_EQ(fileBytes(target("out.csv")), "\xEF\xBB\xBF№;Логин;Фамилия;Имя;Оценка\r\n");
@@ -79,21 +84,39 @@ TEST_F(ExportReportTest, AnEmptyStoreGivesTheHeaderAloneAndCreatesNoStoreFile) {
 TEST_F(ExportReportTest, ReplacesAnOlderTableKeepingItsPermissions) {
     test::writeSmallClass(m_store);
     test::writeBytes(target("out.csv"), "old table");
+#ifndef _WIN32  // Windows files have access lists, not POSIX modes: there only the content counts
     ::chmod(target("out.csv").c_str(), 0640);
+#endif
 
-    ASSERT_TRUE(exportReport(m_store, Report::Summary, target("out.csv").string()).ok);
+    ASSERT_TRUE(exportReport(m_store, Report::Summary, utf8Of(target("out.csv"))).ok);
 
     EXPECT_EQ(fileBytes(target("out.csv")), test::smallClassSummaryCsv);
+#ifndef _WIN32
     struct stat info {};
     ASSERT_EQ(::stat(target("out.csv").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
+#endif
     EXPECT_EQ(folderSnapshot(m_out.path()).size(), 1u);
+}
+
+// A teacher's folder may carry a Cyrillic name: the path must reach the system as it is.
+TEST_F(ExportReportTest, SavesIntoAFolderWithACyrillicName) {
+    test::writeSmallClass(m_store);
+    const fs::path folder = m_out.path() / pathFromUtf8("Иван Петрович");
+    fs::create_directory(folder);
+    const std::string path = utf8Of(folder / pathFromUtf8("итоги.csv"));
+
+    ASSERT_TRUE(exportReport(m_store, Report::Summary, path).ok);
+
+    EXPECT_EQ(fileBytes(pathFromUtf8(path)), test::smallClassSummaryCsv);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
 }
 
 TEST_F(ExportReportTest, WritesThroughALinkToTheFileItNames) {
     test::writeBytes(target("real.csv"), "old");
-    fs::create_symlink(target("real.csv"), target("link.csv"));
-    ASSERT_TRUE(exportReport(m_store, Report::Results, target("link.csv").string()).ok);
+    if (!test::makeFileLink(target("real.csv"), target("link.csv")))
+        GTEST_SKIP() << "this Windows account may not make symbolic links";
+    ASSERT_TRUE(exportReport(m_store, Report::Results, utf8Of(target("link.csv"))).ok);
     EXPECT_TRUE(fs::is_symlink(target("link.csv")));
     EXPECT_EQ(fileBytes(target("real.csv")).substr(0, 3), "\xEF\xBB\xBF");
 }
@@ -109,7 +132,7 @@ class ExportBadTargetTest : public ExportReportTest, public ::testing::WithParam
 TEST_P(ExportBadTargetTest, NamesTheFileAndTheReasonAndWritesNothing) {
     test::writeSmallClass(m_store);
     fs::create_directory(target("folder"));
-    const std::string path = target(GetParam().path).string();
+    const std::string path = utf8Of(target(GetParam().path));
 
     const ExportOutcome outcome = exportReport(m_store, Report::Results, path);
 
@@ -129,7 +152,7 @@ TEST_F(ExportReportTest, RefusesToSaveIntoTheStoreFolder) {
     test::writeSmallClass(m_store);
     const auto before = folderSnapshot(m_storeDir);
     for (const char* name : {"itog.erm", "results.csv"}) {
-        const std::string path = (m_storeDir / name).string();
+        const std::string path = utf8Of(m_storeDir / name);
         const ExportOutcome outcome = exportReport(m_store, Report::Results, path);
         EXPECT_FALSE(outcome.ok) << name;
         EXPECT_NE(outcome.error.find("«" + path + "»"), std::string::npos) << outcome.error;
@@ -143,10 +166,14 @@ struct StoreTargetCase {
     std::function<fs::path(const fs::path& out, const fs::path& store, const fs::path& seat)> make;
 };
 
+// Empty where the system makes no symbolic links (Windows' C++ library has none).
 fs::path linkTo(const fs::path& link, const fs::path& to) {
-    fs::create_symlink(to, link);
-    return link;
+    std::error_code ec;
+    fs::create_symlink(to, link, ec);
+    return ec ? fs::path() : link;
 }
+
+fs::path within(const fs::path& folder, const char* name) { return folder.empty() ? folder : folder / name; }
 
 const StoreTargetCase storeTargets[] = {
     {"FileLinkAbsolute", [](const fs::path& out, const fs::path& store,
@@ -155,11 +182,13 @@ const StoreTargetCase storeTargets[] = {
      [](const fs::path& out, const fs::path& store, const fs::path&) {
          return linkTo(out / "results.csv", fs::relative(store / "formlogin.erm", out));
      }},
-    {"FolderLinkAbsolute", [](const fs::path& out, const fs::path& store,
-                              const fs::path&) { return linkTo(out / "store", store) / "results.csv"; }},
+    {"FolderLinkAbsolute",
+     [](const fs::path& out, const fs::path& store, const fs::path&) {
+         return within(linkTo(out / "store", store), "results.csv");
+     }},
     {"FolderLinkRelative",
      [](const fs::path& out, const fs::path& store, const fs::path&) {
-         return linkTo(out / "store", fs::relative(store, out)) / "itog.erm";
+         return within(linkTo(out / "store", fs::relative(store, out)), "itog.erm");
      }},
     {"LinkThroughDotDot",
      [](const fs::path& out, const fs::path& store, const fs::path&) {
@@ -192,14 +221,15 @@ TEST_P(ExportStoreTargetTest, IsRefusedAndTheStoreStaysByteForByte) {
     test::writeBytes(seat.path() / "fam.erm", "ivanov\r\n");
     { const StoreLock lock = m_store.lockShared(); }
     const fs::path path = GetParam().make(m_out.path(), m_storeDir, seat.path());
+    if (path.empty()) GTEST_SKIP() << "this system makes no symbolic links";
     const auto storeBefore = folderSnapshot(m_storeDir);
     const auto seatBefore = folderSnapshot(seat.path());
 
-    const ExportOutcome outcome = exportReport(m_store, Report::Results, path.string());
+    const ExportOutcome outcome = exportReport(m_store, Report::Results, utf8Of(path));
 
     EXPECT_FALSE(outcome.ok);
     EXPECT_EQ(outcome.error,
-              "Не удалось записать файл «" + path.string() +
+              "Не удалось записать файл «" + utf8Of(path) +
                   "»: таблицу нельзя сохранить в папку с файлами программы, выберите другую папку.");
     EXPECT_EQ(folderSnapshot(m_storeDir), storeBefore);
     EXPECT_EQ(folderSnapshot(seat.path()), seatBefore);
@@ -208,17 +238,21 @@ TEST_P(ExportStoreTargetTest, IsRefusedAndTheStoreStaysByteForByte) {
 INSTANTIATE_TEST_SUITE_P(Targets, ExportStoreTargetTest, ::testing::ValuesIn(storeTargets), test::caseName);
 
 TEST_F(ExportReportTest, AFifoNobodyReadsFailsAtOnce) {
+#ifdef _WIN32
+    GTEST_SKIP() << "FIFOs in a folder exist on POSIX only";
+#else
     test::writeSmallClass(m_store);
     ASSERT_EQ(::mkfifo(target("results.csv").c_str(), 0600), 0);
     { const StoreLock lock = m_store.lockShared(); }
     const auto before = folderSnapshot(m_storeDir);
 
-    const ExportOutcome outcome = exportReport(m_store, Report::Results, target("results.csv").string());
+    const ExportOutcome outcome = exportReport(m_store, Report::Results, utf8Of(target("results.csv")));
 
     EXPECT_FALSE(outcome.ok);
-    EXPECT_NE(outcome.error.find("«" + target("results.csv").string() + "»"), std::string::npos);
+    EXPECT_NE(outcome.error.find("«" + utf8Of(target("results.csv")) + "»"), std::string::npos);
     EXPECT_TRUE(fs::is_fifo(target("results.csv")));
     EXPECT_EQ(folderSnapshot(m_storeDir), before);
+#endif
 }
 
 TEST_F(ExportReportTest, TheTemporaryOfAnInterruptedExportGoesAtTheNext) {
@@ -227,7 +261,7 @@ TEST_F(ExportReportTest, TheTemporaryOfAnInterruptedExportGoesAtTheNext) {
     // Somebody's own file of a similar name stays.
     test::writeBytes(target(".results.csv.backup"), "mine");
 
-    ASSERT_TRUE(exportReport(m_store, Report::Results, target("results.csv").string()).ok);
+    ASSERT_TRUE(exportReport(m_store, Report::Results, utf8Of(target("results.csv"))).ok);
 
     EXPECT_EQ(folderSnapshot(m_out.path()),
               (std::map<std::string, std::string>{{".results.csv.backup", "mine"},
@@ -244,6 +278,11 @@ class ReadOnlyStoreTest : public ::testing::TestWithParam<ReadOnlyCase> {};
 // A teacher who may only read the store (or a read-only mount) still exports: a shared lock
 // needs the lock file open for reading only, and a folder that never had one is read without.
 TEST_P(ReadOnlyStoreTest, Exports) {
+#ifdef _WIN32
+    if (!GetParam().lockFileThere)
+        GTEST_SKIP()
+            << "Windows ignores a folder's read-only attribute: only an access list keeps new files out";
+#endif
     test::TempDir temp;
     fs::permissions(temp.path(), fs::perms::all, fs::perm_options::replace);
     const fs::path storeDir = temp.path() / "store";
@@ -265,7 +304,7 @@ TEST_P(ReadOnlyStoreTest, Exports) {
 
     const std::string error = test::runAsOrdinaryUser([&] {
         RecordStore store(storeDir);
-        const ExportOutcome outcome = exportReport(store, Report::Results, (out / "results.csv").string());
+        const ExportOutcome outcome = exportReport(store, Report::Results, utf8Of(out / "results.csv"));
         return outcome.ok ? std::string() : "failed: " + outcome.error;
     });
 
@@ -285,10 +324,10 @@ TEST_F(ExportReportTest, ADamagedStoreIsReportedWithItsFolder) {
     m_store.replaceFile("formlogin.erm", {std::string("a"), std::string("b"), std::string("c")});
     m_store.replaceFile("formfamil.erm", {std::string("А")});
 
-    const ExportOutcome outcome = exportReport(m_store, Report::Results, target("out.csv").string());
+    const ExportOutcome outcome = exportReport(m_store, Report::Results, utf8Of(target("out.csv")));
 
     EXPECT_FALSE(outcome.ok);
-    EXPECT_NE(outcome.error.find("«" + m_storeDir.string() + "»"), std::string::npos) << outcome.error;
+    EXPECT_NE(outcome.error.find("«" + utf8Of(m_storeDir) + "»"), std::string::npos) << outcome.error;
     EXPECT_NE(outcome.error.find("formlogin.erm"), std::string::npos) << outcome.error;
     EXPECT_FALSE(fs::exists(target("out.csv")));
 }

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <unistd.h>
+#include <sys/types.h>
 
 #include <filesystem>
 #include <functional>
@@ -12,6 +12,7 @@
 #include "store/RecordStore.h"
 #include "store/storeFiles.h"
 #include "support/TempStore.h"
+#include "support/testSystem.h"
 
 namespace trigtest {
 namespace {
@@ -60,7 +61,7 @@ TEST_P(SymlinkTest, AStoreFileThatIsALinkIsNeverWrittenThrough) {
     const fs::path target = m_outside.path() / "target.txt";
     if (targetExists) test::writeBytes(target, " 4 \r\nb\r\nc\r\n");
     const fs::path link = m_temp.directory() / file;
-    fs::create_symlink(target, link);
+    if (!test::makeFileLink(target, link)) GTEST_SKIP() << "this Windows account may not make symbolic links";
     const auto outsideBefore = snapshot(m_outside.path());
 
     try {
@@ -85,6 +86,45 @@ INSTANTIATE_TEST_SUITE_P(FilesAndOperations, SymlinkTest,
                                     (std::get<2>(row.param) ? "_Target" : "_Dangling");
                          });
 
+#ifdef _WIN32
+// The Windows counterpart: a junction in place of a store file leads into another folder, and
+// nothing may be written or read through it.
+class JunctionTest : public ::testing::TestWithParam<std::tuple<const char*, WriteOperation>> {
+protected:
+    test::TempStore m_temp;
+    test::TempDir m_outside;
+    RecordStore& m_store = m_temp.store();
+};
+
+TEST_P(JunctionTest, AStoreFileThatIsAJunctionIsRefused) {
+    const auto& [file, operation] = GetParam();
+    test::writeBytes(m_outside.path() / "target.txt", " 4 \r\nb\r\n");
+    if (!test::makeJunction(m_outside.path(), m_temp.directory() / file))
+        GTEST_SKIP() << "this system makes no junctions (wine has no reparse points)";
+    const auto outsideBefore = snapshot(m_outside.path());
+
+    try {
+        operation.run(m_store, file);
+        FAIL() << "went through the junction";
+    } catch (const StoreError& e) {
+        EXPECT_EQ(e.file(), file);
+        EXPECT_EQ(e.reason(), "это символьная ссылка");
+    }
+    EXPECT_EQ(snapshot(m_outside.path()), outsideBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(FilesAndOperations, JunctionTest,
+                         ::testing::Combine(::testing::ValuesIn(linkedFiles),
+                                            ::testing::ValuesIn(writeOperations)),
+                         [](const auto& row) {
+                             std::string name = std::get<0>(row.param);
+                             return name.substr(0, name.find('.')) + "_" + std::get<1>(row.param).name;
+                         });
+#endif
+
+#ifdef _WIN32
+constexpr const char* noFileModes = "Windows files have access lists, not POSIX modes";
+#else
 // Sets the umask for one test: the modes must not depend on it.
 class Umask {
 public:
@@ -102,6 +142,7 @@ mode_t modeOf(const fs::path& path) {
     EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
     return info.st_mode & 07777;
 }
+#endif
 
 struct CreatingOperation {
     const char* name;
@@ -122,6 +163,9 @@ const Sharing sharings[] = {{"Lab", false, 0660}, {"PerUser", true, 0600}};
 class NewFileModeTest : public ::testing::TestWithParam<std::tuple<CreatingOperation, Sharing>> {};
 
 TEST_P(NewFileModeTest, NewFilesAreForTheOwnerAndTheGroupOrTheOwnerAlone) {
+#ifdef _WIN32
+    GTEST_SKIP() << noFileModes;
+#else
     const auto& [operation, sharing] = GetParam();
     for (const mode_t mask : {mode_t{077}, mode_t{0}}) {
         const Umask umask(mask);
@@ -130,6 +174,7 @@ TEST_P(NewFileModeTest, NewFilesAreForTheOwnerAndTheGroupOrTheOwnerAlone) {
         operation.run(temp.store());
         EXPECT_EQ(modeOf(temp.directory() / operation.file), sharing.mode) << "umask " << mask;
     }
+#endif
 }
 
 const CreatingOperation creatingOperations[] = {
@@ -160,6 +205,9 @@ INSTANTIATE_TEST_SUITE_P(Operations, NewFileModeTest,
                          });
 
 TEST(ExistingFileModeTest, WritingKeepsTheModeOfAFileThatIsThere) {
+#ifdef _WIN32
+    GTEST_SKIP() << noFileModes;
+#else
     test::TempStore temp;
     RecordStore& store = temp.store();
     const std::filesystem::path& dir = temp.directory();
@@ -172,6 +220,7 @@ TEST(ExistingFileModeTest, WritingKeepsTheModeOfAFileThatIsThere) {
     store.keepFirstValues(files::logins, 0);
     for (const char* file : {files::results, files::resultCounter, files::logins})
         EXPECT_EQ(modeOf(dir / file), 0640) << file;
+#endif
 }
 
 }  // namespace

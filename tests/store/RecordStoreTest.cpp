@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <limits>
 #include <string>
@@ -9,6 +7,7 @@
 #include "store/RecordStore.h"
 #include "store/codepage.h"
 #include "support/TempStore.h"
+#include "support/testSystem.h"
 
 namespace trigtest {
 namespace {
@@ -271,42 +270,9 @@ INSTANTIATE_TEST_SUITE_P(Sequences, BadSequenceTest,
                                                        "abc"),  // stray continuation
                                            std::string("\xFF")));
 
-// A converter the system lacks (a broken install) becomes a store error naming the file.
-class NoConverterTest : public RecordStoreTest {
-protected:
-    NoConverterTest() { codepage::setIconvNameForTesting("TRIGTEST-NO-SUCH-CHARSET"); }
-    ~NoConverterTest() override { codepage::setIconvNameForTesting(nullptr); }
-};
-
-TEST_F(NoConverterTest, ConversionsFailAsStoreErrors) {
-    const std::string reason = "в системе нет преобразования для кодировки Windows-1251";
-    try {
-        m_store.appendValue("formfamil.erm", "Иванов");
-        FAIL() << "no error";
-    } catch (const StoreError& e) {
-        EXPECT_EQ(e.file(), "formfamil.erm");
-        EXPECT_EQ(e.reason(), reason);
-    }
-    EXPECT_FALSE(m_store.exists("formfamil.erm"));
-
-    write("formimja.erm", "\xC8\xE2\xE0\xED\r\n");
-    try {
-        m_store.readValues("formimja.erm", 1);
-        FAIL() << "no error";
-    } catch (const StoreError& e) {
-        EXPECT_EQ(e.kind(), StoreError::Kind::Read);
-        EXPECT_EQ(e.file(), "formimja.erm");
-        EXPECT_EQ(e.reason(), reason);
-    }
-    EXPECT_EQ(RecordStore::problemWith("Иван"), reason);
-
-    // Plain ASCII needs no converter.
-    m_store.appendValue("formlogin.erm", "ivan");
-    EXPECT_EQ(m_store.readValues("formlogin.erm", 1), std::vector<std::string>{"ivan"});
-}
-
 TEST_F(RecordStoreTest, KeepFirstValuesReadsAReadOnlyFileAndRefusesToCutIt) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root may write any file";
+    if (test::ignoresFilePermissions())
+        GTEST_SKIP() << "this user may write any file (root, or wine run by root)";
     write("formlogin.erm", "a\r\nb\r\n");
     std::filesystem::permissions(m_temp.directory() / "formlogin.erm", std::filesystem::perms::owner_read);
     EXPECT_EQ(m_store.keepFirstValues("formlogin.erm", 2), 2u);

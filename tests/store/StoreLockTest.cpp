@@ -13,6 +13,7 @@
 #include "store/RecordStore.h"
 #include "store/storeFiles.h"
 #include "support/TempStore.h"
+#include "support/testSystem.h"
 
 namespace trigtest {
 namespace {
@@ -153,7 +154,15 @@ TEST_F(StoreLockTest, TheLockFileIsTheOnlyFileItMakes) {
 TEST_F(StoreLockTest, ADeletedLockFileDoesNotLetTwoCopiesIn) {
     { const StoreLock lock = m_store.lockExclusive(); }
     // Somebody tidies the folder while the first copy keeps the old file open.
+#ifdef _WIN32
+    // Windows refuses: the copy keeps it open without leave to delete it.
+    std::error_code ec;
+    fs::remove(m_temp.directory() / RecordStore::lockFileName, ec);
+    EXPECT_TRUE(ec);
+    ASSERT_TRUE(fs::exists(m_temp.directory() / RecordStore::lockFileName));
+#else
     fs::remove(m_temp.directory() / RecordStore::lockFileName);
+#endif
     const StoreLock lock = m_other.lockExclusive();
     m_store.setLockTimeout(0ms);
     EXPECT_THROW(m_store.lockExclusive(), StoreError);
@@ -161,7 +170,8 @@ TEST_F(StoreLockTest, ADeletedLockFileDoesNotLetTwoCopiesIn) {
 
 TEST_F(StoreLockTest, ALockFileThatIsASymbolicLinkIsRefused) {
     test::TempDir outside;
-    fs::create_symlink(outside.path() / "elsewhere", m_temp.directory() / RecordStore::lockFileName);
+    if (!test::makeFileLink(outside.path() / "elsewhere", m_temp.directory() / RecordStore::lockFileName))
+        GTEST_SKIP() << "this Windows account may not make symbolic links";
     try {
         const StoreLock lock = m_store.lockShared();
         FAIL() << "locked through the link";

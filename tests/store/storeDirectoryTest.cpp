@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
 
+#include "common/utf8Path.h"
 #include "store/storeDirectory.h"
 #include "support/TempDir.h"
+#include "support/testSystem.h"
 
 namespace trigtest {
 namespace {
@@ -20,14 +24,9 @@ class DataHome {
 public:
     explicit DataHome(const fs::path& path) {
         if (const char* old = std::getenv("XDG_DATA_HOME")) m_saved = old;
-        ::setenv("XDG_DATA_HOME", path.c_str(), 1);
+        test::setEnvironment("XDG_DATA_HOME", utf8Of(path));
     }
-    ~DataHome() {
-        if (m_saved)
-            ::setenv("XDG_DATA_HOME", m_saved->c_str(), 1);
-        else
-            ::unsetenv("XDG_DATA_HOME");
-    }
+    ~DataHome() { test::setEnvironment("XDG_DATA_HOME", m_saved); }
     DataHome(const DataHome&) = delete;
     DataHome& operator=(const DataHome&) = delete;
 
@@ -35,13 +34,20 @@ private:
     std::optional<std::string> m_saved;
 };
 
+#ifdef _WIN32
+constexpr const char* noFolderModes = "Windows folders have access lists, not POSIX modes";
+#else
 mode_t modeOf(const fs::path& path) {
     struct stat info {};
     EXPECT_EQ(::stat(path.c_str(), &info), 0);
     return info.st_mode & 07777;
 }
+#endif
 
 TEST(StoreDirectoryTest, ANewFolderIsTheOwnersAlone) {
+#ifdef _WIN32
+    GTEST_SKIP() << noFolderModes;
+#else
     test::TempDir base;
     const DataHome home(base.path() / "data");
     const mode_t saved = ::umask(0);
@@ -49,9 +55,13 @@ TEST(StoreDirectoryTest, ANewFolderIsTheOwnersAlone) {
     ::umask(saved);
     EXPECT_EQ(dir, base.path() / "data" / "trigtest");
     EXPECT_EQ(modeOf(dir), 0700);
+#endif
 }
 
 TEST(StoreDirectoryTest, AFolderThatIsThereKeepsItsPermissions) {
+#ifdef _WIN32
+    GTEST_SKIP() << noFolderModes;
+#else
     test::TempDir base;
     const DataHome home(base.path());
     fs::create_directory(base.path() / "trigtest");
@@ -59,7 +69,37 @@ TEST(StoreDirectoryTest, AFolderThatIsThereKeepsItsPermissions) {
     fs::permissions(base.path() / "trigtest", static_cast<fs::perms>(02770));
     EXPECT_EQ(defaultStoreDirectory(), base.path() / "trigtest");
     EXPECT_EQ(modeOf(base.path() / "trigtest"), 02770);
+#endif
 }
+
+struct SharedCase {
+    const char* name;
+    const char* olderContent;  // a file put in the older folder, or nullptr
+    bool isFolder;
+    bool olderWins;
+};
+
+class SharedStoreLocationTest : public ::testing::TestWithParam<SharedCase> {};
+
+// An older installation's records stay where they are; anything else does not count as one.
+TEST_P(SharedStoreLocationTest, OlderFolderOnlyWhenItHoldsTheProgramsFiles) {
+    const SharedCase& c = GetParam();
+    test::TempDir older;
+    test::TempDir common;
+    if (c.olderContent && c.isFolder) fs::create_directory(older.path() / c.olderContent);
+    if (c.olderContent && !c.isFolder) test::writeBytes(older.path() / c.olderContent, " 1 \r\n");
+    const fs::path expected = c.olderWins ? older.path() : common.path() / "trigtest";
+    EXPECT_EQ(sharedStoreLocation(older.path(), common.path()), expected);
+    EXPECT_TRUE(fs::is_empty(common.path())) << "nothing is created";
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, SharedStoreLocationTest,
+                         ::testing::Values(SharedCase{"Empty", nullptr, false, false},
+                                           SharedCase{"AccountCounter", "kontrolk.erm", false, true},
+                                           SharedCase{"ResultsLog", "itog.erm", false, true},
+                                           SharedCase{"OtherFile", "notepad.exe", false, false},
+                                           SharedCase{"FolderNamedLikeAStoreFile", "kol.erm", true, false}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace trigtest

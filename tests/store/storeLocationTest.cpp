@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <optional>
@@ -52,6 +55,9 @@ INSTANTIATE_TEST_SUITE_P(
 // The problem a process without root's override sees. Root may write anywhere, so for it the
 // check runs in a child that has given its rights up.
 std::optional<std::string> problemForOrdinaryUser(const std::filesystem::path& dir, StoreAccess access) {
+#ifdef _WIN32
+    return storeDirectoryProblem(dir, access);
+#else
     if (::geteuid() != 0) return storeDirectoryProblem(dir, access);
     int pipeFds[2];
     if (::pipe(pipeFds) != 0) throw std::runtime_error("pipe");
@@ -74,6 +80,7 @@ std::optional<std::string> problemForOrdinaryUser(const std::filesystem::path& d
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("child failed");
     if (text.empty()) return std::nullopt;
     return text.substr(1);
+#endif
 }
 
 enum class Prepare { Nothing, Folder, File, ReadOnlyFolder, NoAccessFolder };
@@ -89,12 +96,16 @@ class StoreFolderProblemTest : public ::testing::TestWithParam<ProblemCase> {};
 
 TEST_P(StoreFolderProblemTest, NamesTheReasonAndChangesNothing) {
     const ProblemCase& c = GetParam();
+#ifdef _WIN32
+    if (c.prepare != Prepare::Nothing && c.prepare != Prepare::File)
+        GTEST_SKIP() << "Windows folders have access lists, not POSIX modes";
+#endif
     test::TempDir temp;
     // Others may enter the test's folder, so the unprivileged child can reach the one inside.
     std::filesystem::permissions(temp.path(), std::filesystem::perms::all,
                                  std::filesystem::perm_options::replace);
     const std::filesystem::path dir = temp.path() / "store";
-    mode_t mode = 0;
+    [[maybe_unused]] unsigned mode = 0;
     switch (c.prepare) {
         case Prepare::Nothing:
             break;
@@ -111,14 +122,17 @@ TEST_P(StoreFolderProblemTest, NamesTheReasonAndChangesNothing) {
             mode = 0333;
             break;
     }
+#ifndef _WIN32
     if (mode != 0) {
         std::filesystem::create_directory(dir);
         ::chmod(dir.c_str(), mode);
     }
+#endif
 
     EXPECT_EQ(problemForOrdinaryUser(dir, c.access), c.expected);
 
     EXPECT_EQ(std::filesystem::exists(dir), c.prepare != Prepare::Nothing);
+#ifndef _WIN32
     if (mode != 0) {
         struct stat info {};
         ASSERT_EQ(::stat(dir.c_str(), &info), 0);
@@ -126,6 +140,7 @@ TEST_P(StoreFolderProblemTest, NamesTheReasonAndChangesNothing) {
         EXPECT_TRUE(std::filesystem::is_empty(dir));
         ::chmod(dir.c_str(), 0700);
     }
+#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,7 +1,9 @@
 #pragma once
 
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <functional>
 #include <stdexcept>
@@ -11,8 +13,11 @@ namespace trigtest::test {
 
 // Runs work with an ordinary user's rights and returns what it returns: in this process when
 // the tests do not run as root, else in a child that has given root's rights up (to nobody),
-// since root may read and write any file.
+// since root may read and write any file. Windows has no such user: the work runs here.
 inline std::string runAsOrdinaryUser(const std::function<std::string()>& work) {
+#ifdef _WIN32
+    return work();
+#else
     if (::geteuid() != 0) return work();
     int pipeFds[2];
     if (::pipe(pipeFds) != 0) throw std::runtime_error("pipe");
@@ -34,6 +39,7 @@ inline std::string runAsOrdinaryUser(const std::function<std::string()>& work) {
     ::waitpid(child, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("child failed");
     return text;
+#endif
 }
 
 }  // namespace trigtest::test

@@ -2,6 +2,7 @@
 #include <QtTest>
 #include <filesystem>
 
+#include "common/utf8Path.h"
 #include "support/smallClass.h"
 #include "testSupport.h"
 #include "ui/exportDialog.h"
@@ -48,7 +49,7 @@ void TestExportDialog::savesAndCounts() {
     TempStore store;
     writeSmallClass(store.store());
     TempDir out;
-    const QString path = QString::fromStdString((out.path() / "таблица.csv").string());
+    const QString path = QString::fromStdString(utf8Of(out.path() / pathFromUtf8("таблица.csv")));
     RecordingPresenter presenter;
     QString suggested;
 
@@ -61,7 +62,7 @@ void TestExportDialog::savesAndCounts() {
     QCOMPARE(QFileInfo(suggested).fileName(), suggestedName);
     QCOMPARE(QFileInfo(suggested).absolutePath(),
              QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
-    QCOMPARE(QByteArray::fromStdString(fileBytes(path.toStdString())), bytes);
+    QCOMPARE(QByteArray::fromStdString(fileBytes(pathFromUtf8(path.toStdString()))), bytes);
     const Notice expected{(saved.arg(path) + "\n«5»: 2, «4»: 1, «3»: 1, «2»: 1").toStdString(),
                           title.toStdString()};
     QCOMPARE(presenter.notices(), std::vector<Notice>{expected});
@@ -80,7 +81,7 @@ void TestExportDialog::cancelSavesNothing() {
 void TestExportDialog::failureIsShownAndEndsWithOne() {
     TempStore store;
     TempDir out;
-    const std::string path = (out.path() / "нет" / "r.csv").string();
+    const std::string path = utf8Of(out.path() / pathFromUtf8("нет") / "r.csv");
     RecordingPresenter presenter;
 
     const int code =

@@ -349,6 +349,9 @@ void TestForm1::fontsDebianLacks_data() {
 }
 
 void TestForm1::fontsDebianLacks() {
+#ifdef _WIN32
+    QSKIP("the faces that stand in for missing fonts are fontconfig's choice, on Debian");
+#endif
     QFETCH(QString, asked);
     QFETCH(QString, shown);
     // fontconfig may add the foundry: "Z003 [urw]".

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "common/numberText.h"
+#include "common/utf8Path.h"
 #include "testSupport.h"
 #include "ui/Form3.h"
 #include "ui/PlotArea.h"
@@ -602,7 +603,7 @@ private slots:
         QFETCH(QString, file);
         QFETCH(bool, saved);
         trigtest::test::TempDir temp;
-        const QDir folder(QString::fromStdString(temp.path().string()));
+        const QDir folder(QString::fromStdString(trigtest::utf8Of(temp.path())));
         const QString path = file.isEmpty() ? QString() : folder.filePath(file);
         trigtest::test::RecordingPresenter presenter;
         HostedArea hosted;
@@ -634,7 +635,8 @@ private slots:
         QCOMPARE(presenter.presented().size(), std::size_t{1});
         const trigtest::Notice& notice = presenter.presented().front().notice;
         QCOMPARE(QString::fromStdString(notice.title), QStringLiteral("Ошибка сохранения"));
-        QVERIFY2(QString::fromStdString(notice.text).contains(path), notice.text.c_str());
+        QVERIFY2(QString::fromStdString(notice.text).contains(QDir::toNativeSeparators(path)),
+                 notice.text.c_str());
         // Nothing half-written is left behind.
         QCOMPARE(folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
     }
@@ -643,7 +645,7 @@ private slots:
     void testWindowPresentsAFailedSave() {
         trigtest::test::TestEnvironment env;
         trigtest::test::TempDir temp;
-        const QString path = QDir(QString::fromStdString(temp.path().string()))
+        const QString path = QDir(QString::fromStdString(trigtest::utf8Of(temp.path())))
                                  .filePath(QStringLiteral("нет такой папки/график.png"));
         const auto form = std::make_unique<trigtest::Form3>(env.context());
         form->show();

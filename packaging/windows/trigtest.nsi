@@ -1,0 +1,96 @@
+; The trigtest installer. makensis gets VERSION, STAGE (the staged program folder with
+; install.nsh and uninstall.nsh listing its files), ICON and OUTFILE from the build.
+Unicode true
+Target amd64-unicode
+SetCompressor /SOLID lzma
+
+!include "MUI2.nsh"
+!include "FileFunc.nsh"
+
+!define APP "trigtest"
+!define APP_NAME "Тест по тригонометрии"
+!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${APP}"
+; QSettings(NativeFormat, SystemScope, "trigtest", "trigtest") reads the key "store/folder"
+; as the value "folder" of the subkey "store".
+!define SETTINGS_KEY "Software\${APP}\${APP}"
+
+Name "${APP_NAME}"
+OutFile "${OUTFILE}"
+InstallDir "$PROGRAMFILES64\${APP}"
+RequestExecutionLevel admin
+BrandingText "${APP_NAME} ${VERSION}"
+
+!define MUI_ICON "${ICON}"
+!define MUI_UNICON "${ICON}"
+!define MUI_ABORTWARNING
+!define MUI_FINISHPAGE_RUN "$INSTDIR\trigtest.exe"
+
+!insertmacro MUI_PAGE_WELCOME
+!insertmacro MUI_PAGE_DIRECTORY
+!insertmacro MUI_PAGE_INSTFILES
+!insertmacro MUI_PAGE_FINISH
+!insertmacro MUI_UNPAGE_CONFIRM
+!insertmacro MUI_UNPAGE_INSTFILES
+!insertmacro MUI_LANGUAGE "Russian"
+
+VIProductVersion "${VERSION}.0.0"
+VIAddVersionKey /LANG=${LANG_RUSSIAN} "ProductName" "${APP_NAME}"
+VIAddVersionKey /LANG=${LANG_RUSSIAN} "FileDescription" "Установка программы «${APP_NAME}»"
+VIAddVersionKey /LANG=${LANG_RUSSIAN} "FileVersion" "${VERSION}"
+VIAddVersionKey /LANG=${LANG_RUSSIAN} "ProductVersion" "${VERSION}"
+
+Function .onInit
+    SetRegView 64
+    SetShellVarContext all
+FunctionEnd
+
+Function un.onInit
+    SetRegView 64
+    SetShellVarContext all
+FunctionEnd
+
+Section "trigtest"
+    SetOutPath "$INSTDIR"
+    !include "${STAGE}/install.nsh"
+    WriteUninstaller "$INSTDIR\uninstall.exe"
+
+    ; Every user of the PC writes the one store, as students share a lab PC.
+    CreateDirectory "$APPDATA\${APP}"
+    nsExec::ExecToLog 'icacls "$APPDATA\${APP}" /grant *S-1-5-32-545:(OI)(CI)M /T /C'
+    Pop $0
+    StrCmp $0 0 +2
+        DetailPrint "Не удалось дать пользователям право записи в папку $APPDATA\${APP} (код $0)."
+
+    ; A lab's shared store folder, given as /STORE=PATH.
+    ${GetParameters} $R0
+    ClearErrors
+    ${GetOptions} $R0 "/STORE=" $R1
+    IfErrors +2
+        WriteRegStr HKLM "${SETTINGS_KEY}\store" "folder" "$R1"
+
+    SetOutPath "$INSTDIR"
+    CreateShortcut "$SMPROGRAMS\${APP_NAME}.lnk" "$INSTDIR\trigtest.exe" "" "$INSTDIR\trigtest.exe" 0
+    CreateShortcut "$DESKTOP\${APP_NAME}.lnk" "$INSTDIR\trigtest.exe" "" "$INSTDIR\trigtest.exe" 0
+
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${APP_NAME}"
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\trigtest.exe,0"
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
+    WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
+    WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
+    ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
+    WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" $0
+SectionEnd
+
+; Removes exactly what was installed. The store (in $APPDATA\trigtest or a lab's folder) and
+; its settings stay: they are the school's records.
+Section "Uninstall"
+    Delete "$SMPROGRAMS\${APP_NAME}.lnk"
+    Delete "$DESKTOP\${APP_NAME}.lnk"
+    !include "${STAGE}/uninstall.nsh"
+    Delete "$INSTDIR\uninstall.exe"
+    RMDir "$INSTDIR"
+    DeleteRegKey HKLM "${UNINSTALL_KEY}"
+SectionEnd

@@ -1,0 +1,157 @@
+#!/usr/bin/env bash
+# Builds the Windows dependencies (GoogleTest, libsodium, Qt) from Debian's own sources into a
+# cached prefix keyed by their versions, so a second run finds them ready. Prints the prefix.
+# Markers: .core-ready once GoogleTest and libsodium are in, .qt-ready once Qt is.
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+jobs=${TRIGTEST_JOBS:-$(nproc 2>/dev/null || echo 2)}
+# Raise it when the recipe below changes what ends up in the prefix.
+recipe=1
+triple=x86_64-w64-mingw32
+
+sudo=()
+[ "$(id -u)" -ne 0 ] && sudo=(sudo)
+log() { echo "build-deps: $*" >&2; }
+
+packages=(
+    g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+    wine64 wine fonts-wine nsis xvfb
+    dpkg-dev autoconf automake libtool make cmake ninja-build pkg-config
+    googletest qt6-base-dev qt6-base-dev-tools icoutils
+)
+missing=()
+for package in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+done
+
+# apt-get source needs the deb-src entries, which a default Debian 12 image leaves out.
+has_deb_src() {
+    grep -rqsE '^[[:space:]]*(deb-src|Types:.*deb-src)' /etc/apt/sources.list /etc/apt/sources.list.d/
+}
+updated=no
+if ! has_deb_src; then
+    log "enabling Debian source packages"
+    if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+        "${sudo[@]}" sed -i -E 's/^Types:[[:space:]]*deb[[:space:]]*$/Types: deb deb-src/' /etc/apt/sources.list.d/debian.sources
+    fi
+    if ! has_deb_src && [ -f /etc/apt/sources.list ]; then
+        sed -n -E 's/^[[:space:]]*deb[[:space:]]/deb-src /p' /etc/apt/sources.list |
+            "${sudo[@]}" tee /etc/apt/sources.list.d/trigtest-deb-src.list >/dev/null
+    fi
+    has_deb_src || { log "no Debian source list to add deb-src to"; exit 1; }
+    "${sudo[@]}" apt-get update -q -o DPkg::Lock::Timeout=600
+    updated=yes
+fi
+if [ ${#missing[@]} -gt 0 ]; then
+    log "installing: ${missing[*]}"
+    [ $updated = yes ] || "${sudo[@]}" apt-get update -q -o DPkg::Lock::Timeout=600
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends \
+        -o DPkg::Lock::Timeout=600 "${missing[@]}"
+fi
+
+installed_source_version() { dpkg-query -W -f='${source:Version}' "$1"; }
+# The newest version of a source package the lists offer.
+newest_source_version() {
+    local best="" version
+    for version in $(apt-cache showsrc --only-source "$1" 2>/dev/null | sed -n 's/^Version: //p'); do
+        if [ -z "$best" ] || dpkg --compare-versions "$version" gt "$best"; then best=$version; fi
+    done
+    [ -n "$best" ] || { log "no source package $1 in the lists"; exit 1; }
+    echo "$best"
+}
+
+# Qt's cross build uses the host's moc/rcc/uic, so its source must match the host's Qt exactly.
+qt_version=$(installed_source_version qt6-base-dev-tools)
+sodium_version=$(newest_source_version libsodium)
+gtest_version=$(installed_source_version googletest)
+gcc_version=$(installed_source_version g++-mingw-w64-x86-64-posix)
+mingw_version=$(installed_source_version mingw-w64-x86-64-dev)
+description="recipe $recipe
+qt6-base $qt_version
+libsodium $sodium_version
+googletest $gtest_version
+gcc-mingw-w64 $gcc_version
+mingw-w64 $mingw_version"
+key="qt${qt_version%%+*}-sodium${sodium_version%%-*}-$(printf '%s\n' "$description" | sha256sum | cut -c1-12)"
+
+cache="${XDG_CACHE_HOME:-$HOME/.cache}/trigtest-windows"
+prefix="$cache/$key"
+scratch="$cache/scratch/$key"
+mkdir -p "$prefix" "$scratch"
+
+# One build per key at a time; a second caller waits and then finds the markers.
+exec 9>"$cache/$key.lock"
+flock 9
+
+if [ -f "$prefix/.core-ready" ] && [ -f "$prefix/.qt-ready" ]; then
+    log "ready: $prefix"
+    echo "$prefix"
+    exit 0
+fi
+printf '%s\n' "$description" >"$prefix/VERSIONS"
+
+toolchain=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DTRIGTEST_WINDOWS_DEPS="$prefix")
+export TRIGTEST_WINDOWS_DEPS="$prefix"
+
+fetch_source() { # package version -> prints the unpacked folder
+    local package=$1 version=$2 dir="$scratch/$1"
+    if [ ! -f "$dir/.unpacked" ]; then
+        rm -rf "$dir"
+        mkdir -p "$dir"
+        (cd "$dir" && apt-get source -q "$package=$version" >&2)
+        touch "$dir/.unpacked"
+    fi
+    find "$dir" -mindepth 1 -maxdepth 1 -type d -name "$package-*" | head -n 1
+}
+
+if [ ! -f "$prefix/.core-ready" ]; then
+    log "GoogleTest $gtest_version"
+    cmake -S /usr/src/googletest -B "$scratch/googletest-build" -G Ninja "${toolchain[@]}" \
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF \
+        -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON >&2
+    cmake --build "$scratch/googletest-build" -j "$jobs" >&2
+    cmake --install "$scratch/googletest-build" >&2
+
+    log "libsodium $sodium_version"
+    sodium_src=$(fetch_source libsodium "$sodium_version")
+    (
+        cd "$sodium_src"
+        autoreconf -ivf >&2
+        ./configure --host=$triple --prefix="$prefix" --disable-static --enable-shared \
+            --disable-dependency-tracking CC=$triple-gcc-posix >&2
+        make -j "$jobs" >&2
+        make install >&2
+    )
+    touch "$prefix/.core-ready"
+    log "core ready: $prefix"
+fi
+
+if [ ! -f "$prefix/.qt-ready" ]; then
+    log "qt6-base $qt_version"
+    qt_src=$(fetch_source qt6-base "$qt_version")
+    qt_build="$scratch/qt6-base-build"
+    rm -rf "$qt_build"
+    mkdir -p "$qt_build"
+    # A small shared release Qt: Core, Gui, Widgets, Concurrent and Test with the windows and
+    # offscreen platforms; third-party code bundled, nothing the program does not use. Direct2D
+    # stays: without it Gui lacks the DirectWrite font database the windows platform links to.
+    (
+        cd "$qt_build"
+        "$qt_src/configure" -prefix "$prefix" -release -shared \
+            -xplatform win32-g++ -qt-host-path /usr \
+            -nomake examples -nomake tests -nomake benchmarks \
+            -no-opengl -no-dbus -no-icu -no-feature-vulkan -no-feature-sql -no-feature-network \
+            -no-feature-xml -no-feature-printsupport -no-feature-zstd -no-feature-tabletevent \
+            -no-feature-testlib_selfcover -no-feature-androiddeployqt \
+            -qt-zlib -qt-pcre -qt-libpng -qt-libjpeg -qt-freetype -qt-harfbuzz -qt-doubleconversion \
+            -- -G Ninja "${toolchain[@]}" -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake >&2
+        cmake --build . -j "$jobs" >&2
+        cmake --install . >&2
+    )
+    touch "$prefix/.qt-ready"
+    log "Qt ready: $prefix"
+    rm -rf "$scratch"
+fi
+
+echo "$prefix"

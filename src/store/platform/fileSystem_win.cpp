@@ -1,0 +1,577 @@
+#include <windows.h>
+// after windows.h, which they need
+#include <fcntl.h>
+#include <io.h>
+#include <winternl.h>
+
+#include <cstdio>
+#include <random>
+#include <utility>
+#include <vector>
+
+#include "common/utf8Path.h"
+#include "store/platform/fileSystem.h"
+
+namespace trigtest::detail {
+
+namespace {
+
+HANDLE handleOf(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+std::intptr_t valueOf(HANDLE handle) { return reinterpret_cast<std::intptr_t>(handle); }
+
+FsCode codeOf(DWORD error) {
+    switch (error) {
+        case ERROR_SUCCESS:
+            return FsCode::None;
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+            return FsCode::NotFound;
+        case ERROR_ACCESS_DENIED:
+        case ERROR_WRITE_PROTECT:
+            return FsCode::Denied;
+        case ERROR_FILE_EXISTS:
+        case ERROR_ALREADY_EXISTS:
+            return FsCode::Exists;
+        default:
+            return FsCode::Other;
+    }
+}
+
+FsError failure(DWORD error) { return {codeOf(error), reasonOf(static_cast<int>(error))}; }
+FsError lastFailure() { return failure(GetLastError()); }
+
+constexpr const char* notRegularReason = "это не обычный файл";
+constexpr const char* linkReason = "это символьная ссылка";
+
+// Other copies read and write the store files while this one has them open, and one replaces
+// them by renaming a temporary over them, which needs FILE_SHARE_DELETE.
+constexpr DWORD shareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+DWORD accessRights(FileAccess access) {
+    switch (access) {
+        case FileAccess::Read:
+            return GENERIC_READ;
+        case FileAccess::ReadWrite:
+            return GENERIC_READ | GENERIC_WRITE;
+        case FileAccess::Append:
+            break;
+    }
+    // Append without the right to write elsewhere: the system puts every write at the end in one
+    // step, as O_APPEND does.
+    return GENERIC_READ | FILE_APPEND_DATA | FILE_WRITE_ATTRIBUTES;
+}
+
+// Something other than a regular file at the path: a folder, or a link or junction in its place.
+FsError unusableAt(const std::filesystem::path& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return {};
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return {FsCode::Link, linkReason};
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return {FsCode::NotRegular, notRegularReason};
+    return {};
+}
+
+// Opens the file itself, never what a link or junction in its place points to, and keeps the
+// handle only for a regular file on a disk. Existing files are the usual case: open them first
+// and create only when missing. A few rounds cover a file deleted in between.
+HANDLE openRegular(const std::filesystem::path& path, DWORD rights, DWORD share, bool create,
+                   FsError& error) {
+    constexpr DWORD flags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT;
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    for (int round = 0; round < 8 && handle == INVALID_HANDLE_VALUE; ++round) {
+        handle = CreateFileW(path.c_str(), rights, share, nullptr, OPEN_EXISTING, flags, nullptr);
+        if (handle != INVALID_HANDLE_VALUE) break;
+        const DWORD cause = GetLastError();
+        if (codeOf(cause) != FsCode::NotFound || !create) {
+            // A folder cannot be opened as a file: say what is there rather than "no access".
+            if (cause == ERROR_ACCESS_DENIED) {
+                if (FsError unusable = unusableAt(path)) {
+                    error = unusable;
+                    return INVALID_HANDLE_VALUE;
+                }
+            }
+            error = failure(cause);
+            return INVALID_HANDLE_VALUE;
+        }
+        handle = CreateFileW(path.c_str(), rights, share, nullptr, CREATE_NEW, flags, nullptr);
+        if (handle == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) {
+            error = lastFailure();
+            return INVALID_HANDLE_VALUE;
+        }
+    }
+    if (handle == INVALID_HANDLE_VALUE) {
+        error = failure(ERROR_SHARING_VIOLATION);
+        return INVALID_HANDLE_VALUE;
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &info)) {
+        CloseHandle(handle);
+        error = {FsCode::NotRegular, notRegularReason};
+        return INVALID_HANDLE_VALUE;
+    }
+    if (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) {
+        CloseHandle(handle);
+        error = (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+                    ? FsError{FsCode::Link, linkReason}
+                    : FsError{FsCode::NotRegular, notRegularReason};
+        return INVALID_HANDLE_VALUE;
+    }
+    error = {};
+    return handle;
+}
+
+FsError writeAll(HANDLE handle, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const DWORD chunk = bytes.size() > (1u << 30) ? (1u << 30) : static_cast<DWORD>(bytes.size());
+        DWORD written = 0;
+        if (!WriteFile(handle, bytes.data(), chunk, &written, nullptr)) return lastFailure();
+        // No progress and no error would loop for ever.
+        if (written == 0) return failure(ERROR_WRITE_FAULT);
+        bytes.remove_prefix(written);
+    }
+    return {};
+}
+
+FsError setSize(HANDLE handle, std::uint64_t size) {
+    FILE_END_OF_FILE_INFO end{};
+    end.EndOfFile.QuadPart = static_cast<LONGLONG>(size);
+    if (SetFileInformationByHandle(handle, FileEndOfFileInfo, &end, sizeof end)) return {};
+    return lastFailure();
+}
+
+// Opened for appending: may write at the end, not elsewhere. A read-only handle stays read-only.
+bool appendsOnly(HANDLE handle) {
+    PUBLIC_OBJECT_BASIC_INFORMATION info{};
+    if (!NT_SUCCESS(NtQueryObject(handle, ObjectBasicInformation, &info, sizeof info, nullptr))) return false;
+    return (info.GrantedAccess & FILE_APPEND_DATA) && !(info.GrantedAccess & FILE_WRITE_DATA);
+}
+
+// A temporary of NAME is ".NAME.trigtest-tmp-" and six random letters, as on POSIX: a store
+// moved between the systems has its leftovers recognised on either.
+constexpr std::string_view temporaryMark = ".trigtest-tmp-";
+constexpr std::size_t randomLength = 6;
+
+std::string temporaryPrefix(std::string_view name) {
+    return "." + std::string(name) + std::string(temporaryMark);
+}
+
+// Whether this user's token grants the rights on the folder, by its access list: the
+// read-only attribute means nothing for a folder, and a probe file would change it.
+bool granted(const std::filesystem::path& folder, DWORD rights) {
+    const SECURITY_INFORMATION wanted =
+        OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
+    DWORD size = 0;
+    GetFileSecurityW(folder.c_str(), wanted, nullptr, 0, &size);
+    // A file system without access lists (FAT, some shares) leaves the decision to the server.
+    if (size == 0) return true;
+    std::vector<unsigned char> descriptor(size);
+    if (!GetFileSecurityW(folder.c_str(), wanted, descriptor.data(), size, &size)) return true;
+
+    HANDLE process = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_DUPLICATE | TOKEN_QUERY, &process)) return true;
+    HANDLE token = nullptr;
+    const BOOL duplicated = DuplicateToken(process, SecurityImpersonation, &token);
+    CloseHandle(process);
+    if (!duplicated) return true;
+
+    GENERIC_MAPPING mapping{FILE_GENERIC_READ, FILE_GENERIC_WRITE, FILE_GENERIC_EXECUTE, FILE_ALL_ACCESS};
+    MapGenericMask(&rights, &mapping);
+    PRIVILEGE_SET privileges{};
+    DWORD privilegesSize = sizeof privileges;
+    DWORD grantedRights = 0;
+    BOOL allowed = FALSE;
+    const BOOL checked = AccessCheck(descriptor.data(), token, rights, &mapping, &privileges, &privilegesSize,
+                                     &grantedRights, &allowed);
+    CloseHandle(token);
+    return !checked || allowed;
+}
+
+bool onReadOnlyVolume(const std::filesystem::path& folder) {
+    wchar_t volume[MAX_PATH + 1] = {};
+    if (!GetVolumePathNameW(folder.c_str(), volume, MAX_PATH)) return false;
+    DWORD flags = 0;
+    return GetVolumeInformationW(volume, nullptr, 0, nullptr, nullptr, &flags, nullptr, 0) &&
+           (flags & FILE_READ_ONLY_VOLUME);
+}
+
+}  // namespace
+
+File::~File() {
+    if (m_handle != -1) CloseHandle(handleOf(m_handle));
+}
+
+File::File(File&& other) noexcept : m_handle(std::exchange(other.m_handle, -1)) {}
+
+File& File::operator=(File&& other) noexcept {
+    if (this != &other) {
+        if (m_handle != -1) CloseHandle(handleOf(m_handle));
+        m_handle = std::exchange(other.m_handle, -1);
+    }
+    return *this;
+}
+
+File File::open(const std::filesystem::path& path, FileAccess access, bool create, FileSharing,
+                FsError& error) {
+    // Files take the access list of their folder: the folder decides who shares them.
+    const HANDLE handle = openRegular(path, accessRights(access), shareAll, create, error);
+    return handle == INVALID_HANDLE_VALUE ? File() : File(valueOf(handle));
+}
+
+FsError File::size(std::uint64_t& bytes) const {
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(handleOf(m_handle), &size)) return lastFailure();
+    bytes = static_cast<std::uint64_t>(size.QuadPart);
+    return {};
+}
+
+FsError File::read(char* buffer, std::size_t size, std::size_t& got) {
+    const DWORD chunk = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
+    DWORD count = 0;
+    if (!ReadFile(handleOf(m_handle), buffer, chunk, &count, nullptr)) {
+        if (GetLastError() != ERROR_HANDLE_EOF) return lastFailure();
+        count = 0;
+    }
+    got = count;
+    return {};
+}
+
+FsError File::readAt(std::uint64_t offset, char* buffer, std::size_t size, std::size_t& got) {
+    const DWORD chunk = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD count = 0;
+    if (!ReadFile(handleOf(m_handle), buffer, chunk, &count, &at)) {
+        if (GetLastError() != ERROR_HANDLE_EOF) return lastFailure();
+        count = 0;
+    }
+    got = count;
+    return {};
+}
+
+FsError File::write(std::string_view bytes) { return writeAll(handleOf(m_handle), bytes); }
+
+FsError File::sync() {
+    if (FlushFileBuffers(handleOf(m_handle))) return {};
+    return lastFailure();
+}
+
+FsError File::truncate(std::uint64_t size) {
+    const FsError error = setSize(handleOf(m_handle), size);
+    if (!error || !appendsOnly(handleOf(m_handle))) return error;
+    // An append handle may not move the end of the file: a second handle on the same file may.
+    const HANDLE writable = ReOpenFile(handleOf(m_handle), GENERIC_WRITE, shareAll, 0);
+    if (writable == INVALID_HANDLE_VALUE) return lastFailure();
+    const FsError cut = setSize(writable, size);
+    CloseHandle(writable);
+    return cut;
+}
+
+FsError File::close() {
+    return CloseHandle(handleOf(std::exchange(m_handle, -1))) ? FsError{} : lastFailure();
+}
+
+FsError lookUp(const std::filesystem::path& path) {
+    if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) return {};
+    return lastFailure();
+}
+
+bool isLink(const std::filesystem::path& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+FsError replaceFile(const std::filesystem::path& target, std::string_view content, FileSharing,
+                    bool durable) {
+    // Renaming would replace a link or junction in the target's place just as well: only a
+    // regular file is replaced.
+    if (FsError unusable = unusableAt(target)) return unusable;
+    const std::filesystem::path folder = target.parent_path();
+    const std::string prefix = temporaryPrefix(utf8Of(target.filename()));
+    std::random_device random;
+    std::filesystem::path temp;
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (int attempt = 0; attempt < 16 && handle == INVALID_HANDLE_VALUE; ++attempt) {
+        std::string tail;
+        for (std::size_t i = 0; i < randomLength; ++i) tail += letters[random() % (sizeof letters - 1)];
+        temp = folder / pathFromUtf8(prefix + tail);
+        handle =
+            CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) return lastFailure();
+    }
+    if (handle == INVALID_HANDLE_VALUE) return failure(ERROR_FILE_EXISTS);
+    FsError error = writeAll(handle, content);
+    if (!error && durable && !FlushFileBuffers(handle)) error = lastFailure();
+    if (!CloseHandle(handle) && !error) error = lastFailure();
+    const DWORD how = MOVEFILE_REPLACE_EXISTING | (durable ? MOVEFILE_WRITE_THROUGH : 0);
+    // A virus scanner or the search indexer may hold the old file open for a moment.
+    for (int attempt = 0; !error && !MoveFileExW(temp.c_str(), target.c_str(), how); ++attempt) {
+        const DWORD cause = GetLastError();
+        if (attempt == 4 || (cause != ERROR_SHARING_VIOLATION && cause != ERROR_ACCESS_DENIED)) {
+            error = failure(cause);
+            break;
+        }
+        Sleep(20);
+    }
+    if (error) DeleteFileW(temp.c_str());
+    return error;
+}
+
+FsError removeFile(const std::filesystem::path& path) {
+    if (FsError unusable = unusableAt(path)) return unusable;
+    if (DeleteFileW(path.c_str())) return {};
+    return lastFailure();
+}
+
+void removeTemporaries(const std::filesystem::path& directory, const std::vector<std::string>& names) {
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = FindFirstFileW((directory / L"*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) continue;
+        const std::string foundName = utf8Of(std::filesystem::path(found.cFileName));
+        for (const std::string& name : names) {
+            const std::string prefix = temporaryPrefix(name);
+            if (foundName.size() == prefix.size() + randomLength && foundName.starts_with(prefix)) {
+                DeleteFileW((directory / found.cFileName).c_str());
+                break;
+            }
+        }
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+}
+
+FsError identify(const std::filesystem::path& path, FileIdentity& identity) {
+    const HANDLE handle = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, shareAll, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return lastFailure();
+    BY_HANDLE_FILE_INFORMATION info{};
+    const BOOL known = GetFileInformationByHandle(handle, &info);
+    const FsError error = known ? FsError{} : lastFailure();
+    CloseHandle(handle);
+    if (error) return error;
+    identity = {info.dwVolumeSerialNumber,
+                (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+    return {};
+}
+
+bool isSpecialFile(const std::filesystem::path& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
+    // A device (NUL, CON) or a pipe rather than a file on a disk.
+    const HANDLE handle =
+        CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, shareAll, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    const bool special = GetFileType(handle) != FILE_TYPE_DISK;
+    CloseHandle(handle);
+    return special;
+}
+
+FsError writeInPlace(const std::filesystem::path& path, std::string_view bytes) {
+    const HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      nullptr, OPEN_EXISTING, 0, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return lastFailure();
+    FsError error = writeAll(handle, bytes);
+    if (!CloseHandle(handle) && !error) error = lastFailure();
+    return error;
+}
+
+FsError writeStandardOutput(std::string_view bytes) {
+    // Past the C runtime, whose text mode would turn every CR LF of a table into CR CR LF.
+    std::fflush(stdout);
+    const HANDLE out = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stdout)));
+    if (out == INVALID_HANDLE_VALUE || out == nullptr) return failure(ERROR_INVALID_HANDLE);
+    return writeAll(out, bytes);
+}
+
+FsError makePrivateFolder(const std::filesystem::path& path) {
+    // The folder takes the access list of the one it is made in (the user's profile is private).
+    if (CreateDirectoryW(path.c_str(), nullptr)) return {};
+    return lastFailure();
+}
+
+FsError folderStatus(const std::filesystem::path& path, bool& isFolder) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return lastFailure();
+    isFolder = attributes & FILE_ATTRIBUTE_DIRECTORY;
+    return {};
+}
+
+bool mayRead(const std::filesystem::path& folder) {
+    return granted(folder, FILE_LIST_DIRECTORY | FILE_TRAVERSE);
+}
+
+bool mayWrite(const std::filesystem::path& folder, bool& readOnly) {
+    if (onReadOnlyVolume(folder)) {
+        readOnly = true;
+        return false;
+    }
+    return granted(folder, FILE_ADD_FILE);
+}
+
+namespace {
+
+// The lock file holds two locks on bytes past its end (it stays empty): byte 0 is the turnstile
+// a waiting writer holds, so that no new reader gets in while it waits; byte 1 is the store's
+// lock itself.
+constexpr long long turnstileByte = 0;
+constexpr long long storeByte = 1;
+
+constexpr short unlockType = 0;
+constexpr short sharedType = 1;
+constexpr short exclusiveType = 2;
+
+}  // namespace
+
+LockFile::LockFile(LockFile&& other) noexcept
+    : m_handle(std::exchange(other.m_handle, -1)),
+      m_writable(other.m_writable),
+      m_classicLocks(other.m_classicLocks),
+      m_turnstileHeld(std::exchange(other.m_turnstileHeld, false)) {}
+
+FsError LockFile::open(const std::filesystem::path& path, bool writable, FileSharing) {
+    FsError error;
+    // No FILE_SHARE_DELETE: the lock file cannot be deleted or replaced while a copy has it open,
+    // so the file a lock is taken on is always the one at the path.
+    const HANDLE handle = openRegular(path, writable ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE, writable, error);
+    if (handle == INVALID_HANDLE_VALUE) return error;
+    m_handle = valueOf(handle);
+    m_writable = writable;
+    return {};
+}
+
+LockFile::Attempt LockFile::setLock(short type, long long start, FsError& error) {
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(start);
+    if (type == unlockType) {
+        if (UnlockFileEx(handleOf(m_handle), 0, 1, 0, &at)) return Attempt::Locked;
+        error = lastFailure();
+        return Attempt::Failed;
+    }
+    const DWORD flags = LOCKFILE_FAIL_IMMEDIATELY | (type == exclusiveType ? LOCKFILE_EXCLUSIVE_LOCK : 0);
+    if (LockFileEx(handleOf(m_handle), flags, 0, 1, 0, &at)) return Attempt::Locked;
+    const DWORD code = GetLastError();
+    if (code == ERROR_LOCK_VIOLATION || code == ERROR_IO_PENDING) return Attempt::Held;
+    error = failure(code);
+    return Attempt::Failed;
+}
+
+LockFile::Attempt LockFile::tryLock(bool exclusive, FsError& error) {
+    if (exclusive) {
+        // Holding the turnstile while waiting keeps new readers out, so the ones inside finish
+        // and the writer gets in whatever the readers do.
+        if (!m_turnstileHeld) {
+            const Attempt turnstile = setLock(exclusiveType, turnstileByte, error);
+            if (turnstile != Attempt::Locked) return turnstile;
+            m_turnstileHeld = true;
+        }
+        const Attempt attempt = setLock(exclusiveType, storeByte, error);
+        if (attempt == Attempt::Held) return attempt;
+        giveUp();
+        return attempt;
+    }
+    // A reader passes the turnstile only while no writer waits at it.
+    const Attempt turnstile = setLock(sharedType, turnstileByte, error);
+    if (turnstile != Attempt::Locked) return turnstile;
+    const Attempt attempt = setLock(sharedType, storeByte, error);
+    FsError ignored;
+    setLock(unlockType, turnstileByte, ignored);
+    return attempt;
+}
+
+void LockFile::giveUp() {
+    if (!m_turnstileHeld) return;
+    FsError ignored;
+    setLock(unlockType, turnstileByte, ignored);
+    m_turnstileHeld = false;
+}
+
+bool LockFile::unlock() {
+    giveUp();
+    FsError ignored;
+    return setLock(unlockType, storeByte, ignored) == Attempt::Locked;
+}
+
+void LockFile::close() {
+    if (m_handle != -1) CloseHandle(handleOf(m_handle));
+    m_handle = -1;
+    m_turnstileHeld = false;
+}
+
+bool LockFile::stillAt(const std::filesystem::path&) const { return true; }
+
+std::string reasonOf(int systemError) {
+    // Never FormatMessage: its text follows the system's language, and a Russian box with an
+    // English reason in it is no help to a student.
+    constexpr DWORD diskQuotaExceeded = 1295;  // ERROR_DISK_QUOTA_EXCEEDED, missing from mingw's headers
+    const auto code = static_cast<DWORD>(systemError);
+    switch (code) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_INVALID_DRIVE:
+        case ERROR_BAD_NETPATH:
+        case ERROR_BAD_NET_NAME:
+            return "нет такого файла или папки";
+        case ERROR_ACCESS_DENIED:
+        case ERROR_PRIVILEGE_NOT_HELD:
+            return "нет прав доступа";
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL:
+            return "на диске нет места";
+        case diskQuotaExceeded:
+            return "превышена дисковая квота";
+        case ERROR_WRITE_PROTECT:
+            return "диск доступен только для чтения";
+        case ERROR_DIRECTORY:
+            return "путь к файлу проходит через файл, а не папку";
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION:
+        case ERROR_USER_MAPPED_FILE:
+            return "файл занят другой программой";
+        case ERROR_TOO_MANY_OPEN_FILES:
+            return "открыто слишком много файлов";
+        case ERROR_FILENAME_EXCED_RANGE:
+        case ERROR_BUFFER_OVERFLOW:
+            return "слишком длинное имя файла или путь";
+        case ERROR_INVALID_NAME:
+            return "недопустимое имя файла";
+        case ERROR_FILE_EXISTS:
+        case ERROR_ALREADY_EXISTS:
+            return "файл уже существует";
+        case ERROR_DIR_NOT_EMPTY:
+            return "папка не пуста";
+        case ERROR_NOT_SAME_DEVICE:
+            return "файлы находятся на разных дисках";
+        case ERROR_NOT_ENOUGH_MEMORY:
+        case ERROR_OUTOFMEMORY:
+            return "не хватает памяти";
+        case ERROR_NOT_SUPPORTED:
+        case ERROR_INVALID_FUNCTION:
+            return "действие не поддерживается этой папкой";
+        case ERROR_INVALID_HANDLE:
+            return "файл закрыт или открыт не для записи";
+        case ERROR_SEM_TIMEOUT:
+            return "истекло время ожидания ответа";
+        case ERROR_NETNAME_DELETED:
+        case ERROR_UNEXP_NET_ERR:
+        case ERROR_NETWORK_UNREACHABLE:
+        case ERROR_REM_NOT_LIST:
+        case ERROR_DEV_NOT_EXIST:
+            return "сетевая папка больше не доступна, подключите её заново";
+        case ERROR_CANT_RESOLVE_FILENAME:
+        case ERROR_CANT_ACCESS_FILE:
+            return "в пути слишком много символьных ссылок";
+        case ERROR_CRC:
+        case ERROR_IO_DEVICE:
+        case ERROR_READ_FAULT:
+        case ERROR_WRITE_FAULT:
+            return "ошибка ввода-вывода";
+        case ERROR_NOT_READY:
+            return "устройство недоступно";
+        default:
+            return "системная ошибка " + std::to_string(code);
+    }
+}
+
+}  // namespace trigtest::detail
