@@ -49,7 +49,7 @@ run "$setup" /S "/STORE=$store" || fail "the silent install returned $?"
 while IFS= read -r -d '' file; do
     relative=${file#"$stage"/}
     [ -f "$program/$relative" ] || fail "not installed: $relative"
-done < <(find "$stage" \( -name '*.dll' -o -name '*.exe' \) -print0)
+done < <(find "$stage" -type f ! -name '*.nsh' -print0)
 [ -f "$program/uninstall.exe" ] || fail "no uninstaller"
 [ -f "$menu/$name.lnk" ] || fail "no Start-menu shortcut"
 [ -f "$desktop/$name.lnk" ] || fail "no desktop shortcut"
