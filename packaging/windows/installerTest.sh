@@ -74,6 +74,9 @@ grep -qF '"UninstallString"="\"C:\\Program Files\\trigtest\\uninstall.exe\""' <<
 # Only the installed DLLs: no build folder on the path.
 version=$(run 'C:\Program Files\trigtest\trigtest.exe' --version 2>&1 | tr -d '\r') ||
     fail "the installed program did not start: $version"
+# Qt's own part of the help ("Options:") is Russian only when its translation is found.
+help=$(run 'C:\Program Files\trigtest\trigtest.exe' --help 2>&1 | tr -d '\r') || true
+grep -qxF 'Параметры:' <<<"$help" || fail "the installed program does not find Qt's Russian texts: $help"
 
 echo "record" >"$data/fam.erm"
 run 'C:\Program Files\trigtest\uninstall.exe' /S || fail "the silent uninstall returned $?"
