@@ -49,9 +49,12 @@ void type(QWidget* window, const char* name, const QString& text) {
 
 void press(QWidget* window, const char* name) {
     auto* button = child<QAbstractButton>(window, name);
+    // Store steps and hashes run on workers; the buttons wait until each outcome is shown, and
+    // a new test window waits for the login it belongs to.
+    const auto ready = [button] { return button->isEnabled(); };
+    if (!QTest::qWaitFor(ready)) qFatal("%s never became ready", name);
     QTest::mouseClick(button, Qt::LeftButton);
-    // Login and registration hash on a worker; their buttons wait until the outcome is shown.
-    if (!QTest::qWaitFor([button] { return button->isEnabled(); })) qFatal("%s did not finish", name);
+    if (!QTest::qWaitFor(ready)) qFatal("%s did not finish", name);
 }
 
 bool save(QWidget* window, const QDir& folder, const char* file) {

@@ -76,19 +76,8 @@ void storeAccount(RecordStore& store, const RegistrationForm& form, const std::s
     const std::size_t n =
         completeAccounts({logins, store.countValues(files::passwords), store.countValues(files::surnames),
                           store.countValues(files::firstNames)});
-    try {
-        // Appends its 0 line, as the counter file always had; the value itself is only
-        // bookkeeping now, rewritten below from the files.
-        store.readCounter(files::accountCounter);
-    } catch (const StoreError& error) {
-        if (error.kind() != StoreError::Kind::BadCounter && error.kind() != StoreError::Kind::ShortFile)
-            throw;
-    }
-    for (const char* file : accountFiles) {
-        store.ensureFileExists(file);
-    }
-
     // Only a complete account holds its login; one in the tail of a cut-short registration does not.
+    // A refusal writes nothing at all.
     if (taken != 0 && taken <= n) {
         outcome.marks[Login] = FieldMark::Question;
         outcome.notice = Notice{kDuplicateText, kErrorTitle};
@@ -96,9 +85,10 @@ void storeAccount(RecordStore& store, const RegistrationForm& form, const std::s
     }
     if (n > 0) outcome.marks[Login] = FieldMark::Ok;
 
-    // Lines past the complete accounts are the tail of a registration that was cut short.
+    // Lines past the complete accounts are the tail of a registration that was cut short. Each
+    // append below creates its file when missing and costs one sync.
     for (const char* file : accountFiles) {
-        store.keepFirstValues(file, n);
+        if (store.exists(file)) store.keepFirstValues(file, n);
     }
     store.appendValue(files::logins, form.login);
     store.appendValue(files::passwords, hash);
@@ -108,7 +98,7 @@ void storeAccount(RecordStore& store, const RegistrationForm& form, const std::s
     outcome.notice = Notice{kSuccessText, kSuccessTitle};
     outcome.endProgram = true;
     try {
-        store.replaceFile(files::accountCounter, {static_cast<long long>(n) + 1});
+        store.rewriteCounter(files::accountCounter, static_cast<long long>(n) + 1);
     } catch (const StoreError&) {
         // The account is there; the next registration writes the counter from the files.
     }

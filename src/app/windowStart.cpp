@@ -10,6 +10,7 @@
 #include "app/storeChoice.h"
 #include "app/terminalStart.h"
 #include "ui/AppContext.h"
+#include "ui/BackgroundStep.h"
 #include "ui/NoticePresenter.h"
 #include "ui/Program.h"
 #include "ui/appearance.h"
@@ -75,7 +76,10 @@ int runWithWindows(QApplication& app) {
     context.presenter = &presenter;
     Program program(context);
     program.start();
-    return QApplication::exec();
+    const int code = QApplication::exec();
+    // A store step still running uses the store, which goes at the end of this scope.
+    BackgroundStep::waitForStoreSteps();
+    return code;
 }
 
 }  // namespace trigtest

@@ -122,7 +122,7 @@ FinishOutcome finishTest(RecordStore& store, int variantNumber, bool graded, con
         // One write and one sync: the pair lands whole or not at all, and then it is recorded.
         store.appendValues(files::results, {*login, grade});
         try {
-            store.replaceFile(files::resultCounter, {static_cast<long long>(recorded) + 1});
+            store.rewriteCounter(files::resultCounter, static_cast<long long>(recorded) + 1);
         } catch (const StoreError&) {
             // The result is recorded; the next finish writes the counter from the log.
         }

@@ -1,14 +1,15 @@
 #include <windows.h>
 // after windows.h, which they need
 #include <knownfolders.h>
+#include <sddl.h>
 #include <shlobj.h>
 
 #include <system_error>
 
 #include "common/utf8Path.h"
 #include "store/StoreError.h"
-#include "store/storeDirectory.h"
 #include "store/platform/fileSystem.h"
+#include "store/storeDirectory.h"
 
 namespace trigtest {
 
@@ -26,12 +27,26 @@ std::filesystem::path knownFolder(const KNOWNFOLDERID& id, const char* name) {
     return folder;
 }
 
-// Made when missing; a folder that is there keeps its access list (the installer's).
-std::filesystem::path madeFolder(const std::filesystem::path& folder) {
-    if (!CreateDirectoryW(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
-        throw StoreError(StoreError::Kind::Open, utf8Of(folder), detail::reasonOf(static_cast<int>(GetLastError())));
+// Made when missing, with the access list given (in SDDL) or else the parent's; a folder that
+// is there keeps its own (the installer's).
+std::filesystem::path madeFolder(const std::filesystem::path& folder, const wchar_t* accessList = nullptr) {
+    SECURITY_ATTRIBUTES attributes{sizeof(SECURITY_ATTRIBUTES), nullptr, FALSE};
+    if (accessList)
+        ConvertStringSecurityDescriptorToSecurityDescriptorW(accessList, SDDL_REVISION_1,
+                                                             &attributes.lpSecurityDescriptor, nullptr);
+    const BOOL made =
+        CreateDirectoryW(folder.c_str(), attributes.lpSecurityDescriptor ? &attributes : nullptr);
+    const DWORD error = GetLastError();
+    LocalFree(attributes.lpSecurityDescriptor);
+    if (!made && error != ERROR_ALREADY_EXISTS)
+        throw StoreError(StoreError::Kind::Open, utf8Of(folder), detail::reasonOf(static_cast<int>(error)));
     return folder;
 }
+
+// ProgramData lets a user change only the files they made: the store every student of the PC
+// writes gets modify rights for the local Users group, as the installer gives it.
+constexpr const wchar_t* sharedStoreAccess =
+    L"D:(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1301bf;;;BU)(A;OICIIO;FA;;;CO)";
 
 }  // namespace
 
@@ -43,7 +58,7 @@ std::filesystem::path defaultStoreDirectory() {
     const std::filesystem::path folder = defaultStoreLocation();
     // The Windows folder itself is never made or changed.
     if (folder == olderFolder) return folder;
-    return madeFolder(folder);
+    return madeFolder(folder, sharedStoreAccess);
 }
 
 std::filesystem::path defaultSeatDirectory() {

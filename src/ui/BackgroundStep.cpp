@@ -16,8 +16,25 @@ void BackgroundStep::abandon() {
     endWaiting();
 }
 
+namespace {
+
+// One thread: store steps run one after another, in the order they were started.
+class StoreWorker : public QThreadPool {
+public:
+    StoreWorker() { setMaxThreadCount(1); }
+};
+
+}  // namespace
+
+QThreadPool& BackgroundStep::storeWorker() {
+    static StoreWorker worker;
+    return worker;
+}
+
+void BackgroundStep::waitForStoreSteps() { storeWorker().waitForDone(); }
+
 void BackgroundStep::beginWaiting() {
-    m_busy.emplace();
+    if (!m_busy) m_busy.emplace();
     for (QAbstractButton* button : m_window->findChildren<QAbstractButton*>()) {
         if (!button->isEnabled()) continue;
         button->setEnabled(false);

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 #include <optional>
 #include <type_traits>
@@ -16,10 +17,12 @@ class QWidget;
 
 namespace trigtest {
 
-// Runs the slow middle step of an operation (a password hash) on the thread pool and hands its
-// result back on the window thread. Meanwhile the window shows the wait cursor and its buttons
-// wait, so a second press starts nothing. The step is a child of its window: abandoned, or
-// deleted along with the window, it never calls back, so the store step after it never runs.
+// Runs the slow steps of an operation off the window thread and hands each result back on
+// the window thread: a password hash on the thread pool, and every store step on the store's
+// worker, since a store step may wait for another copy's lock. Meanwhile the window shows the
+// wait cursor and its buttons wait, so a second press starts nothing; a step started from the
+// result of another keeps them waiting. The step is a child of its window: abandoned, or
+// deleted along with the window, it never calls back, so the steps after it never run.
 class BackgroundStep : public QObject {
 public:
     explicit BackgroundStep(QWidget* window);
@@ -27,12 +30,30 @@ public:
     // work runs on a worker and must not touch the store or any widget; done(result) runs on
     // the window thread, with the cursor already back and the buttons still waiting.
     template <typename Work, typename Done>
-    void start(Work work, Done done);
+    void start(Work work, Done done) {
+        run(*QThreadPool::globalInstance(), std::move(work), std::move(done));
+    }
 
-    // Forgets a running step: its result will be dropped.
+    // As start(), for work on the store. Store steps run on one worker, one at a time in the
+    // order started, whichever window starts them: a store is never used by two threads at once.
+    template <typename Work, typename Done>
+    void startStoreStep(Work work, Done done) {
+        run(storeWorker(), std::move(work), std::move(done));
+    }
+
+    // Forgets a running step: its result will be dropped. A store step already running still
+    // runs to its end.
     void abandon();
 
+    // Waits until every store step started has ended: before the store they use goes away.
+    static void waitForStoreSteps();
+
 private:
+    static QThreadPool& storeWorker();
+
+    template <typename Work, typename Done>
+    void run(QThreadPool& pool, Work work, Done done);
+
     void beginWaiting();
     void endWaiting();
 
@@ -43,9 +64,9 @@ private:
 };
 
 template <typename Work, typename Done>
-void BackgroundStep::start(Work work, Done done) {
+void BackgroundStep::run(QThreadPool& pool, Work work, Done done) {
     using Result = std::invoke_result_t<Work>;
-    abandon();
+    if (m_watcher) abandon();
     auto* watcher = new QFutureWatcher<Result>(this);
     m_watcher = watcher;
     beginWaiting();
@@ -56,9 +77,10 @@ void BackgroundStep::start(Work work, Done done) {
         m_busy.reset();
         const QPointer<BackgroundStep> self(this);
         done(watcher->result());
-        if (self) endWaiting();
+        // done may have started the next step, which keeps the buttons waiting.
+        if (self && !m_watcher) endWaiting();
     });
-    watcher->setFuture(QtConcurrent::run(std::move(work)));
+    watcher->setFuture(QtConcurrent::run(&pool, std::move(work)));
 }
 
 }  // namespace trigtest

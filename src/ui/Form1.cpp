@@ -80,15 +80,24 @@ void Form1::resizeEvent(QResizeEvent* event) {
 
 void Form1::logInPressed() {
     m_status->clear();
+    RecordStore* store = m_context.store;
     const std::string login = m_login->text().toStdString();
-    LoginLookup lookup = whileBusy([&] { return lookUpLogin(*m_context.store, login); });
-    if (!lookup.entry) return showOutcome(lookup.outcome);
-    // Checking the password takes a noticeable moment; the window keeps painting meanwhile.
-    auto checkTyped = [entry = *lookup.entry, typed = m_password->text().toStdString(),
-                       cost = m_context.hashCost] { return checkPassword(entry, typed, cost); };
-    m_passwordCheck->start(
-        std::move(checkTyped), [this, login, lookup = std::move(lookup)](const PasswordCheck& check) {
-            showOutcome(whileBusy([&] { return completeLogin(*m_context.store, login, lookup, check); }));
+    std::string typed = m_password->text().toStdString();
+    // Each store step may wait for another copy's lock, and checking the password takes a
+    // noticeable moment: all of it runs off the window thread, which keeps painting.
+    m_passwordCheck->startStoreStep(
+        [store, login] { return lookUpLogin(*store, login); },
+        [this, store, login, typed = std::move(typed)](const LoginLookup& lookup) {
+            if (!lookup.entry) return showOutcome(lookup.outcome);
+            auto checkTyped = [entry = *lookup.entry, typed, cost = m_context.hashCost] {
+                return checkPassword(entry, typed, cost);
+            };
+            m_passwordCheck->start(
+                std::move(checkTyped), [this, store, login, lookup](const PasswordCheck& check) {
+                    m_passwordCheck->startStoreStep(
+                        [store, login, lookup, check] { return completeLogin(*store, login, lookup, check); },
+                        [this](const LoginOutcome& outcome) { showOutcome(outcome); });
+                });
         });
 }
 

@@ -78,9 +78,12 @@ void Form2::registerPressed() {
     auto hashTyped = [password = form.password, cost = m_context.hashCost] {
         return hashPasswordForStore(password, cost);
     };
+    // Storing may wait for another copy's lock: it runs off the window thread too.
     m_passwordHash->start(std::move(hashTyped), [this, form = std::move(form),
                                                  checked](const std::optional<std::string>& hash) {
-        showOutcome(whileBusy([&] { return storeRegistration(*m_context.store, form, hash, checked); }));
+        m_passwordHash->startStoreStep([store = m_context.store, form, hash,
+                                        checked] { return storeRegistration(*store, form, hash, checked); },
+                                       [this](const RegistrationOutcome& outcome) { showOutcome(outcome); });
     });
 }
 

@@ -13,6 +13,7 @@
 #include "quiz/currentLogin.h"
 #include "quiz/testAttempt.h"
 #include "store/StoreError.h"
+#include "ui/BackgroundStep.h"
 #include "ui/PlotArea.h"
 #include "ui/controls.h"
 #include "ui/windowGeometry.h"
@@ -115,6 +116,7 @@ Form3::Form3(const AppContext& context, QWidget* parent)
     setAutoFillBackground(true);
     setFont(formFont());
 
+    m_storeStep = new BackgroundStep(this);
     buildSheet();
     buildPlotter();
     chainTabOrder();
@@ -276,13 +278,18 @@ void Form3::chainTabOrder() {
 }
 
 void Form3::showVariant() {
-    // The attempt belongs to the student logged in now, whoever logs in on this seat later.
+    // The attempt belongs to the student logged in now, whoever logs in on this seat later:
+    // store steps run in the order started, so this one sees every login pressed before it.
     // A file that cannot be read now is reported by the finish.
-    try {
-        m_student = currentLogin(*m_context.store);
-    } catch (const StoreError&) {
-        m_student.reset();
-    }
+    m_storeStep->startStoreStep(
+        [store = m_context.store]() -> std::optional<std::string> {
+            try {
+                return currentLogin(*store);
+            } catch (const StoreError&) {
+                return std::nullopt;
+            }
+        },
+        [this](const std::optional<std::string>& student) { m_student = student; });
     const DrawnVariant drawn = drawVariant(m_context.uniform);
     m_variantNumber = drawn.number;
     m_texts[0]->setText(fromUtf8(numberText(drawn.number)));
@@ -314,12 +321,22 @@ void Form3::finishClicked() {
         sheet.setTicked(checkNo, m_checks.at(static_cast<std::size_t>(checkNo - 1))->isChecked());
     }
     // A failure comes back as a notice with the marker unchanged, so the student may finish again.
-    const FinishOutcome outcome =
-        whileBusy([&] { return finishTest(*m_context.store, m_variantNumber, m_graded, sheet, m_student); });
-    m_graded = outcome.graded;
-    if (m_graded) m_marker->setText(QStringLiteral("1"));
-    m_context.presenter->present(outcome.notice, this);
-    if (outcome.endProgram && m_context.endProgram) m_context.endProgram();
+    m_storeStep->startStoreStep(
+        [store = m_context.store, variant = m_variantNumber, graded = m_graded, sheet, student = m_student] {
+            return finishTest(*store, variant, graded, sheet, student);
+        },
+        [this](const FinishOutcome& outcome) {
+            m_graded = outcome.graded;
+            if (m_graded) m_marker->setText(QStringLiteral("1"));
+            m_context.presenter->present(outcome.notice, this);
+            if (outcome.endProgram && m_context.endProgram) m_context.endProgram();
+        });
+}
+
+void Form3::closeEvent(QCloseEvent* event) {
+    QWidget::closeEvent(event);
+    // A finish still being stored when the window goes is not shown on a closed window.
+    m_storeStep->abandon();
 }
 
 void Form3::paintEvent(QPaintEvent* event) {

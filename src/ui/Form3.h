@@ -15,6 +15,7 @@ class QRadioButton;
 
 namespace trigtest {
 
+class BackgroundStep;
 class PlotArea;
 
 // The test window: question sheet on the left, plotter on the right. Each window is one
@@ -27,6 +28,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void buildSheet();
@@ -39,6 +41,7 @@ private:
     void finishClicked();
 
     AppContext m_context;
+    BackgroundStep* m_storeStep = nullptr;
     // The attempt itself: what the boxes show is only a view of it.
     int m_variantNumber = 1;
     bool m_graded = false;

@@ -1,12 +1,12 @@
 #include "ui/Form4.h"
 
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollBar>
 
 #include "accounts/logIn.h"
 #include "quiz/listGrades.h"
+#include "ui/BackgroundStep.h"
 #include "ui/Form3.h"
+#include "ui/LinesBox.h"
 #include "ui/controls.h"
 
 namespace trigtest {
@@ -18,11 +18,9 @@ Form4::Form4(const AppContext& context, QWidget* parent)
     setFont(formFont());
 
     // Lines printed left of the buttons and never cleared; the newest stay in view.
-    m_status = placed(new QPlainTextEdit(this), "statusLines", twipsRect(0, 0, 2160, 3690));
-    m_status->setReadOnly(true);
+    m_status = placed(new LinesBox(this), "statusLines", twipsRect(0, 0, 2160, 3690));
     m_status->setFrameShape(QFrame::NoFrame);
     m_status->setFocusPolicy(Qt::NoFocus);
-    m_status->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_status->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QPalette surface = m_status->palette();
     surface.setColor(QPalette::Base, palette().color(QPalette::Window));
@@ -36,6 +34,7 @@ Form4::Form4(const AppContext& context, QWidget* parent)
     setTabOrder(history, exit);
     test->setFocus();
 
+    m_storeStep = new BackgroundStep(this);
     connect(test, &QPushButton::clicked, this, &Form4::openTest);
     connect(history, &QPushButton::clicked, this, &Form4::showHistory);
     connect(exit, &QPushButton::clicked, this, &Form4::exitPressed);
@@ -57,16 +56,28 @@ void Form4::openTest() {
 }
 
 void Form4::showHistory() {
-    const HistoryOutcome outcome = whileBusy([&] { return listGrades(*m_context.store); });
-    for (const auto& line : outcome.lines) m_status->appendPlainText(QString::fromStdString(line));
-    m_status->verticalScrollBar()->setValue(m_status->verticalScrollBar()->maximum());
-    m_context.presenter->present(outcome.notice, this);
+    struct Shown {
+        QStringList lines;
+        Notice notice;
+    };
+    // The lines are made ready on the worker too: the window thread only adds them.
+    m_storeStep->startStoreStep(
+        [store = m_context.store] {
+            HistoryOutcome outcome = listGrades(*store);
+            return Shown{toQt(outcome.lines), std::move(outcome.notice)};
+        },
+        [this](const Shown& shown) {
+            m_status->append(shown.lines);
+            m_context.presenter->present(shown.notice, this);
+        });
 }
 
 void Form4::exitPressed() {
-    const LogoutOutcome outcome = logOut(*m_context.store);
-    if (outcome.notice) m_context.presenter->present(*outcome.notice, this);
-    if (outcome.endProgram) m_context.endProgram();
+    m_storeStep->startStoreStep([store = m_context.store] { return logOut(*store); },
+                                [this](const LogoutOutcome& outcome) {
+                                    if (outcome.notice) m_context.presenter->present(*outcome.notice, this);
+                                    if (outcome.endProgram) m_context.endProgram();
+                                });
 }
 
 void Form4::closeEvent(QCloseEvent* event) { refuseWindowSystemClose(event); }

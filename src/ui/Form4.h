@@ -5,11 +5,11 @@
 
 #include "ui/AppContext.h"
 
-class QPlainTextEdit;
-
 namespace trigtest {
 
+class BackgroundStep;
 class Form3;
+class LinesBox;
 
 // The main menu, open from the first successful login to the end of the program.
 class Form4 : public QWidget {
@@ -28,7 +28,8 @@ private:
     void exitPressed();
 
     AppContext m_context;
-    QPlainTextEdit* m_status;
+    BackgroundStep* m_storeStep = nullptr;
+    LinesBox* m_status;
     // A window of its own, owned by the menu; cleared when it closes and deletes itself.
     QPointer<Form3> m_test;
 };

@@ -29,7 +29,7 @@ inline void refuseWindowSystemClose(QCloseEvent* event) {
     if (event->spontaneous()) event->ignore();
 }
 
-// A wait cursor while slow work runs: a password hash on a worker, plotting on the window thread.
+// A wait cursor while slow work runs: a step on a worker, plotting on the window thread.
 class BusyCursor {
 public:
     BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -37,14 +37,6 @@ public:
     BusyCursor(const BusyCursor&) = delete;
     BusyCursor& operator=(const BusyCursor&) = delete;
 };
-
-// Runs a store step under the wait cursor: another copy of the program may hold the store's
-// lock, and the step waits for it.
-template <typename Step>
-auto whileBusy(Step step) {
-    const BusyCursor busy;
-    return step();
-}
 
 // The font every window starts with, as the forms were drawn.
 inline QFont formFont() {

@@ -161,28 +161,21 @@ TEST_F(Registration, SecondAccountBecomesLineTwo) {
     EXPECT_TRUE(logsIn(m_store, "petr", "qwerty"));
 }
 
-TEST_F(Registration, TakenLoginIsRefusedAndOnlyTheCounterGainsAZeroLine) {
+TEST_F(Registration, TakenLoginIsRefusedAndWritesNothing) {
     registerUser("ivan", "secret");
     registerUser("petr", "qwerty");
-    const char* accountFiles[] = {files::logins, files::passwords, files::surnames, files::firstNames};
-    std::vector<std::string> before;
-    for (const char* file : accountFiles) {
-        before.push_back(bytesOf(file));
-    }
+    const auto before = m_temp.snapshot();
 
     const RegistrationOutcome outcome = registerUser("petr", "other", "Сидоров", "Сидор");
 
     EXPECT_EQ(outcome.marks, (Marks{OK, OK, Q, OK}));
     EXPECT_EQ(outcome.notice, duplicateNotice);
     EXPECT_FALSE(outcome.endProgram);
-    for (std::size_t i = 0; i < std::size(accountFiles); ++i) {
-        EXPECT_EQ(bytesOf(accountFiles[i]), before[i]) << accountFiles[i];
-    }
-    EXPECT_EQ(bytesOf(files::accountCounter), " 2 \r\n 0 \r\n");
+    // Not even a line for the counter: a refusal pressed again and again must not grow a file.
+    EXPECT_EQ(m_temp.snapshot(), before);
     EXPECT_TRUE(logsIn(m_store, "petr", "qwerty"));
     EXPECT_FALSE(logsIn(m_store, "petr", "other"));
 
-    // The stray zero line does not disturb the next registration.
     EXPECT_TRUE(registerUser("sidor", "pw").endProgram);
     EXPECT_EQ(bytesOf(files::accountCounter), " 3 \r\n");
 }

@@ -175,10 +175,8 @@ TEST_F(LabTest, EightCopiesRegisteringOneLoginMakeOneAccount) {
         }
     }
     ASSERT_NE(winner, -1) << "nobody registered";
-    // Every refused press leaves its 0 line behind the counter, as the counter file always had.
-    std::vector<std::string> counter{"1"};
-    counter.resize(copies, "0");
-    EXPECT_EQ(allValues(m_store, files::accountCounter), counter);
+    // The refused ones wrote nothing, the counter included.
+    EXPECT_EQ(allValues(m_store, files::accountCounter), std::vector<std::string>{"1"});
     EXPECT_EQ(allValues(m_store, files::logins), std::vector<std::string>{"same"});
     const std::vector<std::string> passwords = allValues(m_store, files::passwords);
     ASSERT_EQ(passwords.size(), 1u);
@@ -186,6 +184,34 @@ TEST_F(LabTest, EightCopiesRegisteringOneLoginMakeOneAccount) {
         EXPECT_EQ(passwordMatches(passwords[0], "pw" + std::to_string(copy)), copy == winner) << copy;
     EXPECT_EQ(allValues(m_store, files::surnames).size(), 1u);
     EXPECT_EQ(allValues(m_store, files::firstNames).size(), 1u);
+}
+
+// Readers that never pause must not keep a writer out: with the plain lock a new reader got in
+// while the writer waited, and the writer was told the files were busy after 10 s.
+TEST_F(LabTest, AWriterGetsInAmongBackToBackReaders) {
+    constexpr int readers = 8;
+    ASSERT_TRUE(registerAccount(m_store, lab::formFor("reader"), HashCost::minimal()).endProgram);
+    ASSERT_TRUE(registerAccount(m_store, lab::formFor("writer"), HashCost::minimal()).endProgram);
+    test::TempDir seat;
+    test::TempDir stop;
+    const std::string stopFile = utf8Of(stop.path() / "stop");
+
+    std::vector<std::unique_ptr<test::ChildProcess>> readerCopies;
+    for (int i = 0; i < readers; ++i)
+        readerCopies.push_back(startHelper({"--sync", "read", store(), "reader", stopFile}));
+    // The lock's real wait: a writer kept out for longer fails.
+    const auto writer = startHelper(
+        {"--sync", "--lock-timeout-ms", "10000", "finish", store(), utf8Of(seat.path()), "writer", "5"});
+    for (const auto& reader : readerCopies)
+        ASSERT_TRUE(reader->receive().has_value()) << "a reader died early";
+    ASSERT_TRUE(writer->receive().has_value()) << "the writer died early";
+    for (const auto& reader : readerCopies) reader->closeInput();
+    writer->closeInput();
+
+    EXPECT_EQ(writer->wait(), 0) << "the writer did not get in";
+    test::writeBytes(stop.path() / "stop", "");
+    for (const auto& reader : readerCopies) EXPECT_EQ(reader->wait(), 0);
+    EXPECT_EQ(allValues(m_store, files::results).size(), 10u);
 }
 
 TEST_F(LabTest, ACopyKilledHoldingTheLockKeepsNobodyOut) {

@@ -6,6 +6,7 @@
 //     register-one STORE LOGIN PASSWORD
 //     finish STORE SEAT LOGIN COUNT   logs LOGIN in on SEAT, then finishes COUNT tests
 //     hold STORE                      takes the exclusive lock, half-writes an account, waits
+//     read STORE LOGIN STOPFILE       looks LOGIN up back to back until STOPFILE exists
 //
 // --sync: write one byte to standard output when ready, then wait for standard input to end,
 // so that the test can start all copies at the same moment.
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -92,6 +94,22 @@ int finishMany(RecordStore& store, const std::string& login, int count) {
     return failures == 0 ? 0 : failed;
 }
 
+// A reader that never pauses: a teacher's scheduled exports, students at the login window.
+int readUntil(RecordStore& store, const std::string& login, const std::string& stopFile) {
+    std::error_code ignored;
+    long lookups = 0;
+    do {
+        const LoginLookup lookup = lookUpLogin(store, login);
+        if (!lookup.entry) {
+            std::fprintf(stderr, "%s: lookup failed%s%s\n", login.c_str(), lookup.outcome.notice ? ": " : "",
+                         lookup.outcome.notice ? lookup.outcome.notice->text.c_str() : "");
+            return failed;
+        }
+        ++lookups;
+    } while (!std::filesystem::exists(pathFromUtf8(stopFile), ignored));
+    return lookups > 0 ? 0 : failed;
+}
+
 // Killed while it waits: what a copy leaves when the PC is switched off mid-registration.
 [[noreturn]] void hold(RecordStore& store) {
     const StoreLock lock = store.lockExclusive();
@@ -140,6 +158,10 @@ int main(int argc, char** argv) {
         store.setSeatDirectory(pathFromUtf8(args[2]));
         if (sync) waitForStart();
         return finishMany(store, args[3], std::stoi(args[4]));
+    }
+    if (mode == "read" && args.size() == 4) {
+        if (sync) waitForStart();
+        return readUntil(store, args[2], args[3]);
     }
     if (mode == "hold" && args.size() == 2) hold(store);
     return usage();

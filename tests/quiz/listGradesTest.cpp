@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "quiz/listGrades.h"
 #include "store/storeFiles.h"
+#include "support/TempDir.h"
 #include "support/TempStore.h"
+#include "support/ordinaryUser.h"
 
 namespace trigtest {
 namespace {
@@ -56,6 +59,53 @@ TEST_F(ListGradesTest, BeforeTheFirstFinishedTestShowsHeadingAndCreatesNothing) 
     EXPECT_EQ(outcome.notice, listedNotice);
     EXPECT_EQ(m_temp.snapshot(), before);
 }
+
+// Only a results log that is not there means no grades yet; one that cannot be looked at is a
+// failure to say so, not an empty history.
+struct UnreadableLogCase {
+    const char* name;
+    bool ordinaryUser;  // the folder shut to others, checked as one of them
+};
+
+class UnreadableLogTest : public ::testing::TestWithParam<UnreadableLogCase> {};
+
+TEST_P(UnreadableLogTest, IsTheStoreFailureNotice) {
+#ifdef _WIN32
+    GTEST_SKIP() << "folder modes and symbolic links made with symlink are POSIX's";
+#endif
+    test::TempDir temp;
+    std::filesystem::permissions(temp.path(), std::filesystem::perms::all,
+                                 std::filesystem::perm_options::replace);
+    const std::filesystem::path storeDir = temp.path() / "store";
+    const std::filesystem::path seatDir = temp.path() / "seat";
+    std::filesystem::create_directory(storeDir);
+    std::filesystem::create_directory(seatDir);
+    std::filesystem::permissions(seatDir, std::filesystem::perms::all,
+                                 std::filesystem::perm_options::replace);
+    test::writeBytes(seatDir / files::currentUser, "ann\r\n");
+    if (GetParam().ordinaryUser) {
+        test::writeBytes(storeDir / files::results, "ann\r\n5\r\n");
+        std::filesystem::permissions(storeDir, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::replace);
+    } else {
+        std::filesystem::create_symlink(files::results, storeDir / files::results);
+    }
+
+    const std::string result = test::runAsOrdinaryUser([&] {
+        RecordStore store(storeDir);
+        store.setSeatDirectory(seatDir);
+        const HistoryOutcome outcome = listGrades(store);
+        return std::to_string(outcome.lines.size()) + "|" + outcome.notice.title + "|" + outcome.notice.text;
+    });
+
+    EXPECT_TRUE(result.starts_with("1|Ошибка работы с файлами|")) << result;
+    EXPECT_NE(result.find("«itog.erm»"), std::string::npos) << result;
+}
+
+INSTANTIATE_TEST_SUITE_P(Logs, UnreadableLogTest,
+                         ::testing::Values(UnreadableLogCase{"NoPermission", true},
+                                           UnreadableLogCase{"LinkToItself", false}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(ListGradesTest, CounterOfZeroWithoutLogIsNoResults) {
     m_temp.logIn("ann");

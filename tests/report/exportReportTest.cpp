@@ -5,6 +5,7 @@
 #endif
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "support/StoreFixture.h"
 #include "support/TempDir.h"
 #include "support/TempStore.h"
+#include "support/ordinaryUser.h"
 #include "support/smallClass.h"
 #include "support/testSystem.h"
 
@@ -158,6 +160,165 @@ TEST_F(ExportReportTest, RefusesToSaveIntoTheStoreFolder) {
     EXPECT_EQ(folderSnapshot(m_storeDir), before);
 }
 
+// A target that leads into the store in some roundabout way; `target` is the path typed.
+struct StoreTargetCase {
+    const char* name;
+    std::function<fs::path(const fs::path& out, const fs::path& store, const fs::path& seat)> make;
+};
+
+// Empty where the system makes no symbolic links (Windows' C++ library has none).
+fs::path linkTo(const fs::path& link, const fs::path& to) {
+    std::error_code ec;
+    fs::create_symlink(to, link, ec);
+    return ec ? fs::path() : link;
+}
+
+fs::path within(const fs::path& folder, const char* name) { return folder.empty() ? folder : folder / name; }
+
+const StoreTargetCase storeTargets[] = {
+    {"FileLinkAbsolute", [](const fs::path& out, const fs::path& store,
+                            const fs::path&) { return linkTo(out / "results.csv", store / "itog.erm"); }},
+    {"FileLinkRelative",
+     [](const fs::path& out, const fs::path& store, const fs::path&) {
+         return linkTo(out / "results.csv", fs::relative(store / "formlogin.erm", out));
+     }},
+    {"FolderLinkAbsolute",
+     [](const fs::path& out, const fs::path& store, const fs::path&) {
+         return within(linkTo(out / "store", store), "results.csv");
+     }},
+    {"FolderLinkRelative",
+     [](const fs::path& out, const fs::path& store, const fs::path&) {
+         return within(linkTo(out / "store", fs::relative(store, out)), "itog.erm");
+     }},
+    {"LinkThroughDotDot",
+     [](const fs::path& out, const fs::path& store, const fs::path&) {
+         fs::create_directory(out / "sub");
+         return linkTo(out / "results.csv", fs::path("sub") / ".." / fs::relative(store / "itog.erm", out));
+     }},
+    {"TypedDotDot",
+     [](const fs::path& out, const fs::path& store, const fs::path&) {
+         fs::create_directory(out / "sub");
+         return out / "sub" / ".." / fs::relative(store, out) / "kol.erm";
+     }},
+    {"HardLink",
+     [](const fs::path& out, const fs::path& store, const fs::path&) {
+         fs::create_hard_link(store / "itog.erm", out / "results.csv");
+         return out / "results.csv";
+     }},
+    {"LinkIntoTheSeatFolder",
+     [](const fs::path& out, const fs::path&, const fs::path& seat) {
+         return linkTo(out / "results.csv", seat / "fam.erm");
+     }},
+};
+
+class ExportStoreTargetTest : public ExportReportTest,
+                              public ::testing::WithParamInterface<StoreTargetCase> {};
+
+TEST_P(ExportStoreTargetTest, IsRefusedAndTheStoreStaysByteForByte) {
+    test::TempDir seat;
+    m_store.setSeatDirectory(seat.path());
+    test::writeSmallClass(m_store);
+    test::writeBytes(seat.path() / "fam.erm", "ivanov\r\n");
+    { const StoreLock lock = m_store.lockShared(); }
+    const fs::path path = GetParam().make(m_out.path(), m_storeDir, seat.path());
+    if (path.empty()) GTEST_SKIP() << "this system makes no symbolic links";
+    const auto storeBefore = folderSnapshot(m_storeDir);
+    const auto seatBefore = folderSnapshot(seat.path());
+
+    const ExportOutcome outcome = exportReport(m_store, Report::Results, utf8Of(path));
+
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_EQ(outcome.error,
+              "Не удалось записать файл «" + utf8Of(path) +
+                  "»: таблицу нельзя сохранить в папку с файлами программы, выберите другую папку.");
+    EXPECT_EQ(folderSnapshot(m_storeDir), storeBefore);
+    EXPECT_EQ(folderSnapshot(seat.path()), seatBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, ExportStoreTargetTest, ::testing::ValuesIn(storeTargets), test::caseName);
+
+TEST_F(ExportReportTest, AFifoNobodyReadsFailsAtOnce) {
+#ifdef _WIN32
+    GTEST_SKIP() << "FIFOs in a folder exist on POSIX only";
+#else
+    test::writeSmallClass(m_store);
+    ASSERT_EQ(::mkfifo(target("results.csv").c_str(), 0600), 0);
+    { const StoreLock lock = m_store.lockShared(); }
+    const auto before = folderSnapshot(m_storeDir);
+
+    const ExportOutcome outcome = exportReport(m_store, Report::Results, utf8Of(target("results.csv")));
+
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_NE(outcome.error.find("«" + utf8Of(target("results.csv")) + "»"), std::string::npos);
+    EXPECT_TRUE(fs::is_fifo(target("results.csv")));
+    EXPECT_EQ(folderSnapshot(m_storeDir), before);
+#endif
+}
+
+TEST_F(ExportReportTest, TheTemporaryOfAnInterruptedExportGoesAtTheNext) {
+    test::writeSmallClass(m_store);
+    test::writeBytes(target(".results.csv.trigtest-tmp-Ab12Cd"), "half a table");
+    // Somebody's own file of a similar name stays.
+    test::writeBytes(target(".results.csv.backup"), "mine");
+
+    ASSERT_TRUE(exportReport(m_store, Report::Results, utf8Of(target("results.csv"))).ok);
+
+    EXPECT_EQ(folderSnapshot(m_out.path()),
+              (std::map<std::string, std::string>{{".results.csv.backup", "mine"},
+                                                  {"results.csv", test::smallClassResultsCsv}}));
+}
+
+struct ReadOnlyCase {
+    const char* name;
+    bool lockFileThere;
+};
+
+class ReadOnlyStoreTest : public ::testing::TestWithParam<ReadOnlyCase> {};
+
+// A teacher who may only read the store (or a read-only mount) still exports: a shared lock
+// needs the lock file open for reading only, and a folder that never had one is read without.
+TEST_P(ReadOnlyStoreTest, Exports) {
+#ifdef _WIN32
+    if (!GetParam().lockFileThere)
+        GTEST_SKIP()
+            << "Windows ignores a folder's read-only attribute: only an access list keeps new files out";
+#endif
+    test::TempDir temp;
+    fs::permissions(temp.path(), fs::perms::all, fs::perm_options::replace);
+    const fs::path storeDir = temp.path() / "store";
+    const fs::path out = temp.path() / "out";
+    fs::create_directory(storeDir);
+    fs::create_directory(out);
+    fs::permissions(out, fs::perms::all, fs::perm_options::replace);
+    {
+        RecordStore writer(storeDir);
+        test::writeSmallClass(writer);
+        if (GetParam().lockFileThere) {
+            const StoreLock lock = writer.lockShared();
+        }
+    }
+    for (const auto& entry : fs::directory_iterator(storeDir))
+        fs::permissions(entry.path(), static_cast<fs::perms>(0444), fs::perm_options::replace);
+    fs::permissions(storeDir, static_cast<fs::perms>(0555), fs::perm_options::replace);
+    const auto before = folderSnapshot(storeDir);
+
+    const std::string error = test::runAsOrdinaryUser([&] {
+        RecordStore store(storeDir);
+        const ExportOutcome outcome = exportReport(store, Report::Results, utf8Of(out / "results.csv"));
+        return outcome.ok ? std::string() : "failed: " + outcome.error;
+    });
+
+    fs::permissions(storeDir, fs::perms::owner_all, fs::perm_options::replace);
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(fileBytes(out / "results.csv"), test::smallClassResultsCsv);
+    EXPECT_EQ(folderSnapshot(storeDir), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, ReadOnlyStoreTest,
+                         ::testing::Values(ReadOnlyCase{"WithItsLockFile", true},
+                                           ReadOnlyCase{"WithoutALockFile", false}),
+                         test::caseName);
+
 TEST_F(ExportReportTest, ADamagedStoreIsReportedWithItsFolder) {
     // Three logins but one surname: more than one interrupted registration can leave.
     m_store.replaceFile("formlogin.erm", {std::string("a"), std::string("b"), std::string("c")});
@@ -166,7 +327,7 @@ TEST_F(ExportReportTest, ADamagedStoreIsReportedWithItsFolder) {
     const ExportOutcome outcome = exportReport(m_store, Report::Results, utf8Of(target("out.csv")));
 
     EXPECT_FALSE(outcome.ok);
-    EXPECT_NE(outcome.error.find("«" + m_storeDir.string() + "»"), std::string::npos) << outcome.error;
+    EXPECT_NE(outcome.error.find("«" + utf8Of(m_storeDir) + "»"), std::string::npos) << outcome.error;
     EXPECT_NE(outcome.error.find("formlogin.erm"), std::string::npos) << outcome.error;
     EXPECT_FALSE(fs::exists(target("out.csv")));
 }

@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
-#ifndef _WIN32
 #include <sys/stat.h>
-#endif
+#include <sys/types.h>
 
 #include <filesystem>
 #include <functional>
@@ -123,7 +122,9 @@ INSTANTIATE_TEST_SUITE_P(FilesAndOperations, JunctionTest,
                          });
 #endif
 
-#ifndef _WIN32
+#ifdef _WIN32
+constexpr const char* noFileModes = "Windows files have access lists, not POSIX modes";
+#else
 // Sets the umask for one test: the modes must not depend on it.
 class Umask {
 public:
@@ -141,11 +142,6 @@ mode_t modeOf(const fs::path& path) {
     EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
     return info.st_mode & 07777;
 }
-
-#endif
-
-#ifdef _WIN32
-constexpr const char* noFileModes = "Windows files have access lists, not POSIX modes";
 #endif
 
 struct CreatingOperation {
@@ -154,36 +150,59 @@ struct CreatingOperation {
     std::function<void(RecordStore&)> run;
 };
 
-class NewFileModeTest : public ::testing::TestWithParam<CreatingOperation> {};
+// Whether the store is the per-user default folder (its files for the owner alone), and the
+// mode its new files get whatever the umask.
+struct Sharing {
+    const char* name;
+    bool ownerOnly;
+    mode_t mode;
+};
 
-TEST_P(NewFileModeTest, NewFilesAreForTheOwnerAndTheGroup) {
+const Sharing sharings[] = {{"Lab", false, 0660}, {"PerUser", true, 0600}};
+
+class NewFileModeTest : public ::testing::TestWithParam<std::tuple<CreatingOperation, Sharing>> {};
+
+TEST_P(NewFileModeTest, NewFilesAreForTheOwnerAndTheGroupOrTheOwnerAlone) {
 #ifdef _WIN32
     GTEST_SKIP() << noFileModes;
 #else
-    const Umask strict(077);
-    test::TempStore temp;
-    GetParam().run(temp.store());
-    EXPECT_EQ(modeOf(temp.directory() / GetParam().file), 0660);
+    const auto& [operation, sharing] = GetParam();
+    for (const mode_t mask : {mode_t{077}, mode_t{0}}) {
+        const Umask umask(mask);
+        test::TempStore temp;
+        temp.store().setOwnerOnlyFiles(sharing.ownerOnly);
+        operation.run(temp.store());
+        EXPECT_EQ(modeOf(temp.directory() / operation.file), sharing.mode) << "umask " << mask;
+    }
 #endif
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Operations, NewFileModeTest,
-    ::testing::Values(
-        CreatingOperation{"EnsureFileExists", files::logins,
-                          [](RecordStore& s) { s.ensureFileExists(files::logins); }},
-        CreatingOperation{"AppendValue", files::results,
-                          [](RecordStore& s) { s.appendValue(files::results, "ann"); }},
-        CreatingOperation{"AppendValues", files::results,
-                          [](RecordStore& s) {
-                              s.appendValues(files::results, {std::string("ann"), 5LL});
-                          }},
-        CreatingOperation{"ReadCounter", files::resultCounter,
-                          [](RecordStore& s) { s.readCounter(files::resultCounter); }},
-        CreatingOperation{"ReplaceFile", files::currentUser,
-                          [](RecordStore& s) { s.replaceFile(files::currentUser, {std::string("ann")}); }},
-        CreatingOperation{"LockFile", RecordStore::lockFileName, [](RecordStore& s) { s.lockShared(); }}),
-    [](const auto& row) { return std::string(row.param.name); });
+const CreatingOperation creatingOperations[] = {
+    CreatingOperation{"EnsureFileExists", files::logins,
+                      [](RecordStore& s) { s.ensureFileExists(files::logins); }},
+    CreatingOperation{"AppendValue", files::results,
+                      [](RecordStore& s) { s.appendValue(files::results, "ann"); }},
+    CreatingOperation{"AppendValues", files::results,
+                      [](RecordStore& s) {
+                          s.appendValues(files::results, {std::string("ann"), 5LL});
+                      }},
+    CreatingOperation{"ReadCounter", files::resultCounter,
+                      [](RecordStore& s) { s.readCounter(files::resultCounter); }},
+    CreatingOperation{"ReplaceFile", files::currentUser,
+                      [](RecordStore& s) { s.replaceFile(files::currentUser, {std::string("ann")}); }},
+    CreatingOperation{"RewriteCounter", files::accountCounter,
+                      [](RecordStore& s) { s.rewriteCounter(files::accountCounter, 3); }},
+    CreatingOperation{"SharedLockFile", RecordStore::lockFileName, [](RecordStore& s) { s.lockShared(); }},
+    CreatingOperation{"ExclusiveLockFile", RecordStore::lockFileName,
+                      [](RecordStore& s) { s.lockExclusive(); }}};
+
+INSTANTIATE_TEST_SUITE_P(Operations, NewFileModeTest,
+                         ::testing::Combine(::testing::ValuesIn(creatingOperations),
+                                            ::testing::ValuesIn(sharings)),
+                         [](const auto& row) {
+                             return std::string(std::get<0>(row.param).name) + "_" +
+                                    std::get<1>(row.param).name;
+                         });
 
 TEST(ExistingFileModeTest, WritingKeepsTheModeOfAFileThatIsThere) {
 #ifdef _WIN32

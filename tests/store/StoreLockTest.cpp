@@ -221,6 +221,24 @@ INSTANTIATE_TEST_SUITE_P(
                       Leftover{"PrefixOfAName", ".kol.er.trigtest-tmp-a1B2c3", false}),
     [](const auto& row) { return std::string(row.param.name); });
 
+// A seat that died in the middle of a login left its temporary in its own folder; its next
+// start takes it away, without the store's lock and without touching the store folder.
+TEST_F(StoreLockTest, TheSeatsNextStartRemovesItsLeftovers) {
+    test::TempDir seat;
+    m_store.setSeatDirectory(seat.path());
+    test::writeBytes(seat.path() / ".fam.erm.trigtest-tmp-a1B2c3", "ann\r\n");
+    test::writeBytes(seat.path() / ".fam.erm.notes", "mine\r\n");
+    test::writeBytes(seat.path() / "fam.erm", "bob\r\n");
+    // Another copy holds the store busy: the seat's own folder is no business of its.
+    const StoreLock other = m_other.lockExclusive();
+    test::writeBytes(m_temp.directory() / ".kol.erm.trigtest-tmp-a1B2c3", " 4 \r\n");
+
+    m_store.removeSeatLeftovers();
+
+    EXPECT_EQ(namesIn(seat.path()), (std::set<std::string>{".fam.erm.notes", "fam.erm"}));
+    EXPECT_TRUE(fs::exists(m_temp.directory() / ".kol.erm.trigtest-tmp-a1B2c3"));
+}
+
 TEST_F(StoreLockTest, LeftoversOfTheSeatFolderGoToo) {
     test::TempDir seat;
     m_store.setSeatDirectory(seat.path());

@@ -18,6 +18,7 @@
 #include "support/TempStore.h"
 #include "support/storeAccounts.h"
 #include "ui/AppContext.h"
+#include "ui/BackgroundStep.h"
 #include "ui/NoticePresenter.h"
 
 namespace trigtest::test {
@@ -51,6 +52,9 @@ private:
 
 // Everything a window test needs; context() hands out an AppContext wired to the parts.
 struct TestEnvironment {
+    // The windows' store steps run on a worker: none may outlive the store.
+    ~TestEnvironment() { BackgroundStep::waitForStoreSteps(); }
+
     TempStore temporary;
     RecordingPresenter presenter;
     int endCalls = 0;

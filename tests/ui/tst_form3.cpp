@@ -94,6 +94,7 @@ private:
     void logIn();
     void tick(const QList<int>& boxes);
     void click(const QString& name);
+    void finish();
     void enter(QLineEdit* box, const QString& how, const QString& text);
     template <typename T>
     T* child(const QString& name) {
@@ -121,6 +122,8 @@ void TestForm3::open(int variantNumber) {
     m_form = new Form3(context);
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form));
+    // Who is logged in is read by a store step; the buttons wait for it.
+    QTRY_VERIFY_WITH_TIMEOUT(child<QAbstractButton>(QStringLiteral("Command2"))->isEnabled(), 20000);
 }
 
 void TestForm3::logIn() { m_env->store().replaceFile("fam.erm", {StoreValue{login}}); }
@@ -148,6 +151,16 @@ void TestForm3::enter(QLineEdit* box, const QString& how, const QString& text) {
 
 void TestForm3::click(const QString& name) {
     QTest::mouseClick(child<QAbstractButton>(name), Qt::LeftButton);
+}
+
+void TestForm3::finish() {
+    auto* button = child<QAbstractButton>(QStringLiteral("Command2"));
+    const std::size_t before = m_env->presenter.presented().size();
+    QTest::mouseClick(button, Qt::LeftButton);
+    // The finish is stored on the store's worker: the window waits, then shows the outcome.
+    QVERIFY(!button->isEnabled());
+    QVERIFY(m_env->presenter.presented().size() == before);
+    QTRY_VERIFY_WITH_TIMEOUT(button->isEnabled() && m_env->presenter.presented().size() > before, 20000);
 }
 
 void TestForm3::showsDrawnVariant_data() {
@@ -214,7 +227,7 @@ void TestForm3::tabNeverReachesMarker() {
     QCOMPARE(marker->focusPolicy(), Qt::NoFocus);
     // Before and after grading, a round of Tab presses passes every box but the marker.
     for (bool graded : {false, true}) {
-        if (graded) click(QStringLiteral("Command2"));
+        if (graded) finish();
         plotArea()->setFocus();
         QStringList visited;
         for (int i = 0; i < 60 && (visited.isEmpty() || visited.last() != "picGraph"); ++i) {
@@ -298,7 +311,7 @@ void TestForm3::finishShowsResultAndRecordsIt() {
     }
     tick(ticked);
 
-    click(QStringLiteral("Command2"));
+    finish();
 
     QCOMPARE(m_env->presenter.presented().size(), 1u);
     const PresentedNotice& shown = m_env->presenter.presented().front();
@@ -334,7 +347,7 @@ void TestForm3::secondFinishWarnsAndEndsProgram() {
     logIn();
     open(1);
     tick(keyBoxes(1));
-    click(QStringLiteral("Command2"));
+    finish();
     const auto directory = m_env->temporary.directory();
     const std::string results = fileBytes(directory / "itog.erm");
     const std::string counter = fileBytes(directory / "kol.erm");
@@ -350,7 +363,7 @@ void TestForm3::secondFinishWarnsAndEndsProgram() {
     // Ticking the key again must not matter either.
     tick(keyBoxes(1));
 
-    click(QStringLiteral("Command2"));
+    finish();
 
     QCOMPARE(m_env->presenter.presented().size(), 2u);
     const Notice& warning = m_env->presenter.presented().back().notice;
@@ -368,7 +381,7 @@ void TestForm3::finishWithoutCurrentUserLeavesTestUngraded() {
     open(1);
     tick(keyBoxes(1));
 
-    click(QStringLiteral("Command2"));
+    finish();
 
     QCOMPARE(m_env->presenter.presented().size(), 1u);
     const Notice& failure = m_env->presenter.presented().front().notice;
@@ -381,7 +394,7 @@ void TestForm3::finishWithoutCurrentUserLeavesTestUngraded() {
 
     // Once the student has logged in, the same window can still be graded.
     logIn();
-    click(QStringLiteral("Command2"));
+    finish();
     QCOMPARE(m_env->presenter.presented().size(), 2u);
     QCOMPARE(m_env->presenter.presented().back().notice.text, resultText(8, "5", ""));
     QCOMPARE(text(QStringLiteral("t260")), QStringLiteral("1"));
@@ -394,7 +407,7 @@ void TestForm3::finishAfterAnotherLoginRecordsNothing() {
     // Someone else logs in at the login window while the test is open.
     m_env->store().replaceFile("fam.erm", {StoreValue{std::string("intruder")}});
 
-    click(QStringLiteral("Command2"));
+    finish();
     QCOMPARE(m_env->presenter.presented().size(), 1u);
     const Notice& refused = m_env->presenter.presented().front().notice;
     QVERIFY(refused.title != resultTitle);
@@ -403,7 +416,7 @@ void TestForm3::finishAfterAnotherLoginRecordsNothing() {
     QVERIFY(!m_env->temporary.exists("itog.erm"));
 
     logIn();
-    click(QStringLiteral("Command2"));
+    finish();
     QCOMPARE(m_env->presenter.presented().back().notice.text, resultText(8, "5", ""));
     QCOMPARE(m_env->temporary.read("itog.erm"), login + "\r\n5\r\n");
 }

@@ -10,6 +10,7 @@
 #include "testSupport.h"
 #include "ui/Form3.h"
 #include "ui/Form4.h"
+#include "ui/LinesBox.h"
 #include "ui/appearance.h"
 
 using namespace trigtest;
@@ -44,10 +45,18 @@ private:
         return m_window->findChild<T*>(name);
     }
     void click(const char* name) { QTest::mouseClick(control<QPushButton>(name), Qt::LeftButton); }
-    QStringList statusLines() {
-        const QString text = control<QPlainTextEdit>("statusLines")->toPlainText();
-        return text.isEmpty() ? QStringList() : text.split('\n');
+    // Presses a button whose step runs on the store's worker, and waits until it has ended.
+    void press(const char* name) {
+        const std::size_t before = m_env->presenter.presented().size();
+        const int endsBefore = m_env->endCalls;
+        click(name);
+        QVERIFY(!control<QPushButton>(name)->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            control<QPushButton>(name)->isEnabled() &&
+                (m_env->presenter.presented().size() > before || m_env->endCalls > endsBefore),
+            20000);
     }
+    QStringList statusLines() { return control<LinesBox>("statusLines")->lines(); }
     void storeResults() {
         RecordStore& store = m_env->store();
         store.replaceFile("kol.erm", {3LL});
@@ -102,9 +111,9 @@ void TestForm4::tabOrder() {
 
 void TestForm4::historyPrintedTwice() {
     storeResults();
-    click("Command2");
+    press("Command2");
     QCOMPARE(statusLines(), QStringList({heading, "4", "5"}));
-    click("Command2");
+    press("Command2");
     QCOMPARE(statusLines(), QStringList({heading, "4", "5", heading, "4", "5"}));
     QCOMPARE(m_env->presenter.notices(), (std::vector<Notice>{historyShown, historyShown}));
     QCOMPARE(m_env->presenter.presented().back().parentName, "Form4");
@@ -113,12 +122,13 @@ void TestForm4::historyPrintedTwice() {
 
 void TestForm4::newestLinesStayInView() {
     storeResults();
-    auto* area = control<QPlainTextEdit>("statusLines");
+    auto* area = control<LinesBox>("statusLines");
     QScrollBar* bar = area->verticalScrollBar();
-    while (bar->maximum() == 0 && statusLines().size() < 200) click("Command2");
+    while (bar->maximum() == 0 && statusLines().size() < 200 && !QTest::currentTestFailed())
+        press("Command2");
     QVERIFY(bar->maximum() > 0);
     QCOMPARE(bar->value(), bar->maximum());
-    click("Command2");
+    press("Command2");
     QCOMPARE(bar->value(), bar->maximum());
     QCOMPARE(statusLines().last(), "5");
 }
@@ -155,8 +165,11 @@ void TestForm4::eachTestWindowIsANewAttempt() {
         QVERIFY(test);
         QCOMPARE(test->findChild<QLineEdit*>("Text1")->text(), toQt(variantNumber));
         QVERIFY(test->findChild<QLineEdit*>("t260")->text().isEmpty());
-        QTest::mouseClick(test->findChild<QPushButton*>("Command2"), Qt::LeftButton);
-        QCOMPARE(test->findChild<QLineEdit*>("t260")->text(), "1");
+        // Who is logged in, and then the finish, are store steps: the window waits for each.
+        auto* finish = test->findChild<QPushButton*>("Command2");
+        QTRY_VERIFY_WITH_TIMEOUT(finish->isEnabled(), 20000);
+        QTest::mouseClick(finish, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(test->findChild<QLineEdit*>("t260")->text(), "1", 20000);
         test->close();
         QTRY_VERIFY(test.isNull());
     }
@@ -181,7 +194,7 @@ void TestForm4::menuOwnsTestWindow() {
 
 void TestForm4::exitForgetsCurrentUserAndEnds() {
     storeResults();
-    click("Command3");
+    press("Command3");
     QVERIFY(!m_env->temporary.exists("fam.erm"));
     QVERIFY(m_env->temporary.exists("itog.erm"));
     QCOMPARE(m_env->endCalls, 1);

@@ -88,8 +88,6 @@ FsError removeFile(const std::filesystem::path& path);
 // Removes the temporaries replaceFile leaves when cut short, of the named files in the folder.
 // Only names of this program's own pattern go; everything else is left alone.
 void removeTemporaries(const std::filesystem::path& directory, const std::vector<std::string>& names);
-// The name of such a temporary of `name`, less its random tail: for tests.
-std::string temporaryPrefix(std::string_view name);
 
 // The open lock file and the system's lock on it. The lock belongs to the open file, not the
 // process, so two stores in one process exclude each other as two programs do.
@@ -109,7 +107,9 @@ public:
     // Opens the lock file, for reading and writing when `writable` (creating it when missing),
     // else for reading only. Never through a link, only a regular file.
     FsError open(const std::filesystem::path& path, bool writable, FileSharing sharing);
-    // Never waits: Held while another open file holds a conflicting lock.
+    // Never waits: Held while another open file holds a conflicting lock. A writer that is told
+    // Held goes on holding its place, so that no new reader gets in before it: it asks again, or
+    // gives up.
     Attempt tryLock(bool exclusive, FsError& error);
     // A writer that stops waiting lets the readers in again.
     void giveUp();
@@ -120,9 +120,12 @@ public:
     bool stillAt(const std::filesystem::path& path) const;
 
 private:
+    Attempt setLock(short type, long long start, FsError& error);
+
     std::intptr_t m_handle = -1;
     bool m_writable = false;
     bool m_classicLocks = false;  // a kernel without open file description locks
+    bool m_turnstileHeld = false;
 };
 
 // Which file a path names, links followed: equal for two names of one file (a hard link).

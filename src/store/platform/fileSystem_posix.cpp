@@ -146,8 +146,13 @@ FsError syncData(int fd) {
     return {};
 }
 
+// A temporary of NAME is ".NAME.trigtest-tmp-" and six random letters: a name nobody types.
 constexpr std::string_view temporaryMark = ".trigtest-tmp-";
 constexpr std::size_t randomLength = 6;
+
+std::string temporaryPrefix(std::string_view name) {
+    return "." + std::string(name) + std::string(temporaryMark);
+}
 
 }  // namespace
 
@@ -224,10 +229,6 @@ FsError lookUp(const std::filesystem::path& path) {
 bool isLink(const std::filesystem::path& path) {
     struct stat info {};
     return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
-}
-
-std::string temporaryPrefix(std::string_view name) {
-    return "." + std::string(name) + std::string(temporaryMark);
 }
 
 FsError replaceFile(const std::filesystem::path& target, std::string_view content, FileSharing sharing,
@@ -372,8 +373,9 @@ bool mayWrite(const std::filesystem::path& folder, bool& readOnly) {
 
 namespace {
 
-// The lock file holds two locks: byte 0 is the turnstile a waiting writer holds, so that no
-// new reader gets in while it waits; byte 1 is the store's lock itself.
+// The lock file holds two locks on bytes past its end (it stays empty): byte 0 is the turnstile
+// a waiting writer holds, so that no new reader gets in while it waits; byte 1 is the store's
+// lock itself.
 constexpr off_t turnstileByte = 0;
 constexpr off_t storeByte = 1;
 
@@ -400,7 +402,8 @@ int setLockCommand(bool classic) {
 LockFile::LockFile(LockFile&& other) noexcept
     : m_handle(std::exchange(other.m_handle, -1)),
       m_writable(other.m_writable),
-      m_classicLocks(other.m_classicLocks) {}
+      m_classicLocks(other.m_classicLocks),
+      m_turnstileHeld(std::exchange(other.m_turnstileHeld, false)) {}
 
 FsError LockFile::open(const std::filesystem::path& path, bool writable, FileSharing sharing) {
     FsError error;
@@ -411,8 +414,8 @@ FsError LockFile::open(const std::filesystem::path& path, bool writable, FileSha
     return {};
 }
 
-LockFile::Attempt LockFile::tryLock(bool exclusive, FsError& error) {
-    struct flock request = range(exclusive ? F_WRLCK : F_RDLCK, 0, 0);
+LockFile::Attempt LockFile::setLock(short type, long long start, FsError& error) {
+    struct flock request = range(type, static_cast<off_t>(start), 1);
     for (;;) {
         const int command = setLockCommand(m_classicLocks);
         if (::fcntl(fdOf(m_handle), command, &request) == 0) return Attempt::Locked;
@@ -429,10 +432,39 @@ LockFile::Attempt LockFile::tryLock(bool exclusive, FsError& error) {
     }
 }
 
-void LockFile::giveUp() {}
+LockFile::Attempt LockFile::tryLock(bool exclusive, FsError& error) {
+    if (exclusive) {
+        // Holding the turnstile while waiting keeps new readers out, so the ones inside finish
+        // and the writer gets in whatever the readers do.
+        if (!m_turnstileHeld) {
+            const Attempt turnstile = setLock(F_WRLCK, turnstileByte, error);
+            if (turnstile != Attempt::Locked) return turnstile;
+            m_turnstileHeld = true;
+        }
+        const Attempt attempt = setLock(F_WRLCK, storeByte, error);
+        if (attempt == Attempt::Held) return attempt;
+        giveUp();
+        return attempt;
+    }
+    // A reader passes the turnstile only while no writer waits at it.
+    const Attempt turnstile = setLock(F_RDLCK, turnstileByte, error);
+    if (turnstile != Attempt::Locked) return turnstile;
+    const Attempt attempt = setLock(F_RDLCK, storeByte, error);
+    FsError ignored;
+    setLock(F_UNLCK, turnstileByte, ignored);
+    return attempt;
+}
+
+void LockFile::giveUp() {
+    if (!m_turnstileHeld) return;
+    FsError ignored;
+    setLock(F_UNLCK, turnstileByte, ignored);
+    m_turnstileHeld = false;
+}
 
 bool LockFile::unlock() {
     struct flock request = range(F_UNLCK, 0, 0);
+    m_turnstileHeld = false;
     // The same kind of lock as was taken: a classic unlock leaves an open file description
     // lock in place and still reports success.
     while (::fcntl(fdOf(m_handle), setLockCommand(m_classicLocks), &request) != 0) {
@@ -444,6 +476,7 @@ bool LockFile::unlock() {
 void LockFile::close() {
     if (m_handle != -1) ::close(fdOf(m_handle));
     m_handle = -1;
+    m_turnstileHeld = false;
 }
 
 bool LockFile::stillAt(const std::filesystem::path& path) const {

@@ -145,8 +145,14 @@ bool appendsOnly(HANDLE handle) {
     return (info.GrantedAccess & FILE_APPEND_DATA) && !(info.GrantedAccess & FILE_WRITE_DATA);
 }
 
+// A temporary of NAME is ".NAME.trigtest-tmp-" and six random letters, as on POSIX: a store
+// moved between the systems has its leftovers recognised on either.
 constexpr std::string_view temporaryMark = ".trigtest-tmp-";
 constexpr std::size_t randomLength = 6;
+
+std::string temporaryPrefix(std::string_view name) {
+    return "." + std::string(name) + std::string(temporaryMark);
+}
 
 // Whether this user's token grants the rights on the folder, by its access list: the
 // read-only attribute means nothing for a folder, and a probe file would change it.
@@ -274,10 +280,6 @@ bool isLink(const std::filesystem::path& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
-std::string temporaryPrefix(std::string_view name) {
-    return "." + std::string(name) + std::string(temporaryMark);
-}
-
 FsError replaceFile(const std::filesystem::path& target, std::string_view content, FileSharing,
                     bool durable) {
     // Renaming would replace a link or junction in the target's place just as well: only a
@@ -302,7 +304,15 @@ FsError replaceFile(const std::filesystem::path& target, std::string_view conten
     if (!error && durable && !FlushFileBuffers(handle)) error = lastFailure();
     if (!CloseHandle(handle) && !error) error = lastFailure();
     const DWORD how = MOVEFILE_REPLACE_EXISTING | (durable ? MOVEFILE_WRITE_THROUGH : 0);
-    if (!error && !MoveFileExW(temp.c_str(), target.c_str(), how)) error = lastFailure();
+    // A virus scanner or the search indexer may hold the old file open for a moment.
+    for (int attempt = 0; !error && !MoveFileExW(temp.c_str(), target.c_str(), how); ++attempt) {
+        const DWORD cause = GetLastError();
+        if (attempt == 4 || (cause != ERROR_SHARING_VIOLATION && cause != ERROR_ACCESS_DENIED)) {
+            error = failure(cause);
+            break;
+        }
+        Sleep(20);
+    }
     if (error) DeleteFileW(temp.c_str());
     return error;
 }
@@ -399,10 +409,25 @@ bool mayWrite(const std::filesystem::path& folder, bool& readOnly) {
     return granted(folder, FILE_ADD_FILE);
 }
 
+namespace {
+
+// The lock file holds two locks on bytes past its end (it stays empty): byte 0 is the turnstile
+// a waiting writer holds, so that no new reader gets in while it waits; byte 1 is the store's
+// lock itself.
+constexpr long long turnstileByte = 0;
+constexpr long long storeByte = 1;
+
+constexpr short unlockType = 0;
+constexpr short sharedType = 1;
+constexpr short exclusiveType = 2;
+
+}  // namespace
+
 LockFile::LockFile(LockFile&& other) noexcept
     : m_handle(std::exchange(other.m_handle, -1)),
       m_writable(other.m_writable),
-      m_classicLocks(other.m_classicLocks) {}
+      m_classicLocks(other.m_classicLocks),
+      m_turnstileHeld(std::exchange(other.m_turnstileHeld, false)) {}
 
 FsError LockFile::open(const std::filesystem::path& path, bool writable, FileSharing) {
     FsError error;
@@ -416,26 +441,62 @@ FsError LockFile::open(const std::filesystem::path& path, bool writable, FileSha
     return {};
 }
 
-LockFile::Attempt LockFile::tryLock(bool exclusive, FsError& error) {
-    OVERLAPPED whole{};
-    const DWORD flags = LOCKFILE_FAIL_IMMEDIATELY | (exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
-    if (LockFileEx(handleOf(m_handle), flags, 0, MAXDWORD, MAXDWORD, &whole)) return Attempt::Locked;
+LockFile::Attempt LockFile::setLock(short type, long long start, FsError& error) {
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(start);
+    if (type == unlockType) {
+        if (UnlockFileEx(handleOf(m_handle), 0, 1, 0, &at)) return Attempt::Locked;
+        error = lastFailure();
+        return Attempt::Failed;
+    }
+    const DWORD flags = LOCKFILE_FAIL_IMMEDIATELY | (type == exclusiveType ? LOCKFILE_EXCLUSIVE_LOCK : 0);
+    if (LockFileEx(handleOf(m_handle), flags, 0, 1, 0, &at)) return Attempt::Locked;
     const DWORD code = GetLastError();
     if (code == ERROR_LOCK_VIOLATION || code == ERROR_IO_PENDING) return Attempt::Held;
     error = failure(code);
     return Attempt::Failed;
 }
 
-void LockFile::giveUp() {}
+LockFile::Attempt LockFile::tryLock(bool exclusive, FsError& error) {
+    if (exclusive) {
+        // Holding the turnstile while waiting keeps new readers out, so the ones inside finish
+        // and the writer gets in whatever the readers do.
+        if (!m_turnstileHeld) {
+            const Attempt turnstile = setLock(exclusiveType, turnstileByte, error);
+            if (turnstile != Attempt::Locked) return turnstile;
+            m_turnstileHeld = true;
+        }
+        const Attempt attempt = setLock(exclusiveType, storeByte, error);
+        if (attempt == Attempt::Held) return attempt;
+        giveUp();
+        return attempt;
+    }
+    // A reader passes the turnstile only while no writer waits at it.
+    const Attempt turnstile = setLock(sharedType, turnstileByte, error);
+    if (turnstile != Attempt::Locked) return turnstile;
+    const Attempt attempt = setLock(sharedType, storeByte, error);
+    FsError ignored;
+    setLock(unlockType, turnstileByte, ignored);
+    return attempt;
+}
+
+void LockFile::giveUp() {
+    if (!m_turnstileHeld) return;
+    FsError ignored;
+    setLock(unlockType, turnstileByte, ignored);
+    m_turnstileHeld = false;
+}
 
 bool LockFile::unlock() {
-    OVERLAPPED whole{};
-    return UnlockFileEx(handleOf(m_handle), 0, MAXDWORD, MAXDWORD, &whole) != 0;
+    giveUp();
+    FsError ignored;
+    return setLock(unlockType, storeByte, ignored) == Attempt::Locked;
 }
 
 void LockFile::close() {
     if (m_handle != -1) CloseHandle(handleOf(m_handle));
     m_handle = -1;
+    m_turnstileHeld = false;
 }
 
 bool LockFile::stillAt(const std::filesystem::path&) const { return true; }
