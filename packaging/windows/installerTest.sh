@@ -49,7 +49,7 @@ run "$setup" /S "/STORE=$store" || fail "the silent install returned $?"
 while IFS= read -r -d '' file; do
     relative=${file#"$stage"/}
     [ -f "$program/$relative" ] || fail "not installed: $relative"
-done < <(find "$stage" \( -name '*.dll' -o -name '*.exe' \) -print0)
+done < <(find "$stage" -type f ! -name '*.nsh' -print0)
 [ -f "$program/uninstall.exe" ] || fail "no uninstaller"
 [ -f "$menu/$name.lnk" ] || fail "no Start-menu shortcut"
 [ -f "$desktop/$name.lnk" ] || fail "no desktop shortcut"
@@ -74,6 +74,9 @@ grep -qF '"UninstallString"="\"C:\\Program Files\\trigtest\\uninstall.exe\""' <<
 # Only the installed DLLs: no build folder on the path.
 version=$(run 'C:\Program Files\trigtest\trigtest.exe' --version 2>&1 | tr -d '\r') ||
     fail "the installed program did not start: $version"
+# Qt's own part of the help ("Options:") is Russian only when its translation is found.
+help=$(run 'C:\Program Files\trigtest\trigtest.exe' --help 2>&1 | tr -d '\r') || true
+grep -qxF 'Параметры:' <<<"$help" || fail "the installed program does not find Qt's Russian texts: $help"
 
 echo "record" >"$data/fam.erm"
 run 'C:\Program Files\trigtest\uninstall.exe' /S || fail "the silent uninstall returned $?"

@@ -2,11 +2,13 @@ cmake_minimum_required(VERSION 3.25)
 # Stages the program, the plugins it loads and every DLL they import from SEARCH folders into
 # STAGE, and writes the installer's file lists: install.nsh (File lines) and uninstall.nsh
 # (the matching Delete and RMDir lines). MANIFEST lines: "root|SUBFOLDER|FILE" for the
-# program and its plugins (SUBFOLDER "." is the program's own), "search|FOLDER" for where
-# DLLs come from. A DLL found in no SEARCH folder is the system's.
+# program and its plugins (SUBFOLDER "." is the program's own), "data|SUBFOLDER|FILE" for
+# other files, "search|FOLDER" for where DLLs come from. A DLL found in no SEARCH folder is
+# the system's.
 file(REMOVE_RECURSE "${STAGE}")
 file(STRINGS "${MANIFEST}" entries)
 set(roots "")
+set(data "")
 set(search "")
 foreach(entry IN LISTS entries)
     string(REPLACE "|" ";" parts "${entry}")
@@ -15,6 +17,10 @@ foreach(entry IN LISTS entries)
         list(GET parts 1 folder)
         list(GET parts 2 source)
         list(APPEND roots "${folder}|${source}")
+    elseif(kind STREQUAL "data")
+        list(GET parts 1 folder)
+        list(GET parts 2 source)
+        list(APPEND data "${folder}|${source}")
     else()
         list(GET parts 1 folder)
         list(APPEND search "${folder}")
@@ -62,6 +68,15 @@ while(pending)
         endforeach()
     endforeach()
 endwhile()
+
+foreach(item IN LISTS data)
+    string(REPLACE "|" ";" parts "${item}")
+    list(GET parts 1 source)
+    if(NOT EXISTS "${source}")
+        message(FATAL_ERROR "missing for the installer: ${source}")
+    endif()
+    list(APPEND staged "${item}")
+endforeach()
 
 set(install "")
 set(uninstall "")

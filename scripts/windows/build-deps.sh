@@ -18,7 +18,7 @@ packages=(
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
     wine64 wine fonts-wine nsis xvfb
     dpkg-dev autoconf automake libtool make cmake ninja-build pkg-config
-    googletest qt6-base-dev qt6-base-dev-tools icoutils
+    googletest qt6-base-dev qt6-base-dev-tools qt6-translations-l10n icoutils
 )
 missing=()
 for package in "${packages[@]}"; do
@@ -84,7 +84,15 @@ mkdir -p "$prefix" "$scratch"
 exec 9>"$cache/$key.lock"
 flock 9
 
+# Qt's own Russian texts (dialog buttons and the like) are the same files on both systems; they
+# come from the host's package, so every run refreshes them without rebuilding Qt.
+translations() {
+    mkdir -p "$prefix/translations"
+    cp -u /usr/share/qt6/translations/qtbase_ru.qm "$prefix/translations/"
+}
+
 if [ -f "$prefix/.core-ready" ] && [ -f "$prefix/.qt-ready" ]; then
+    translations
     log "ready: $prefix"
     echo "$prefix"
     exit 0
@@ -149,6 +157,7 @@ if [ ! -f "$prefix/.qt-ready" ]; then
         cmake --build . -j "$jobs" >&2
         cmake --install . >&2
     )
+    translations
     touch "$prefix/.qt-ready"
     log "Qt ready: $prefix"
     rm -rf "$scratch"
