@@ -71,6 +71,25 @@ bool hasDarkIn(const QImage& canvas, int column, int fromRow, int toRow) {
     return false;
 }
 
+// The tick labels' face differs between systems, and so does where a long label lands;
+// what a curve test looks at is the curve, so the labels' own pixels are left out.
+bool inLabel(const PlotCanvas& surface, int column, int row) {
+    const double dpr = surface.image().devicePixelRatio();
+    const QPointF point((column + 0.5) / dpr, (row + 0.5) / dpr);
+    for (const QRectF& rect : surface.labelRects()) {
+        if (rect.contains(point)) return true;
+    }
+    return false;
+}
+
+bool hasCurveIn(const PlotCanvas& surface, int column, int fromRow, int toRow) {
+    const QImage& canvas = surface.image();
+    for (int row = std::max(fromRow, 0); row <= std::min(toRow, canvas.height() - 1); ++row) {
+        if (isDark(canvas.pixel(column, row)) && !inLabel(surface, column, row)) return true;
+    }
+    return false;
+}
+
 bool isBlank(const QImage& canvas) {
     for (int row = 0; row < canvas.height(); ++row) {
         for (int column = 0; column < canvas.width(); ++column) {
@@ -187,6 +206,7 @@ private slots:
         int dark = 0;
         for (int row = 0; row < canvas.height(); ++row) {
             if (std::abs(row - axisRow) <= band || !isDark(canvas.pixel(column, row))) continue;
+            if (inLabel(surface, column, row)) continue;
             ++dark;
             QVERIFY2(row >= low - 2 && row <= high + 2,
                      qPrintable(QStringLiteral("dark row %1, curve in %2..%3").arg(row).arg(low).arg(high)));
@@ -269,8 +289,8 @@ private slots:
         QVERIFY(hasDarkIn(canvas, columnOf(canvas, 1.37), 0, 20));
         const int axisRow = rowOf(canvas, 0);
         const int column = columnOf(canvas, 1.5);
-        QVERIFY(!hasDarkIn(canvas, column, 0, axisRow - axisBand(canvas)));
-        QVERIFY(!hasDarkIn(canvas, column, axisRow + axisBand(canvas), canvas.height() - 1));
+        QVERIFY(!hasCurveIn(surface, column, 0, axisRow - axisBand(canvas)));
+        QVERIFY(!hasCurveIn(surface, column, axisRow + axisBand(canvas), canvas.height() - 1));
     }
 
     // The plot area's sizes in the test window, normal and maximised, and a small one on
