@@ -46,8 +46,9 @@ if [ "$mode" = windows ]; then
         -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DTRIGTEST_WINDOWS_DEPS="$deps" \
         -DBUILD_TESTING=ON -DTRIGTEST_BUILD_BENCH=OFF -DTRIGTEST_HOST_TOOLS_DIR="$host/tests/crossplatform"
     cmake --build "$build" -j "$jobs"
-    # ctest's summary ends the run.
-    exec ctest --test-dir "$build" --output-on-failure -j "$jobs"
+    # ctest's summary ends the run. A test that fails is run once more: wine has been seen,
+    # rarely, to end a program at its start without a word; a real fault fails twice.
+    exec ctest --test-dir "$build" --output-on-failure -j "$jobs" --repeat until-pass:2
 fi
 
 if [ "$mode" = run ]; then

@@ -2,8 +2,6 @@
 
 #ifndef _WIN32
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #endif
 
 #include <filesystem>
@@ -13,6 +11,7 @@
 #include "store/storeLocation.h"
 #include "support/StoreFixture.h"
 #include "support/TempDir.h"
+#include "support/ordinaryUser.h"
 
 namespace trigtest {
 namespace {
@@ -52,35 +51,14 @@ INSTANTIATE_TEST_SUITE_P(
         PrecedenceCase{"RelativeKeptAsGiven", "lab/store", {}, {}, {"lab/store", StoreSource::Option}}),
     test::caseName);
 
-// The problem a process without root's override sees. Root may write anywhere, so for it the
-// check runs in a child that has given its rights up.
+// The problem a process without root's override sees: root may write anywhere.
 std::optional<std::string> problemForOrdinaryUser(const std::filesystem::path& dir, StoreAccess access) {
-#ifdef _WIN32
-    return storeDirectoryProblem(dir, access);
-#else
-    if (::geteuid() != 0) return storeDirectoryProblem(dir, access);
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0) throw std::runtime_error("pipe");
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(pipeFds[0]);
-        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+    const std::string text = test::runAsOrdinaryUser([&] {
         const auto problem = storeDirectoryProblem(dir, access);
-        const std::string text = problem ? "!" + *problem : "";
-        if (::write(pipeFds[1], text.data(), text.size()) < 0) ::_exit(3);
-        ::_exit(0);
-    }
-    ::close(pipeFds[1]);
-    std::string text;
-    char buffer[256];
-    for (ssize_t got; (got = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) text.append(buffer, got);
-    ::close(pipeFds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("child failed");
+        return problem ? "!" + *problem : std::string();
+    });
     if (text.empty()) return std::nullopt;
     return text.substr(1);
-#endif
 }
 
 enum class Prepare { Nothing, Folder, File, ReadOnlyFolder, NoAccessFolder };
