@@ -104,7 +104,7 @@ LoginOutcome completeLogin(RecordStore& store, std::string_view login, const Log
         if (check.upgradedEntry) {
             try {
                 storeUpgradedEntry(store, login, lookup, *check.upgradedEntry);
-            } catch (const StoreError&) {
+            } catch (const std::exception&) {
                 // The student still logs in; the entry is upgraded at a later login.
             }
         }

@@ -99,7 +99,7 @@ void storeAccount(RecordStore& store, const RegistrationForm& form, const std::s
     outcome.endProgram = true;
     try {
         store.rewriteCounter(files::accountCounter, static_cast<long long>(n) + 1);
-    } catch (const StoreError&) {
+    } catch (const std::exception&) {
         // The account is there; the next registration writes the counter from the files.
     }
 }

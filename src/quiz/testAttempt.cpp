@@ -123,7 +123,7 @@ FinishOutcome finishTest(RecordStore& store, int variantNumber, bool graded, con
         store.appendValues(files::results, {*login, grade});
         try {
             store.rewriteCounter(files::resultCounter, static_cast<long long>(recorded) + 1);
-        } catch (const StoreError&) {
+        } catch (const std::exception&) {
             // The result is recorded; the next finish writes the counter from the log.
         }
 

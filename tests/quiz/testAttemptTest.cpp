@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -163,6 +164,19 @@ TEST_F(FinishTest, SecondFinishWarnsAndEndsWithoutTouchingAnyFile) {
     EXPECT_TRUE(outcome.graded);
     EXPECT_EQ(operations, 0);
     EXPECT_EQ(m_temp.snapshot(), before);
+}
+
+// Once the pair is in the log the attempt is graded, whatever fails after it: a finish reported
+// as failed there would let the student press again and be recorded twice.
+TEST_F(FinishTest, AnyFailureAfterTheResultIsRecordedStillGradesIt) {
+    m_temp.logIn("ann");
+    m_temp.store().setFaultHook([](RecordStore::Operation op, std::string_view file) {
+        if (op == RecordStore::Operation::ReplaceFile && file == files::resultCounter) throw std::bad_alloc();
+    });
+    const FinishOutcome outcome = finish(1, rightSheet(1));
+    EXPECT_TRUE(outcome.graded);
+    m_temp.store().setFaultHook({});
+    EXPECT_EQ(m_temp.lines(files::results), (std::vector<std::string>{"ann", "5"}));
 }
 
 class NoStudentTest : public FinishTest, public ::testing::WithParamInterface<std::optional<std::string>> {};

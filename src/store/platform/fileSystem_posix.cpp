@@ -266,8 +266,12 @@ FsError replaceFile(const std::filesystem::path& target, std::string_view conten
         ::unlink(temp.c_str());
         return failure(error);
     };
-    // The umask would take the group's bits away; a kept mode is set exactly.
-    if ((sharing != FileSharing::Document || keepMode) && ::fchmod(fd, mode) != 0) return fail(errno);
+    // The umask would take the group's bits away; a kept mode is set exactly. A store file on a
+    // share that keeps its own permissions (FAT, some SMB mounts) works all the same, as a new
+    // one does in openRegular; a document keeps its owner's choice of readers or is not written.
+    if (sharing != FileSharing::Document || keepMode) {
+        if (::fchmod(fd, mode) != 0 && sharing == FileSharing::Document) return fail(errno);
+    }
     if (FsError error = writeAll(fd, content)) {
         ::close(fd);
         ::unlink(temp.c_str());
