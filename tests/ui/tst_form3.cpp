@@ -98,6 +98,7 @@ private slots:
     void secondFinishWarnsAndEndsProgram();
     void finishWithoutCurrentUserLeavesTestUngraded();
     void finishAfterAnotherLoginRecordsNothing();
+    void finishAfterUnreadableLoginRecordsNothing();
     void plotsAndClears();
     void requestFollowsOptionAndCoefficients_data();
     void requestFollowsOptionAndCoefficients();
@@ -466,6 +467,26 @@ void TestForm3::finishAfterAnotherLoginRecordsNothing() {
     finish();
     QCOMPARE(m_env->presenter.presented().back().notice.text, resultText(8, "5", ""));
     QCOMPARE(m_env->temporary.read("itog.erm"), login + "\r\n5\r\n");
+}
+
+// Who began the attempt could not be read when the window opened: a login made since must not
+// take the result.
+void TestForm3::finishAfterUnreadableLoginRecordsNothing() {
+    m_env->temporary.write("fam.erm", std::string(RecordStore::defaultLineLimit + 1, 'x') + "\r\n");
+    open(2);
+    tick(keyBoxes(2));
+    m_env->store().replaceFile("fam.erm", {StoreValue{std::string("intruder")}});
+
+    click(QStringLiteral("Command2"));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_env->presenter.presented().empty(), 20000);
+    BackgroundStep::waitForStoreSteps();
+    QCoreApplication::processEvents();
+    QCOMPARE(m_env->presenter.presented().size(), 1u);
+    QVERIFY(m_env->presenter.presented().front().notice.title != resultTitle);
+    QVERIFY(!m_env->presenter.presented().front().notice.text.empty());
+    QVERIFY(text(QStringLiteral("t260")).isEmpty());
+    QVERIFY(!m_env->temporary.exists("itog.erm"));
+    QCOMPARE(m_env->endCalls, 0);
 }
 
 void TestForm3::plotsAndClears() {
