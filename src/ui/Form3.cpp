@@ -12,6 +12,7 @@
 #include "quiz/VariantBank.h"
 #include "quiz/currentLogin.h"
 #include "quiz/testAttempt.h"
+#include "report/exportReport.h"
 #include "store/StoreError.h"
 #include "ui/BackgroundStep.h"
 #include "ui/PlotArea.h"
@@ -242,6 +243,11 @@ void Form3::buildPlotter() {
     m_plot->setGeometry(twipsRect(4680, 2040, 10095, 6855));
     m_plot->setFocusPolicy(Qt::StrongFocus);
     m_plot->setNoticePresenter(m_context.presenter);
+    // The picture must never take the place of the records.
+    if (RecordStore* store = m_context.store) {
+        m_plot->setSaveTargetRefusal(
+            [store](const QString& path) { return replacesStoreFile(*store, path.toStdString()); });
+    }
     connect(m_clearButton, &QPushButton::clicked, m_plot, &PlotArea::clear);
 }
 

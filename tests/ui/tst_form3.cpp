@@ -103,6 +103,8 @@ private slots:
     void requestFollowsOptionAndCoefficients_data();
     void requestFollowsOptionAndCoefficients();
     void closingDeletesWindowAndWritesNothing();
+    void pictureIsNeverSavedOverTheStore_data();
+    void pictureIsNeverSavedOverTheStore();
 
 private:
     void open(int variantNumber);
@@ -549,6 +551,31 @@ void TestForm3::closingDeletesWindowAndWritesNothing() {
     QVERIFY(!m_env->temporary.exists("itog.erm"));
     QVERIFY(!m_env->temporary.exists("kol.erm"));
     QCOMPARE(m_env->endCalls, 0);
+}
+
+void TestForm3::pictureIsNeverSavedOverTheStore_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("results log") << QStringLiteral("itog.erm");
+    QTest::newRow("login file") << QStringLiteral("fam.erm");
+    QTest::newRow("new file in the store folder") << QStringLiteral("график.png");
+}
+
+// The plot's picture may be saved anywhere the student picks, but never in place of the records.
+void TestForm3::pictureIsNeverSavedOverTheStore() {
+    QFETCH(QString, name);
+    logIn();
+    m_env->temporary.record({{login, "5"}});
+    const auto before = m_env->temporary.snapshot();
+    open(1);
+    const QString folder = QString::fromStdU16String(m_env->temporary.directory().u16string());
+    plotArea()->setSavePathChooser([&](QWidget*, const QString&) { return QDir(folder).filePath(name); });
+
+    plotArea()->findChild<QAction*>(QStringLiteral("mnuSaveImage"))->trigger();
+
+    QCOMPARE(m_env->presenter.presented().size(), 1u);
+    QVERIFY(m_env->presenter.presented().front().notice.text.find("папку с файлами программы") !=
+            std::string::npos);
+    QCOMPARE(m_env->temporary.snapshot(), before);
 }
 
 QTEST_MAIN(TestForm3)
