@@ -25,11 +25,7 @@ std::vector<CsvRow> reportRows(Report report, const ReportSnapshot& snapshot) {
                                      : summaryRows(snapshot.accounts, snapshot.results);
 }
 
-namespace {
-
-// A table saved into the store or seat folder could take the place of a store file and its
-// records. Judged on the file the write will replace: links and ".." resolved, and a second
-// name (a hard link) of a store file counts as the store file.
+// Judged on the file the write will replace, not on the name it is given.
 bool replacesStoreFile(const RecordStore& store, const std::string& target) {
     namespace fs = std::filesystem;
     std::error_code ec;
@@ -50,6 +46,8 @@ bool replacesStoreFile(const RecordStore& store, const std::string& target) {
     }
     return false;
 }
+
+namespace {
 
 ExportOutcome writeReport(RecordStore& store, Report report, const std::string& target) {
     ExportOutcome outcome;

@@ -12,6 +12,7 @@
 #include "quiz/VariantBank.h"
 #include "quiz/currentLogin.h"
 #include "quiz/testAttempt.h"
+#include "report/exportReport.h"
 #include "store/StoreError.h"
 #include "ui/BackgroundStep.h"
 #include "ui/PlotArea.h"
@@ -242,6 +243,11 @@ void Form3::buildPlotter() {
     m_plot->setGeometry(twipsRect(4680, 2040, 10095, 6855));
     m_plot->setFocusPolicy(Qt::StrongFocus);
     m_plot->setNoticePresenter(m_context.presenter);
+    // The picture must never take the place of the records.
+    if (RecordStore* store = m_context.store) {
+        m_plot->setSaveTargetRefusal(
+            [store](const QString& path) { return replacesStoreFile(*store, path.toStdString()); });
+    }
     connect(m_clearButton, &QPushButton::clicked, m_plot, &PlotArea::clear);
 }
 
@@ -268,17 +274,31 @@ void Form3::chainTabOrder() {
 
 void Form3::showVariant() {
     // The attempt belongs to the student logged in now, whoever logs in on this seat later:
-    // store steps run in the order started, so this one sees every login pressed before it.
-    // A file that cannot be read now is reported by the finish.
+    // store steps run in the order started, so this one sees every login completed before it.
+    // When the file cannot be read now, a later login must not take the result: the finish
+    // refuses this attempt.
+    struct Student {
+        std::optional<std::string> login;
+        std::optional<Notice> unknown;
+    };
     m_storeStep->startStoreStep(
-        [store = m_context.store]() -> std::optional<std::string> {
+        [store = m_context.store]() -> Student {
             try {
-                return currentLogin(*store);
-            } catch (const StoreError&) {
-                return std::nullopt;
+                return {currentLogin(*store), std::nullopt};
+            } catch (const std::exception& error) {
+                Notice notice = storeFailureNotice(error);
+                notice.text = asStoreError(error).what() +
+                              std::string(
+                                  "\nНе удалось узнать, кто начал этот тест, поэтому оценка не "
+                                  "выставлена. Закройте окно прохождения тестирования и начните "
+                                  "тест заново.");
+                return {std::nullopt, std::move(notice)};
             }
         },
-        [this](const std::optional<std::string>& student) { m_student = student; });
+        [this](const Student& student) {
+            m_student = student.login;
+            m_studentUnknown = student.unknown;
+        });
     const DrawnVariant drawn = drawVariant(m_context.uniform);
     m_variantNumber = drawn.number;
     m_texts[0]->setText(fromUtf8(numberText(drawn.number)));
@@ -306,6 +326,7 @@ void Form3::plotClicked() {
 }
 
 void Form3::finishClicked() {
+    if (m_studentUnknown) return m_context.presenter->present(*m_studentUnknown, this);
     AnswerSheet sheet;
     for (int checkNo = 1; checkNo <= 21; ++checkNo) {
         sheet.setTicked(checkNo, m_checks.at(static_cast<std::size_t>(checkNo - 1))->isChecked());

@@ -46,6 +46,8 @@ private:
     int m_variantNumber = 1;
     bool m_graded = false;
     std::optional<std::string> m_student;  // logged in on this seat when the attempt began
+    // Set when that could not be read: the attempt then belongs to nobody and is never graded.
+    std::optional<Notice> m_studentUnknown;
     // Index 0 is Text1, the variant number; 1 to 24 are Text2 to Text25.
     std::array<QLineEdit*, 25> m_texts{};
     std::array<QCheckBox*, 21> m_checks{};

@@ -122,6 +122,13 @@ void PlotArea::saveImage() {
     const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
     const QString path = m_choosePath(this, QDir(pictures).filePath(QStringLiteral("график.png")));
     if (path.isEmpty()) return;
+    if (m_refusesTarget && m_refusesTarget(path)) {
+        const QString text = QStringLiteral(
+                                 "Не удалось сохранить изображение в файл «%1»: изображение нельзя "
+                                 "сохранить в папку с файлами программы, выберите другую папку.")
+                                 .arg(QDir::toNativeSeparators(path));
+        return m_presenter->present({text.toStdString(), "Ошибка сохранения"}, this);
+    }
     if (const std::optional<Notice> notice = savePng(canvas(), path)) m_presenter->present(*notice, this);
 }
 

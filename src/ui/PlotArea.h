@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <utility>
 
 #include "plot/GraphPlotter.h"
 #include "ui/NoticePresenter.h"
@@ -24,6 +25,8 @@ class PlotArea : public QFrame {
 public:
     // The file to save the picture to, or an empty string when the student cancels.
     using SavePathChooser = std::function<QString(QWidget* parent, const QString& suggestedPath)>;
+    // Whether a picture saved to this path would land among the program's own files.
+    using SaveTargetRefusal = std::function<bool(const QString& path)>;
 
     explicit PlotArea(QWidget* parent = nullptr);
 
@@ -40,6 +43,8 @@ public:
     void setNoticePresenter(NoticePresenter* presenter);
     // A save dialog until told otherwise.
     void setSavePathChooser(SavePathChooser chooser);
+    // Every path is allowed until told otherwise.
+    void setSaveTargetRefusal(SaveTargetRefusal refusal) { m_refusesTarget = std::move(refusal); }
 
     void copyImage() const;
     void saveImage();
@@ -70,6 +75,7 @@ private:
     MessageBoxPresenter m_messageBoxPresenter;
     NoticePresenter* m_presenter = &m_messageBoxPresenter;
     SavePathChooser m_choosePath;
+    SaveTargetRefusal m_refusesTarget;
 };
 
 }  // namespace trigtest

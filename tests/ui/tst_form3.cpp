@@ -98,10 +98,13 @@ private slots:
     void secondFinishWarnsAndEndsProgram();
     void finishWithoutCurrentUserLeavesTestUngraded();
     void finishAfterAnotherLoginRecordsNothing();
+    void finishAfterUnreadableLoginRecordsNothing();
     void plotsAndClears();
     void requestFollowsOptionAndCoefficients_data();
     void requestFollowsOptionAndCoefficients();
     void closingDeletesWindowAndWritesNothing();
+    void pictureIsNeverSavedOverTheStore_data();
+    void pictureIsNeverSavedOverTheStore();
 
 private:
     void open(int variantNumber);
@@ -468,6 +471,26 @@ void TestForm3::finishAfterAnotherLoginRecordsNothing() {
     QCOMPARE(m_env->temporary.read("itog.erm"), login + "\r\n5\r\n");
 }
 
+// Who began the attempt could not be read when the window opened: a login made since must not
+// take the result.
+void TestForm3::finishAfterUnreadableLoginRecordsNothing() {
+    m_env->temporary.write("fam.erm", std::string(RecordStore::defaultLineLimit + 1, 'x') + "\r\n");
+    open(2);
+    tick(keyBoxes(2));
+    m_env->store().replaceFile("fam.erm", {StoreValue{std::string("intruder")}});
+
+    click(QStringLiteral("Command2"));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_env->presenter.presented().empty(), 20000);
+    BackgroundStep::waitForStoreSteps();
+    QCoreApplication::processEvents();
+    QCOMPARE(m_env->presenter.presented().size(), 1u);
+    QVERIFY(m_env->presenter.presented().front().notice.title != resultTitle);
+    QVERIFY(!m_env->presenter.presented().front().notice.text.empty());
+    QVERIFY(text(QStringLiteral("t260")).isEmpty());
+    QVERIFY(!m_env->temporary.exists("itog.erm"));
+    QCOMPARE(m_env->endCalls, 0);
+}
+
 void TestForm3::plotsAndClears() {
     open(1);
     click(QStringLiteral("cmd1"));
@@ -528,6 +551,31 @@ void TestForm3::closingDeletesWindowAndWritesNothing() {
     QVERIFY(!m_env->temporary.exists("itog.erm"));
     QVERIFY(!m_env->temporary.exists("kol.erm"));
     QCOMPARE(m_env->endCalls, 0);
+}
+
+void TestForm3::pictureIsNeverSavedOverTheStore_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("results log") << QStringLiteral("itog.erm");
+    QTest::newRow("login file") << QStringLiteral("fam.erm");
+    QTest::newRow("new file in the store folder") << QStringLiteral("график.png");
+}
+
+// The plot's picture may be saved anywhere the student picks, but never in place of the records.
+void TestForm3::pictureIsNeverSavedOverTheStore() {
+    QFETCH(QString, name);
+    logIn();
+    m_env->temporary.record({{login, "5"}});
+    const auto before = m_env->temporary.snapshot();
+    open(1);
+    const QString folder = QString::fromStdU16String(m_env->temporary.directory().u16string());
+    plotArea()->setSavePathChooser([&](QWidget*, const QString&) { return QDir(folder).filePath(name); });
+
+    plotArea()->findChild<QAction*>(QStringLiteral("mnuSaveImage"))->trigger();
+
+    QCOMPARE(m_env->presenter.presented().size(), 1u);
+    QVERIFY(m_env->presenter.presented().front().notice.text.find("папку с файлами программы") !=
+            std::string::npos);
+    QCOMPARE(m_env->temporary.snapshot(), before);
 }
 
 QTEST_MAIN(TestForm3)
