@@ -120,7 +120,14 @@ public:
     bool stillAt(const std::filesystem::path& path) const;
 
 private:
-    Attempt setLock(short type, long long start, FsError& error);
+    // The lock file holds two locks on bytes past its end (it stays empty): byte 0 is the
+    // turnstile a waiting writer holds, so that no new reader gets in while it waits; byte 1 is
+    // the store's lock itself.
+    static constexpr long long turnstileByte = 0;
+    static constexpr long long storeByte = 1;
+    // One byte's lock, never waiting; the system's own call.
+    enum class LockType { Shared, Exclusive, Unlock };
+    Attempt setLock(LockType type, long long start, FsError& error);
 
     std::intptr_t m_handle = -1;
     bool m_writable = false;

@@ -377,12 +377,6 @@ bool mayWrite(const std::filesystem::path& folder, bool& readOnly) {
 
 namespace {
 
-// The lock file holds two locks on bytes past its end (it stays empty): byte 0 is the turnstile
-// a waiting writer holds, so that no new reader gets in while it waits; byte 1 is the store's
-// lock itself.
-constexpr off_t turnstileByte = 0;
-constexpr off_t storeByte = 1;
-
 struct flock range(short type, off_t start, off_t length) {
     struct flock request {};
     request.l_type = type;
@@ -403,12 +397,6 @@ int setLockCommand(bool classic) {
 
 }  // namespace
 
-LockFile::LockFile(LockFile&& other) noexcept
-    : m_handle(std::exchange(other.m_handle, -1)),
-      m_writable(other.m_writable),
-      m_classicLocks(other.m_classicLocks),
-      m_turnstileHeld(std::exchange(other.m_turnstileHeld, false)) {}
-
 FsError LockFile::open(const std::filesystem::path& path, bool writable, FileSharing sharing) {
     FsError error;
     const int fd = openRegular(path, writable ? O_RDWR : O_RDONLY, writable, sharing, error);
@@ -418,8 +406,9 @@ FsError LockFile::open(const std::filesystem::path& path, bool writable, FileSha
     return {};
 }
 
-LockFile::Attempt LockFile::setLock(short type, long long start, FsError& error) {
-    struct flock request = range(type, static_cast<off_t>(start), 1);
+LockFile::Attempt LockFile::setLock(LockType type, long long start, FsError& error) {
+    const short kind = type == LockType::Shared ? F_RDLCK : type == LockType::Exclusive ? F_WRLCK : F_UNLCK;
+    struct flock request = range(kind, static_cast<off_t>(start), 1);
     for (;;) {
         const int command = setLockCommand(m_classicLocks);
         if (::fcntl(fdOf(m_handle), command, &request) == 0) return Attempt::Locked;
@@ -434,36 +423,6 @@ LockFile::Attempt LockFile::setLock(short type, long long start, FsError& error)
         error = failure(errno);
         return Attempt::Failed;
     }
-}
-
-LockFile::Attempt LockFile::tryLock(bool exclusive, FsError& error) {
-    if (exclusive) {
-        // Holding the turnstile while waiting keeps new readers out, so the ones inside finish
-        // and the writer gets in whatever the readers do.
-        if (!m_turnstileHeld) {
-            const Attempt turnstile = setLock(F_WRLCK, turnstileByte, error);
-            if (turnstile != Attempt::Locked) return turnstile;
-            m_turnstileHeld = true;
-        }
-        const Attempt attempt = setLock(F_WRLCK, storeByte, error);
-        if (attempt == Attempt::Held) return attempt;
-        giveUp();
-        return attempt;
-    }
-    // A reader passes the turnstile only while no writer waits at it.
-    const Attempt turnstile = setLock(F_RDLCK, turnstileByte, error);
-    if (turnstile != Attempt::Locked) return turnstile;
-    const Attempt attempt = setLock(F_RDLCK, storeByte, error);
-    FsError ignored;
-    setLock(F_UNLCK, turnstileByte, ignored);
-    return attempt;
-}
-
-void LockFile::giveUp() {
-    if (!m_turnstileHeld) return;
-    FsError ignored;
-    setLock(F_UNLCK, turnstileByte, ignored);
-    m_turnstileHeld = false;
 }
 
 bool LockFile::unlock() {

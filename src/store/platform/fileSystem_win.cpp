@@ -409,26 +409,6 @@ bool mayWrite(const std::filesystem::path& folder, bool& readOnly) {
     return granted(folder, FILE_ADD_FILE);
 }
 
-namespace {
-
-// The lock file holds two locks on bytes past its end (it stays empty): byte 0 is the turnstile
-// a waiting writer holds, so that no new reader gets in while it waits; byte 1 is the store's
-// lock itself.
-constexpr long long turnstileByte = 0;
-constexpr long long storeByte = 1;
-
-constexpr short unlockType = 0;
-constexpr short sharedType = 1;
-constexpr short exclusiveType = 2;
-
-}  // namespace
-
-LockFile::LockFile(LockFile&& other) noexcept
-    : m_handle(std::exchange(other.m_handle, -1)),
-      m_writable(other.m_writable),
-      m_classicLocks(other.m_classicLocks),
-      m_turnstileHeld(std::exchange(other.m_turnstileHeld, false)) {}
-
 FsError LockFile::open(const std::filesystem::path& path, bool writable, FileSharing) {
     FsError error;
     // No FILE_SHARE_DELETE: the lock file cannot be deleted or replaced while a copy has it open,
@@ -441,15 +421,15 @@ FsError LockFile::open(const std::filesystem::path& path, bool writable, FileSha
     return {};
 }
 
-LockFile::Attempt LockFile::setLock(short type, long long start, FsError& error) {
+LockFile::Attempt LockFile::setLock(LockType type, long long start, FsError& error) {
     OVERLAPPED at{};
     at.Offset = static_cast<DWORD>(start);
-    if (type == unlockType) {
+    if (type == LockType::Unlock) {
         if (UnlockFileEx(handleOf(m_handle), 0, 1, 0, &at)) return Attempt::Locked;
         error = lastFailure();
         return Attempt::Failed;
     }
-    const DWORD flags = LOCKFILE_FAIL_IMMEDIATELY | (type == exclusiveType ? LOCKFILE_EXCLUSIVE_LOCK : 0);
+    const DWORD flags = LOCKFILE_FAIL_IMMEDIATELY | (type == LockType::Exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
     if (LockFileEx(handleOf(m_handle), flags, 0, 1, 0, &at)) return Attempt::Locked;
     const DWORD code = GetLastError();
     if (code == ERROR_LOCK_VIOLATION || code == ERROR_IO_PENDING) return Attempt::Held;
@@ -457,40 +437,10 @@ LockFile::Attempt LockFile::setLock(short type, long long start, FsError& error)
     return Attempt::Failed;
 }
 
-LockFile::Attempt LockFile::tryLock(bool exclusive, FsError& error) {
-    if (exclusive) {
-        // Holding the turnstile while waiting keeps new readers out, so the ones inside finish
-        // and the writer gets in whatever the readers do.
-        if (!m_turnstileHeld) {
-            const Attempt turnstile = setLock(exclusiveType, turnstileByte, error);
-            if (turnstile != Attempt::Locked) return turnstile;
-            m_turnstileHeld = true;
-        }
-        const Attempt attempt = setLock(exclusiveType, storeByte, error);
-        if (attempt == Attempt::Held) return attempt;
-        giveUp();
-        return attempt;
-    }
-    // A reader passes the turnstile only while no writer waits at it.
-    const Attempt turnstile = setLock(sharedType, turnstileByte, error);
-    if (turnstile != Attempt::Locked) return turnstile;
-    const Attempt attempt = setLock(sharedType, storeByte, error);
-    FsError ignored;
-    setLock(unlockType, turnstileByte, ignored);
-    return attempt;
-}
-
-void LockFile::giveUp() {
-    if (!m_turnstileHeld) return;
-    FsError ignored;
-    setLock(unlockType, turnstileByte, ignored);
-    m_turnstileHeld = false;
-}
-
 bool LockFile::unlock() {
     giveUp();
     FsError ignored;
-    return setLock(unlockType, storeByte, ignored) == Attempt::Locked;
+    return setLock(LockType::Unlock, storeByte, ignored) == Attempt::Locked;
 }
 
 void LockFile::close() {

@@ -1,0 +1,43 @@
+#include <utility>
+
+#include "store/platform/fileSystem.h"
+
+namespace trigtest::detail {
+
+LockFile::LockFile(LockFile&& other) noexcept
+    : m_handle(std::exchange(other.m_handle, -1)),
+      m_writable(other.m_writable),
+      m_classicLocks(other.m_classicLocks),
+      m_turnstileHeld(std::exchange(other.m_turnstileHeld, false)) {}
+
+LockFile::Attempt LockFile::tryLock(bool exclusive, FsError& error) {
+    if (exclusive) {
+        // Holding the turnstile while waiting keeps new readers out, so the ones inside finish
+        // and the writer gets in whatever the readers do.
+        if (!m_turnstileHeld) {
+            const Attempt turnstile = setLock(LockType::Exclusive, turnstileByte, error);
+            if (turnstile != Attempt::Locked) return turnstile;
+            m_turnstileHeld = true;
+        }
+        const Attempt attempt = setLock(LockType::Exclusive, storeByte, error);
+        if (attempt == Attempt::Held) return attempt;
+        giveUp();
+        return attempt;
+    }
+    // A reader passes the turnstile only while no writer waits at it.
+    const Attempt turnstile = setLock(LockType::Shared, turnstileByte, error);
+    if (turnstile != Attempt::Locked) return turnstile;
+    const Attempt attempt = setLock(LockType::Shared, storeByte, error);
+    FsError ignored;
+    setLock(LockType::Unlock, turnstileByte, ignored);
+    return attempt;
+}
+
+void LockFile::giveUp() {
+    if (!m_turnstileHeld) return;
+    FsError ignored;
+    setLock(LockType::Unlock, turnstileByte, ignored);
+    m_turnstileHeld = false;
+}
+
+}  // namespace trigtest::detail
