@@ -429,7 +429,8 @@ LockFile::Attempt LockFile::setLock(LockType type, long long start, FsError& err
         error = lastFailure();
         return Attempt::Failed;
     }
-    const DWORD flags = LOCKFILE_FAIL_IMMEDIATELY | (type == LockType::Exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
+    const DWORD flags =
+        LOCKFILE_FAIL_IMMEDIATELY | (type == LockType::Exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
     if (LockFileEx(handleOf(m_handle), flags, 0, 1, 0, &at)) return Attempt::Locked;
     const DWORD code = GetLastError();
     if (code == ERROR_LOCK_VIOLATION || code == ERROR_IO_PENDING) return Attempt::Held;
