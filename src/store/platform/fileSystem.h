@@ -8,7 +8,8 @@
 #include <vector>
 
 // Every system call of the store goes through here; one implementation file per system
-// (fileSystem_posix.cpp, fileSystem_win.cpp), chosen by the build.
+// (fileSystem_posix.cpp, fileSystem_win.cpp), chosen by the build. What is the same on both,
+// the lock's turnstile rule and the temporaries' names, is in fileSystem.cpp.
 namespace trigtest::detail {
 
 // Why a file call failed, in terms the store decides on. The system's own number stays inside
@@ -84,6 +85,12 @@ FsError replaceFile(const std::filesystem::path& target, std::string_view conten
 
 // Removes the file; FsCode::NotFound when nothing was there.
 FsError removeFile(const std::filesystem::path& path);
+
+// A new name for a temporary of the file `name` (".NAME.trigtest-tmp-" and six random letters,
+// a name nobody types), and whether a found name is one. The same on both systems, so a store
+// moved between them has its leftovers recognised on either.
+std::string temporaryNameFor(std::string_view name);
+bool isTemporaryOf(std::string_view found, std::string_view name);
 
 // Removes the temporaries replaceFile leaves when cut short, of the named files in the folder.
 // Only names of this program's own pattern go; everything else is left alone.

@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <random>
 #include <utility>
 
 #include "store/platform/fileSystem.h"
@@ -146,14 +145,6 @@ FsError syncData(int fd) {
     return {};
 }
 
-// A temporary of NAME is ".NAME.trigtest-tmp-" and six random letters: a name nobody types.
-constexpr std::string_view temporaryMark = ".trigtest-tmp-";
-constexpr std::size_t randomLength = 6;
-
-std::string temporaryPrefix(std::string_view name) {
-    return "." + std::string(name) + std::string(temporaryMark);
-}
-
 }  // namespace
 
 File::~File() {
@@ -249,14 +240,10 @@ FsError replaceFile(const std::filesystem::path& target, std::string_view conten
             keepMode = true;
         }
     }
-    std::random_device random;
     std::string temp;
     int fd = -1;
-    static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        std::string tail;
-        for (std::size_t i = 0; i < randomLength; ++i) tail += letters[random() % (sizeof letters - 1)];
-        temp = (folder / (temporaryPrefix(target.filename().string()) + tail)).string();
+        temp = (folder / temporaryNameFor(target.filename().string())).string();
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
         if (fd < 0 && errno != EEXIST && errno != EINTR) return failure(errno);
     }
@@ -313,8 +300,7 @@ void removeTemporaries(const std::filesystem::path& directory, const std::vector
     while (const dirent* entry = ::readdir(dir)) {
         const std::string_view found(entry->d_name);
         for (const std::string& name : names) {
-            const std::string prefix = temporaryPrefix(name);
-            if (found.size() == prefix.size() + randomLength && found.substr(0, prefix.size()) == prefix) {
+            if (isTemporaryOf(found, name)) {
                 ::unlinkat(::dirfd(dir), entry->d_name, 0);
                 break;
             }

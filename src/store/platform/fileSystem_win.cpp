@@ -5,7 +5,6 @@
 #include <winternl.h>
 
 #include <cstdio>
-#include <random>
 #include <utility>
 #include <vector>
 
@@ -145,15 +144,6 @@ bool appendsOnly(HANDLE handle) {
     return (info.GrantedAccess & FILE_APPEND_DATA) && !(info.GrantedAccess & FILE_WRITE_DATA);
 }
 
-// A temporary of NAME is ".NAME.trigtest-tmp-" and six random letters, as on POSIX: a store
-// moved between the systems has its leftovers recognised on either.
-constexpr std::string_view temporaryMark = ".trigtest-tmp-";
-constexpr std::size_t randomLength = 6;
-
-std::string temporaryPrefix(std::string_view name) {
-    return "." + std::string(name) + std::string(temporaryMark);
-}
-
 // Whether this user's token grants the rights on the folder, by its access list: the
 // read-only attribute means nothing for a folder, and a probe file would change it.
 bool granted(const std::filesystem::path& folder, DWORD rights) {
@@ -286,15 +276,11 @@ FsError replaceFile(const std::filesystem::path& target, std::string_view conten
     // regular file is replaced.
     if (FsError unusable = unusableAt(target)) return unusable;
     const std::filesystem::path folder = target.parent_path();
-    const std::string prefix = temporaryPrefix(utf8Of(target.filename()));
-    std::random_device random;
+    const std::string name = utf8Of(target.filename());
     std::filesystem::path temp;
     HANDLE handle = INVALID_HANDLE_VALUE;
-    static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     for (int attempt = 0; attempt < 16 && handle == INVALID_HANDLE_VALUE; ++attempt) {
-        std::string tail;
-        for (std::size_t i = 0; i < randomLength; ++i) tail += letters[random() % (sizeof letters - 1)];
-        temp = folder / pathFromUtf8(prefix + tail);
+        temp = folder / pathFromUtf8(temporaryNameFor(name));
         handle =
             CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) return lastFailure();
@@ -331,8 +317,7 @@ void removeTemporaries(const std::filesystem::path& directory, const std::vector
         if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) continue;
         const std::string foundName = utf8Of(std::filesystem::path(found.cFileName));
         for (const std::string& name : names) {
-            const std::string prefix = temporaryPrefix(name);
-            if (foundName.size() == prefix.size() + randomLength && foundName.starts_with(prefix)) {
+            if (isTemporaryOf(foundName, name)) {
                 DeleteFileW((directory / found.cFileName).c_str());
                 break;
             }

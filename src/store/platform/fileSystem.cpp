@@ -1,8 +1,33 @@
+#include <random>
 #include <utility>
 
 #include "store/platform/fileSystem.h"
 
 namespace trigtest::detail {
+
+namespace {
+
+constexpr std::string_view temporaryMark = ".trigtest-tmp-";
+constexpr std::size_t randomLength = 6;
+
+std::string temporaryPrefix(std::string_view name) {
+    return "." + std::string(name) + std::string(temporaryMark);
+}
+
+}  // namespace
+
+std::string temporaryNameFor(std::string_view name) {
+    static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::random_device random;
+    std::string temp = temporaryPrefix(name);
+    for (std::size_t i = 0; i < randomLength; ++i) temp += letters[random() % (sizeof letters - 1)];
+    return temp;
+}
+
+bool isTemporaryOf(std::string_view found, std::string_view name) {
+    const std::string prefix = temporaryPrefix(name);
+    return found.size() == prefix.size() + randomLength && found.starts_with(prefix);
+}
 
 LockFile::LockFile(LockFile&& other) noexcept
     : m_handle(std::exchange(other.m_handle, -1)),
