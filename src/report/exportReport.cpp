@@ -1,14 +1,9 @@
 #include "report/exportReport.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "common/utf8Path.h"
 #include "report/csv.h"
 #include "report/saveFile.h"
 #include "store/StoreError.h"
-#include "store/platform/fileSystem.h"
-#include "store/storeFiles.h"
 
 namespace trigtest {
 
@@ -25,33 +20,11 @@ std::vector<CsvRow> reportRows(Report report, const ReportSnapshot& snapshot) {
                                      : summaryRows(snapshot.accounts, snapshot.results);
 }
 
-// Judged on the file the write will replace, not on the name it is given.
-bool replacesStoreFile(const RecordStore& store, const std::string& target) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    const fs::path absolute = fs::absolute(pathFromUtf8(target), ec);
-    if (ec) return false;
-    const fs::path real = fs::weakly_canonical(absolute, ec);
-    if (ec) return false;
-    for (const fs::path& storeFolder : {store.directory(), store.seatDirectory()}) {
-        if (fs::equivalent(real.parent_path(), storeFolder, ec) && !ec) return true;
-    }
-    detail::FileIdentity written;
-    if (detail::identify(real, written)) return false;
-    std::vector<fs::path> storeFiles{store.directory() / RecordStore::lockFileName};
-    for (const char* file : files::all) storeFiles.push_back(store.pathOf(file));
-    for (const fs::path& file : storeFiles) {
-        detail::FileIdentity identity;
-        if (!detail::identify(file, identity) && identity == written) return true;
-    }
-    return false;
-}
-
 namespace {
 
 ExportOutcome writeReport(RecordStore& store, Report report, const std::string& target) {
     ExportOutcome outcome;
-    if (target != "-" && replacesStoreFile(store, target)) {
+    if (target != "-" && store.reachesStore(target)) {
         outcome.error = "Не удалось записать файл «" + target +
                         "»: таблицу нельзя сохранить в папку с файлами программы, выберите другую папку.";
         return outcome;

@@ -30,10 +30,6 @@ struct ExportOutcome {
     std::string error;     // Russian, naming the file and the reason, when !ok
 };
 
-// Whether writing target would put a file into the store or seat folder or replace a store
-// file: links and ".." resolved, a hard link to a store file counted as that file.
-bool replacesStoreFile(const RecordStore& store, const std::string& target);
-
 // Writes the report to the file target, or to standard output when target is "-".
 ExportOutcome exportReport(RecordStore& store, Report report, const std::string& target);
 

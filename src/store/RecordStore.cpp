@@ -4,9 +4,11 @@
 #include <cstring>
 #include <new>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 #include <utility>
 
+#include "common/utf8Path.h"
 #include "store/codepage.h"
 #include "store/platform/fileSystem.h"
 #include "store/storeFiles.h"
@@ -249,6 +251,28 @@ void RecordStore::removeSeatLeftovers() const {
 
 void RecordStore::checkpoint(Operation op, std::string_view file) const {
     if (m_faultHook) m_faultHook(op, file);
+}
+
+// Judged on the file the write will replace, not on the name it is given.
+bool RecordStore::reachesStore(const std::string& target) const {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path absolute = fs::absolute(pathFromUtf8(target), ec);
+    if (ec) return false;
+    const fs::path real = fs::weakly_canonical(absolute, ec);
+    if (ec) return false;
+    for (const fs::path& storeFolder : {m_directory, seatDirectory()}) {
+        if (fs::equivalent(real.parent_path(), storeFolder, ec) && !ec) return true;
+    }
+    detail::FileIdentity written;
+    if (detail::identify(real, written)) return false;
+    std::vector<fs::path> storeFiles{m_directory / lockFileName};
+    for (const char* file : files::all) storeFiles.push_back(pathOf(file));
+    for (const fs::path& file : storeFiles) {
+        detail::FileIdentity identity;
+        if (!detail::identify(file, identity) && identity == written) return true;
+    }
+    return false;
 }
 
 bool RecordStore::exists(std::string_view file) const {

@@ -84,6 +84,11 @@ public:
     // False only when the file does not exist; a file that cannot be looked at throws.
     bool exists(std::string_view file) const;
 
+    // Whether writing to the path (UTF-8) would put a file into the store or seat folder or
+    // replace a store file: links and ".." resolved, a hard link to a store file counted as
+    // that file. Nothing but the store may write there.
+    bool reachesStore(const std::string& target) const;
+
     // Creates the file empty when it is missing; an existing file is left unchanged.
     void ensureFileExists(std::string_view file);
 

@@ -12,7 +12,6 @@
 #include "quiz/VariantBank.h"
 #include "quiz/currentLogin.h"
 #include "quiz/testAttempt.h"
-#include "report/exportReport.h"
 #include "store/StoreError.h"
 #include "ui/BackgroundStep.h"
 #include "ui/PlotArea.h"
@@ -246,7 +245,7 @@ void Form3::buildPlotter() {
     // The picture must never take the place of the records.
     if (RecordStore* store = m_context.store) {
         m_plot->setSaveTargetRefusal(
-            [store](const QString& path) { return replacesStoreFile(*store, path.toStdString()); });
+            [store](const QString& path) { return store->reachesStore(path.toStdString()); });
     }
     connect(m_clearButton, &QPushButton::clicked, m_plot, &PlotArea::clear);
 }
