@@ -9,7 +9,7 @@
 #include "store/storeFiles.h"
 #include "support/TempDir.h"
 #include "support/TempStore.h"
-#include "support/ordinaryUser.h"
+#include "support/testSystem.h"
 
 namespace trigtest {
 namespace {

@@ -14,7 +14,6 @@
 #include "support/StoreFixture.h"
 #include "support/TempDir.h"
 #include "support/TempStore.h"
-#include "support/ordinaryUser.h"
 #include "support/smallClass.h"
 #include "support/testSystem.h"
 

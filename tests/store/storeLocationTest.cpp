@@ -11,7 +11,7 @@
 #include "store/storeLocation.h"
 #include "support/StoreFixture.h"
 #include "support/TempDir.h"
-#include "support/ordinaryUser.h"
+#include "support/testSystem.h"
 
 namespace trigtest {
 namespace {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,5 +27,10 @@ bool makeJunction(const std::filesystem::path& target, const std::filesystem::pa
 // Whether this process may write a file whatever its permissions say (root on POSIX; on
 // Windows, wine run by root).
 bool ignoresFilePermissions();
+
+// Runs work with an ordinary user's rights and returns what it returns: in this process when
+// the tests do not run as root, else in a child that has given root's rights up (to nobody),
+// since root may read and write any file. Windows has no such user: the work runs here.
+std::string runAsOrdinaryUser(const std::function<std::string()>& work);
 
 }  // namespace trigtest::test

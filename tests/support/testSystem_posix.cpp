@@ -1,8 +1,10 @@
 #include "support/testSystem.h"
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <stdexcept>
 #include <system_error>
 
 namespace trigtest::test {
@@ -23,5 +25,29 @@ bool makeFileLink(const std::filesystem::path& target, const std::filesystem::pa
 }
 
 bool ignoresFilePermissions() { return ::geteuid() == 0; }
+
+std::string runAsOrdinaryUser(const std::function<std::string()>& work) {
+    if (!ignoresFilePermissions()) return work();
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) throw std::runtime_error("pipe");
+    const pid_t child = ::fork();
+    if (child < 0) throw std::runtime_error("fork");
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+        const std::string text = work();
+        if (::write(pipeFds[1], text.data(), text.size()) < 0) ::_exit(3);
+        ::_exit(0);
+    }
+    ::close(pipeFds[1]);
+    std::string text;
+    char buffer[256];
+    for (ssize_t got; (got = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) text.append(buffer, got);
+    ::close(pipeFds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("child failed");
+    return text;
+}
 
 }  // namespace trigtest::test

@@ -105,4 +105,6 @@ bool ignoresFilePermissions() {
     return ignores;
 }
 
+std::string runAsOrdinaryUser(const std::function<std::string()>& work) { return work(); }
+
 }  // namespace trigtest::test
