@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
 # Builds the Windows dependencies (GoogleTest, libsodium, Qt) from Debian's own sources into a
-# cached prefix keyed by their versions, so a second run finds them ready. Prints the prefix.
+# cached prefix keyed by their versions, so a second run finds them ready. Prints the prefix,
+# and nothing else, on standard output.
 # Markers: .core-ready once GoogleTest and libsodium are in, .qt-ready once Qt is.
 set -euo pipefail
+
+# Whatever the steps below print (apt, configure, compilers) goes to standard error; only the
+# prefix at the end goes to the caller's standard output, which was kept as descriptor 3.
+exec 3>&1 1>&2
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 jobs=${TRIGTEST_JOBS:-$(nproc 2>/dev/null || echo 2)}
 # Raise it when the recipe below changes what ends up in the prefix.
-recipe=1
+recipe=2
 triple=x86_64-w64-mingw32
 
 sudo=()
@@ -94,7 +99,7 @@ translations() {
 if [ -f "$prefix/.core-ready" ] && [ -f "$prefix/.qt-ready" ]; then
     translations
     log "ready: $prefix"
-    echo "$prefix"
+    echo "$prefix" >&3
     exit 0
 fi
 printf '%s\n' "$description" >"$prefix/VERSIONS"
@@ -141,8 +146,8 @@ if [ ! -f "$prefix/.qt-ready" ]; then
     qt_build="$scratch/qt6-base-build"
     rm -rf "$qt_build"
     mkdir -p "$qt_build"
-    # A small shared release Qt: Core, Gui, Widgets, Concurrent and Test with the windows and
-    # offscreen platforms; third-party code bundled, nothing the program does not use. Direct2D
+    # A small shared release Qt: Core, Gui, Widgets, PrintSupport, Concurrent and Test with the
+    # windows and offscreen platforms; third-party code bundled, nothing the program does not use. Direct2D
     # stays: without it Gui lacks the DirectWrite font database the windows platform links to.
     (
         cd "$qt_build"
@@ -150,7 +155,7 @@ if [ ! -f "$prefix/.qt-ready" ]; then
             -xplatform win32-g++ -qt-host-path /usr \
             -nomake examples -nomake tests -nomake benchmarks \
             -no-opengl -no-dbus -no-icu -no-feature-vulkan -no-feature-sql -no-feature-network \
-            -no-feature-xml -no-feature-printsupport -no-feature-zstd -no-feature-tabletevent \
+            -no-feature-xml -no-feature-zstd -no-feature-tabletevent \
             -no-feature-testlib_selfcover -no-feature-androiddeployqt \
             -qt-zlib -qt-pcre -qt-libpng -qt-libjpeg -qt-freetype -qt-harfbuzz -qt-doubleconversion \
             -- -G Ninja "${toolchain[@]}" -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake >&2
@@ -163,4 +168,4 @@ if [ ! -f "$prefix/.qt-ready" ]; then
     rm -rf "$scratch"
 fi
 
-echo "$prefix"
+echo "$prefix" >&3
