@@ -5,11 +5,7 @@
 #include <QStringList>
 #include <cstdio>
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <csignal>
-#endif
+#include "support/testSystem.h"
 
 int main(int argc, char** argv) {
     const QCoreApplication app(argc, argv);
@@ -19,11 +15,5 @@ int main(int argc, char** argv) {
     lock.setStaleLockTime(0);
     if (!lock.tryLock(0)) return 3;
     std::fflush(stdout);
-#ifdef _WIN32
-    // As the task manager ends a program: no destructor runs. 137 tells it from a normal end.
-    TerminateProcess(GetCurrentProcess(), 137);
-#else
-    std::raise(SIGKILL);
-#endif
-    return 4;
+    trigtest::test::dieAtOnce();
 }

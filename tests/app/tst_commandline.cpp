@@ -9,7 +9,10 @@
 #include "common/utf8Path.h"
 #include "store/RecordStore.h"
 #include "support/TempDir.h"
+#include "support/appSettings.h"
+#include "support/folderSnapshot.h"
 #include "support/smallClass.h"
+#include "support/testSystem.h"
 
 using namespace trigtest;
 using namespace trigtest::test;
@@ -22,20 +25,9 @@ struct Run {
     QByteArray err;
 };
 
-std::map<std::string, std::string> folderSnapshot(const std::filesystem::path& dir) {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : std::filesystem::directory_iterator(dir))
-        files[utf8Of(entry.path().filename())] = fileBytes(entry.path());
-    return files;
-}
-
 // A message as the program printed it; Windows' console lines end in CR LF.
 QString messageText(const QByteArray& printed) {
-    QString text = QString::fromUtf8(printed);
-#ifdef _WIN32
-    text.replace("\r\n", "\n");
-#endif
-    return text;
+    return QString::fromUtf8(printed).replace(consoleLineEnd(), "\n");
 }
 
 }  // namespace
@@ -58,10 +50,11 @@ private:
     Run run(const QStringList& arguments, const QStringList& environment = {}) const;
 
     std::unique_ptr<TempDir> m_root;
+    // Where the program started reads its settings: nobody's but the test's.
+    std::unique_ptr<AppSettings> m_settings;
     std::filesystem::path m_store;
     std::filesystem::path m_out;
     std::filesystem::path m_data;
-    std::filesystem::path m_systemConfig;
 };
 
 void TestCommandLine::init() {
@@ -69,14 +62,17 @@ void TestCommandLine::init() {
     m_store = m_root->path() / "class";
     m_out = m_root->path() / "out";
     m_data = m_root->path() / "data";
-    m_systemConfig = m_root->path() / "xdg";
-    for (const auto& dir : {m_store, m_out, m_data, m_systemConfig}) std::filesystem::create_directories(dir);
+    for (const auto& dir : {m_store, m_out, m_data}) std::filesystem::create_directories(dir);
+    m_settings = std::make_unique<AppSettings>();
     RecordStore store(m_store);
     writeSmallClass(store);
     writeBytes(m_out / "file.txt", "a file");
 }
 
-void TestCommandLine::cleanup() { m_root.reset(); }
+void TestCommandLine::cleanup() {
+    m_settings.reset();
+    m_root.reset();
+}
 
 QString TestCommandLine::expand(QString text) const {
     return text.replace("%S", QString::fromStdString(utf8Of(m_store)))
@@ -89,8 +85,7 @@ Run TestCommandLine::run(const QStringList& arguments, const QStringList& enviro
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "TRIGTEST_STORE"})
         env.remove(name);
     env.insert("XDG_DATA_HOME", QString::fromStdString(m_data.string()));
-    env.insert("XDG_CONFIG_HOME", QString::fromStdString((m_root->path() / "config").string()));
-    env.insert("XDG_CONFIG_DIRS", QString::fromStdString(m_systemConfig.string()));
+    m_settings->passTo(env);
     for (const QString& entry : environment)
         env.insert(entry.section('=', 0, 0), expand(entry.section('=', 1)));
 
@@ -158,34 +153,29 @@ void TestCommandLine::exports_data() {
         << QStringList{"--store", "%S", "--export-results", "%O/missing/r.csv"} << noEnv << "" << 1 << ""
         << "Не удалось записать файл «%O/missing/r.csv»: нет такого файла или папки.\n"
         << "" << QByteArray();
-#ifdef _WIN32
     // Windows tells a path through a file from a missing folder no more than this.
-    const char* const throughAFile = "нет такого файла или папки";
-#else
-    const char* const throughAFile = "путь к файлу проходит через файл, а не папку";
-#endif
+    const char* const throughAFile =
+        onWindows() ? "нет такого файла или папки" : "путь к файлу проходит через файл, а не папку";
     QTest::newRow("target under a file")
         << QStringList{"--store", "%S", "--export-summary", "%O/file.txt/s.csv"} << noEnv << "" << 1 << ""
         << QString("Не удалось записать файл «%O/file.txt/s.csv»: %1.\n").arg(throughAFile) << ""
         << QByteArray();
-#ifndef _WIN32  // a device that is always full exists on Linux only
-    QTest::newRow("unwritable target")
-        << QStringList{"--store", "%S", "--export-results", "/dev/full"} << noEnv << "" << 1 << ""
-        << "Не удалось записать файл «/dev/full»: на диске нет места.\n"
-        << "" << QByteArray();
-#endif
+    if (hasSpecialFiles())  // a device that is always full
+        QTest::newRow("unwritable target")
+            << QStringList{"--store", "%S", "--export-results", "/dev/full"} << noEnv << "" << 1 << ""
+            << "Не удалось записать файл «/dev/full»: на диске нет места.\n"
+            << "" << QByteArray();
     QTest::newRow("missing store folder")
         << QStringList{"--store", "%O/nostore", "--export-results", "%O/r.csv"} << noEnv << "" << 1 << ""
         << "Не удалось открыть папку с файлами программы «%O/nostore» (задана параметром --store): папка не "
            "существует.\n"
         << "" << QByteArray();
-#ifndef _WIN32  // on Windows the default is the PC's shared folder, not one in the user's data
-    QTest::newRow("default store never made")
-        << QStringList{"--export-results", "%O/r.csv"} << noEnv << "" << 1 << ""
-        << "Не удалось открыть папку с файлами программы «%D/trigtest» (папка по умолчанию): папка не "
-           "существует.\n"
-        << "" << QByteArray();
-#endif
+    if (!onWindows())  // there the default is the PC's shared folder, not one in the user's data
+        QTest::newRow("default store never made")
+            << QStringList{"--export-results", "%O/r.csv"} << noEnv << "" << 1 << ""
+            << "Не удалось открыть папку с файлами программы «%D/trigtest» (папка по умолчанию): папка не "
+               "существует.\n"
+            << "" << QByteArray();
 }
 
 void TestCommandLine::exports() {
@@ -198,24 +188,10 @@ void TestCommandLine::exports() {
     QFETCH(QString, file);
     QFETCH(QByteArray, bytes);
 
-#ifdef _WIN32
-    // The machine's registry key, where an administrator names the lab's folder.
-    QSettings lab(QSettings::NativeFormat, QSettings::SystemScope, "trigtest", "trigtest");
-    lab.remove("store");
-    if (!labSettings.isEmpty()) lab.setValue("store/folder", expand(labSettings));
-    lab.sync();
-#else
-    if (!labSettings.isEmpty()) {
-        std::filesystem::create_directories(m_systemConfig / "trigtest");
-        writeBytes(m_systemConfig / "trigtest" / "trigtest.conf",
-                   "[store]\nfolder=" + expand(labSettings).toStdString() + "\n");
-    }
-#endif
+    // Where an administrator names the lab's folder for every user of the PC.
+    if (!labSettings.isEmpty()) m_settings->write(QSettings::SystemScope, expand(labSettings).toStdString());
 
     const Run result = run(arguments, environment);
-#ifdef _WIN32
-    lab.remove("store");
-#endif
 
     QCOMPARE(messageText(result.err), expand(err));
     QCOMPARE(result.code, code);

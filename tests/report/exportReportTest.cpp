@@ -1,9 +1,5 @@
 #include <gtest/gtest.h>
 
-#ifndef _WIN32
-#include <sys/stat.h>
-#endif
-
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -14,6 +10,7 @@
 #include "support/StoreFixture.h"
 #include "support/TempDir.h"
 #include "support/TempStore.h"
+#include "support/folderSnapshot.h"
 #include "support/smallClass.h"
 #include "support/testSystem.h"
 
@@ -22,13 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::fileBytes;
-
-std::map<std::string, std::string> folderSnapshot(const fs::path& dir) {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::directory_iterator(dir))
-        files[utf8Of(entry.path().filename())] = entry.is_directory() ? "" : fileBytes(entry.path());
-    return files;
-}
+using test::folderSnapshot;
 
 class ExportReportTest : public ::testing::Test {
 protected:
@@ -83,18 +74,15 @@ TEST_F(ExportReportTest, AnEmptyStoreGivesTheHeaderAloneAndCreatesNoStoreFile) {
 TEST_F(ExportReportTest, ReplacesAnOlderTableKeepingItsPermissions) {
     test::writeSmallClass(m_store);
     test::writeBytes(target("out.csv"), "old table");
-#ifndef _WIN32  // Windows files have access lists, not POSIX modes: there only the content counts
-    ::chmod(target("out.csv").c_str(), 0640);
-#endif
+    // Windows files have access lists, not POSIX modes: there only the content counts.
+    test::setFileMode(target("out.csv"), 0640);
 
     ASSERT_TRUE(exportReport(m_store, Report::Summary, utf8Of(target("out.csv"))).ok);
 
     EXPECT_EQ(fileBytes(target("out.csv")), test::smallClassSummaryCsv);
-#ifndef _WIN32
-    struct stat info {};
-    ASSERT_EQ(::stat(target("out.csv").c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 07777, 0640u);
-#endif
+    if (test::filesHaveModes()) {
+        EXPECT_EQ(test::fileMode(target("out.csv")), 0640u);
+    }
     EXPECT_EQ(folderSnapshot(m_out.path()).size(), 1u);
 }
 
@@ -137,7 +125,7 @@ TEST_P(ExportBadTargetTest, NamesTheFileAndTheReasonAndWritesNothing) {
 
     EXPECT_FALSE(outcome.ok);
     EXPECT_EQ(outcome.error, "Не удалось записать файл «" + path + "»: " + GetParam().reason + ".");
-    EXPECT_EQ(folderSnapshot(m_out.path()), (std::map<std::string, std::string>{{"folder", ""}}));
+    EXPECT_EQ(folderSnapshot(m_out.path()), (std::map<std::string, std::string>{{"folder", "<folder>"}}));
     EXPECT_TRUE(fs::is_empty(target("folder")));
 }
 
@@ -237,11 +225,9 @@ TEST_P(ExportStoreTargetTest, IsRefusedAndTheStoreStaysByteForByte) {
 INSTANTIATE_TEST_SUITE_P(Targets, ExportStoreTargetTest, ::testing::ValuesIn(storeTargets), test::caseName);
 
 TEST_F(ExportReportTest, AFifoNobodyReadsFailsAtOnce) {
-#ifdef _WIN32
-    GTEST_SKIP() << "FIFOs in a folder exist on POSIX only";
-#else
+    if (!test::hasSpecialFiles()) GTEST_SKIP() << "FIFOs in a folder exist on POSIX only";
     test::writeSmallClass(m_store);
-    ASSERT_EQ(::mkfifo(target("results.csv").c_str(), 0600), 0);
+    ASSERT_TRUE(test::makeFifo(target("results.csv"), 0600));
     { const StoreLock lock = m_store.lockShared(); }
     const auto before = folderSnapshot(m_storeDir);
 
@@ -251,7 +237,6 @@ TEST_F(ExportReportTest, AFifoNobodyReadsFailsAtOnce) {
     EXPECT_NE(outcome.error.find("«" + utf8Of(target("results.csv")) + "»"), std::string::npos);
     EXPECT_TRUE(fs::is_fifo(target("results.csv")));
     EXPECT_EQ(folderSnapshot(m_storeDir), before);
-#endif
 }
 
 TEST_F(ExportReportTest, TheTemporaryOfAnInterruptedExportGoesAtTheNext) {
@@ -277,11 +262,9 @@ class ReadOnlyStoreTest : public ::testing::TestWithParam<ReadOnlyCase> {};
 // A teacher who may only read the store (or a read-only mount) still exports: a shared lock
 // needs the lock file open for reading only, and a folder that never had one is read without.
 TEST_P(ReadOnlyStoreTest, Exports) {
-#ifdef _WIN32
-    if (!GetParam().lockFileThere)
+    if (!GetParam().lockFileThere && !test::filesHaveModes())
         GTEST_SKIP()
             << "Windows ignores a folder's read-only attribute: only an access list keeps new files out";
-#endif
     test::TempDir temp;
     fs::permissions(temp.path(), fs::perms::all, fs::perm_options::replace);
     const fs::path storeDir = temp.path() / "store";

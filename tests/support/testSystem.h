@@ -18,11 +18,52 @@ std::vector<std::string> utf8Arguments(int argc, char** argv);
 // make none (Windows without developer mode or the right to).
 bool makeFileLink(const std::filesystem::path& target, const std::filesystem::path& link);
 
-#ifdef _WIN32
-// A junction at `link` to the folder `target`; false where the system makes none (wine has
-// no reparse points).
+// A junction at `link` to the folder `target`; false where the system makes none (junctions
+// are Windows' own, and wine has no reparse points).
 bool makeJunction(const std::filesystem::path& target, const std::filesystem::path& link);
-#endif
+
+// A FIFO or a listening-less Unix socket at `path`: false where the system has none in its
+// folders (Windows); a failure to make one throws.
+bool makeFifo(const std::filesystem::path& path, unsigned mode);
+bool makeSocket(const std::filesystem::path& path);
+// Whether the folders hold FIFOs, sockets and devices (/dev/zero, /dev/full): POSIX's.
+bool hasSpecialFiles();
+
+// Whether files and folders carry POSIX modes; Windows gives them access lists instead.
+bool filesHaveModes();
+// The mode bits (07777) of the entry itself, a link not followed; throws where it cannot be
+// read, and on a system without modes.
+unsigned fileMode(const std::filesystem::path& path);
+// Sets the mode bits, or does nothing where files have no modes. Throws when refused.
+void setFileMode(const std::filesystem::path& path, unsigned mode);
+
+// The process's file mode mask for as long as this lives (nothing where files have no modes).
+class Umask {
+public:
+    explicit Umask(unsigned mask);
+    ~Umask();
+    Umask(const Umask&) = delete;
+    Umask& operator=(const Umask&) = delete;
+
+private:
+    unsigned m_saved;
+};
+
+// For what the program itself does differently on Windows (its default folders, the texts the
+// system gives it); the code that differs stays in these files.
+bool onWindows();
+
+// An absolute path of this system for a POSIX one ("/mnt/lab"): Windows puts a drive before it.
+std::string absolutePath(const std::string& posix);
+
+// Line ends as the console of this system prints them.
+const char* consoleLineEnd();
+
+// Ends this process at once, as the task manager or a power cut does: no destructor runs, no
+// file is closed by the program. diedAtOnce tells such an end from a normal or crashed one by
+// what QProcess (or a shell) reports: `crashed` is whether it ended by a signal.
+[[noreturn]] void dieAtOnce();
+bool diedAtOnce(bool crashed, int exitCode);
 
 // Whether this process may write a file whatever its permissions say (root on POSIX; on
 // Windows, wine run by root).

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <vector>
+
+namespace trigtest::test {
+
+struct SystemReasonCase {
+    const char* name;
+    int error;
+    const char* text;
+};
+
+// System error numbers with the Russian reason the store gives for each. The numbers are the
+// system's own (errno on POSIX, GetLastError() on Windows), and so is the list.
+std::vector<SystemReasonCase> systemReasonCases();
+
+}  // namespace trigtest::test

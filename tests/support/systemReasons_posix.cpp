@@ -1,0 +1,19 @@
+#include <cerrno>
+
+#include "support/systemReasons.h"
+
+namespace trigtest::test {
+
+std::vector<SystemReasonCase> systemReasonCases() {
+    return {SystemReasonCase{"FileTooLarge", EFBIG, "файл слишком большой"},
+            SystemReasonCase{"LinkLoop", ELOOP, "в пути слишком много символьных ссылок"},
+            SystemReasonCase{"NameTooLong", ENAMETOOLONG, "слишком длинное имя файла или путь"},
+            SystemReasonCase{"TextBusy", ETXTBSY, "файл занят другой программой"},
+            SystemReasonCase{"TryAgain", EAGAIN, "ресурс временно недоступен"},
+            SystemReasonCase{"NoLocks", ENOLCK, "папка не поддерживает блокировку файлов"},
+            SystemReasonCase{"StaleHandle", ESTALE, "сетевая папка больше не доступна, подключите её заново"},
+            SystemReasonCase{"DiskFull", ENOSPC, "на диске нет места"},
+            SystemReasonCase{"Unknown", 4095, "системная ошибка 4095"}};
+}
+
+}  // namespace trigtest::test
