@@ -22,8 +22,8 @@ bool makeFileLink(const std::filesystem::path& target, const std::filesystem::pa
 // are Windows' own, and wine has no reparse points).
 bool makeJunction(const std::filesystem::path& target, const std::filesystem::path& link);
 
-// A FIFO or a listening-less Unix socket at `path`: false where the system has none in its
-// folders (Windows); a failure to make one throws.
+// A FIFO, or a Unix socket bound to `path` and closed again, as a student could leave in a
+// shared folder: false where the system has neither (Windows); a failure to make one throws.
 bool makeFifo(const std::filesystem::path& path, unsigned mode);
 bool makeSocket(const std::filesystem::path& path);
 // Whether the folders hold FIFOs, sockets and devices (/dev/zero, /dev/full): POSIX's.
@@ -59,9 +59,9 @@ std::string absolutePath(const std::string& posix);
 // Line ends as the console of this system prints them.
 const char* consoleLineEnd();
 
-// Ends this process at once, as the task manager or a power cut does: no destructor runs, no
-// file is closed by the program. diedAtOnce tells such an end from a normal or crashed one by
-// what QProcess (or a shell) reports: `crashed` is whether it ended by a signal.
+// Ends this process at once, as the task manager or a power cut does: no destructor runs and
+// the program lets go of nothing. diedAtOnce tells, from what QProcess reports of a child
+// (`crashed`: whether it ended by a signal), whether that is how the child ended.
 [[noreturn]] void dieAtOnce();
 bool diedAtOnce(bool crashed, int exitCode);
 
