@@ -58,9 +58,10 @@ float timeOfDayUniform() {
 }
 
 DrawnVariant drawVariant(const UniformSource& uniform) {
-    const float scaled = uniform() * 5.0f;
+    constexpr auto variants = static_cast<float>(variantCount);
+    const float scaled = uniform() * variants;
     int number = 1;
-    if (scaled >= 5.0f) {
+    if (scaled >= variants) {
         number = variantCount;
     } else if (scaled >= 0.0f) {
         number = static_cast<int>(scaled) + 1;

@@ -56,7 +56,9 @@ QString textBeside(QWidget* widget) {
     return nearest ? nearest->text() : QString();
 }
 
-float uniformFor(int variantNumber) { return (static_cast<float>(variantNumber) - 0.5f) / 5.0f; }
+float uniformFor(int variantNumber) {
+    return (static_cast<float>(variantNumber) - 0.5f) / static_cast<float>(variantCount);
+}
 
 }  // namespace
 

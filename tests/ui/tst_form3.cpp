@@ -41,7 +41,9 @@ std::string resultText(int score, const std::string& grade, const std::string& e
 }
 
 // A uniform value that draws the given variant.
-float uniformFor(int variantNumber) { return (static_cast<float>(variantNumber) - 0.5f) / 5.0f; }
+float uniformFor(int variantNumber) {
+    return (static_cast<float>(variantNumber) - 0.5f) / static_cast<float>(variantCount);
+}
 
 // The key's box of every question of the variant.
 QList<int> keyBoxes(int variantNumber) {
