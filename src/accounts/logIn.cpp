@@ -133,7 +133,6 @@ LogoutOutcome logOut(RecordStore& store) {
     } catch (const std::exception& error) {
         outcome.notice = storeFailureNotice(error);
     }
-    outcome.endProgram = true;
     return outcome;
 }
 

@@ -49,10 +49,9 @@ LoginOutcome logIn(RecordStore& store, std::string_view login, std::string_view 
 
 struct LogoutOutcome {
     std::optional<Notice> notice;  // shown before the program ends
-    bool endProgram = true;
 };
 
-// Forgets the current user; the program ends afterwards, after the notice of a failure.
+// Forgets the current user. The program ends afterwards in every case, after the notice of a failure.
 LogoutOutcome logOut(RecordStore& store);
 
 }  // namespace trigtest

@@ -78,7 +78,7 @@ void Form4::exitPressed() {
     m_storeStep->startStoreStep([store = m_context.store] { return logOut(*store); },
                                 [this](const LogoutOutcome& outcome) {
                                     if (outcome.notice) m_context.presenter->present(*outcome.notice, this);
-                                    if (outcome.endProgram) m_context.endProgram();
+                                    m_context.endProgram();
                                 });
 }
 

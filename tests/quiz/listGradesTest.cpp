@@ -136,9 +136,11 @@ TEST_F(ListGradesTest, ListsResultsPastTheTenthOfAllStudents) {
     EXPECT_EQ(listGrades(m_temp.store()).lines, expected);
 }
 
-TEST_F(ListGradesTest, ReadsOnlyWhatTheCounterNames) {
+// The log decides, not the counter (see HistoryCounterTest): a login line without its grade is
+// the tail of a finish cut short, and lists nothing.
+TEST_F(ListGradesTest, LeavesOutALoginLineWithoutItsGrade) {
     m_temp.record({{"ann", "4"}});
-    m_temp.write(files::results, "ann\r\n4\r\nann\r\n");  // a finish that failed before it was counted
+    m_temp.write(files::results, "ann\r\n4\r\nann\r\n");  // a finish cut short after its login line
     m_temp.logIn("ann");
     const HistoryOutcome outcome = listGrades(m_temp.store());
     EXPECT_EQ(outcome.lines, (StatusLines{heading, "4"}));

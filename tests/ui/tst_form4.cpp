@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "common/numberText.h"
+#include "store/StoreError.h"
 
 #include "testSupport.h"
 #include "ui/Form3.h"
@@ -38,6 +39,7 @@ private slots:
     void eachTestWindowIsANewAttempt();
     void menuOwnsTestWindow();
     void exitForgetsCurrentUserAndEnds();
+    void exitThatCannotForgetStillEnds();
 
 private:
     template <typename T>
@@ -199,6 +201,21 @@ void TestForm4::exitForgetsCurrentUserAndEnds() {
     QVERIFY(m_env->temporary.exists("itog.erm"));
     QCOMPARE(m_env->endCalls, 1);
     QVERIFY(m_env->presenter.presented().empty());
+}
+
+void TestForm4::exitThatCannotForgetStillEnds() {
+    storeResults();
+    m_env->store().setFaultHook([](RecordStore::Operation op, std::string_view file) {
+        if (op == RecordStore::Operation::DeleteFile)
+            throw StoreError(StoreError::Kind::Delete, std::string(file), "");
+    });
+    press("Command3");
+    m_env->store().setFaultHook({});
+    QVERIFY(m_env->temporary.exists("fam.erm"));
+    QCOMPARE(m_env->presenter.presented().size(), 1u);
+    QVERIFY(m_env->presenter.presented().front().notice.text.find("fam.erm") != std::string::npos);
+    // Ended once, after the notice had been shown.
+    QCOMPARE(m_env->noticesAtEnd, std::vector<std::size_t>{1});
 }
 
 QTEST_MAIN(TestForm4)
