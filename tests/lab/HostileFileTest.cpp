@@ -102,7 +102,7 @@ struct Operation {
     std::function<std::optional<std::string>(RecordStore&, const fs::path& out)> run;
 };
 
-const std::set<std::string> accountFiles{files::logins, files::passwords, files::surnames, files::firstNames};
+const std::set<std::string> accountFiles(files::accountFiles.begin(), files::accountFiles.end());
 
 std::set<std::string> withResults(std::set<std::string> files) {
     files.insert(files::results);
