@@ -93,6 +93,7 @@ LoginOutcome completeLogin(RecordStore& store, std::string_view login, const Log
         store.replaceFile(files::currentUser, {std::string(login)});
         outcome.lines.emplace_back(kLoggedIn);
         outcome.openMenu = true;
+        outcome.student = std::string(login);
     } catch (const std::exception& error) {
         outcome.notice = storeFailureNotice(error);
         outcome.openMenu = false;

@@ -15,6 +15,9 @@ namespace trigtest {
 struct LoginOutcome {
     StatusLines lines;  // replace the lines of the previous attempt
     bool openMenu = false;
+    // Set with openMenu: the login as typed. The windows keep it from here on and grade and
+    // list under it; fam.erm only tells other copies and later checks who logged in.
+    std::string student;
     std::optional<Notice> notice;  // a store failure
 };
 

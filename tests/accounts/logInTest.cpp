@@ -42,6 +42,8 @@ TEST_P(LoginAttempt, PrintsItsOutcomeAndRecordsOnlyASuccess) {
     EXPECT_EQ(outcome.lines, c.lines);
     EXPECT_FALSE(outcome.notice.has_value());
     EXPECT_EQ(outcome.openMenu, !c.currentUserBytes.empty());
+    // The login the windows keep from here on: the one typed, and only for a success.
+    EXPECT_EQ(outcome.student, outcome.openMenu ? c.login : std::string());
     EXPECT_EQ(hasFile(files::currentUser), !c.currentUserBytes.empty());
     EXPECT_EQ(bytesOf(files::currentUser), c.currentUserBytes);
 }

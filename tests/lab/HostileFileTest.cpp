@@ -151,7 +151,7 @@ const Operation operations[] = {
      {},
      true,
      [](RecordStore& s, const fs::path&) -> std::optional<std::string> {
-         const HistoryOutcome outcome = listGrades(s);
+         const HistoryOutcome outcome = listGrades(s, "ivanov");
          if (outcome.lines.size() > 1) return std::nullopt;
          return outcome.notice.text;
      }},
