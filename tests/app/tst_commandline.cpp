@@ -168,12 +168,26 @@ void TestCommandLine::exports_data() {
         << QStringList{"--store", "%S", "--export-summary", "%O/file.txt/s.csv"} << noEnv << "" << 1 << ""
         << QString("Не удалось записать файл «%O/file.txt/s.csv»: %1.\n").arg(throughAFile) << ""
         << QByteArray();
-#ifndef _WIN32  // a device that is always full exists on Linux only
-    QTest::newRow("unwritable target")
-        << QStringList{"--store", "%S", "--export-results", "/dev/full"} << noEnv << "" << 1 << ""
-        << "Не удалось записать файл «/dev/full»: на диске нет места.\n"
-        << "" << QByteArray();
+    // A table is saved only as a regular file: a device would take it and keep nothing, and a
+    // descriptor of the program names whatever it has open then, the store's lock file say.
+#ifdef _WIN32
+    const QStringList notFiles{"COM1", "%O/aux.txt", "%O/nul.csv", "NUL"};
+    const char* const notAFile = "это устройство, а не файл";
+#else
+    const QStringList notFiles{"/dev/full", "/dev/null"};
+    const char* const notAFile = "это не обычный файл";
+    for (const QString& descriptor : QStringList{"/proc/self/fd/4", "/dev/fd/3", "/dev/stdout"}) {
+        QTest::newRow(qPrintable("descriptor " + descriptor))
+            << QStringList{"--store", "%S", "--export-results", descriptor} << noEnv << "" << 1 << ""
+            << QString("Не удалось записать файл «%1»: это файл, открытый самой программой.\n").arg(descriptor)
+            << "" << QByteArray();
+    }
 #endif
+    for (const QString& device : notFiles) {
+        QTest::newRow(qPrintable("device " + device))
+            << QStringList{"--store", "%S", "--export-results", device} << noEnv << "" << 1 << ""
+            << QString("Не удалось записать файл «%1»: %2.\n").arg(device, notAFile) << "" << QByteArray();
+    }
     QTest::newRow("missing store folder")
         << QStringList{"--store", "%O/nostore", "--export-results", "%O/r.csv"} << noEnv << "" << 1 << ""
         << "Не удалось открыть папку с файлами программы «%O/nostore» (задана параметром --store): папка не "

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 #include <filesystem>
@@ -235,6 +237,122 @@ TEST_P(ExportStoreTargetTest, IsRefusedAndTheStoreStaysByteForByte) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, ExportStoreTargetTest, ::testing::ValuesIn(storeTargets), test::caseName);
+
+// A student swaps the target's folder, or the target itself, for a link into the store while
+// the export runs: after the target was judged by its path, or once its folder is held open.
+struct SwapCase {
+    const char* name;
+    bool swapFolder;  // else the target file
+    const char* file;
+    SaveStep step;
+};
+
+class ExportSwapTest : public ExportReportTest, public ::testing::WithParamInterface<SwapCase> {};
+
+TEST_P(ExportSwapTest, NeverWritesIntoTheStore) {
+    const SwapCase& swap = GetParam();
+    test::TempDir seat;
+    m_store.setSeatDirectory(seat.path());
+    test::writeSmallClass(m_store);
+    test::writeBytes(seat.path() / "fam.erm", "ivanov\r\n");
+    { const StoreLock lock = m_store.lockShared(); }
+    const fs::path folder = m_out.path() / "sub";
+    fs::create_directory(folder);
+    test::writeBytes(folder / "itog.erm", "old table");
+    if (linkTo(m_out.path() / "probe", m_storeDir).empty())
+        GTEST_SKIP() << "this system makes no symbolic links";
+    const auto storeBefore = folderSnapshot(m_storeDir);
+    const auto seatBefore = folderSnapshot(seat.path());
+    const fs::path target = folder / swap.file;
+
+    bool swapped = false;
+    const auto hook = [&](SaveStep step) {
+        if (step != swap.step) return;
+        swapped = true;
+        if (swap.swapFolder) {
+            fs::rename(folder, m_out.path() / "moved");
+            fs::create_directory_symlink(m_storeDir, folder);
+        } else {
+            fs::remove(target);
+            fs::create_symlink(m_storeDir / "itog.erm", target);
+        }
+    };
+    const ExportOutcome outcome = exportReport(m_store, Report::Results, utf8Of(target), hook);
+
+    EXPECT_TRUE(swapped);
+    EXPECT_EQ(folderSnapshot(m_storeDir), storeBefore);
+    EXPECT_EQ(folderSnapshot(seat.path()), seatBefore);
+    if (swap.step == SaveStep::Checked) {
+        // The swap is seen where the table is written.
+        EXPECT_FALSE(outcome.ok);
+        EXPECT_EQ(outcome.error,
+                  "Не удалось записать файл «" + utf8Of(target) +
+                      "»: таблицу нельзя сохранить в папку с файлами программы, выберите другую папку.");
+        return;
+    }
+    // The folder held open is the one written into, wherever it has gone; the link swapped in
+    // for the file is replaced, not followed.
+    ASSERT_TRUE(outcome.ok) << outcome.error;
+    const fs::path written = swap.swapFolder ? m_out.path() / "moved" / swap.file : target;
+    EXPECT_FALSE(fs::is_symlink(written));
+    EXPECT_EQ(fileBytes(written), test::smallClassResultsCsv);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Swaps, ExportSwapTest,
+    ::testing::Values(SwapCase{"FolderAfterTheCheck", true, "itog.erm", SaveStep::Checked},
+                      SwapCase{"FolderAfterTheCheckNewName", true, "results.csv", SaveStep::Checked},
+                      SwapCase{"FolderWhileHeld", true, "itog.erm", SaveStep::Writing},
+                      SwapCase{"FolderWhileHeldNewName", true, "results.csv", SaveStep::Writing},
+                      SwapCase{"FileAfterTheCheck", false, "itog.erm", SaveStep::Checked},
+                      SwapCase{"FileAfterTheCheckNewName", false, "results.csv", SaveStep::Checked},
+                      SwapCase{"FileWhileHeld", false, "itog.erm", SaveStep::Writing},
+                      SwapCase{"FileWhileHeldNewName", false, "results.csv", SaveStep::Writing}),
+    test::caseName);
+
+#ifndef _WIN32
+// The number of the descriptor this process has open on the file, or -1.
+int descriptorOf(const fs::path& file) {
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        if (fs::equivalent(fs::read_symlink(entry.path(), ec), file, ec) && !ec)
+            return std::stoi(entry.path().filename().string());
+    }
+    return -1;
+}
+#endif
+
+// /proc/self/fd/N names whatever the program has open under N when the table is written: the
+// store's lock file is opened by the export itself, after any check of the path alone.
+TEST_F(ExportReportTest, ADescriptorOfTheProgramIsRefused) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows names no descriptor by a path";
+#else
+    test::writeSmallClass(m_store);
+    { const StoreLock lock = m_store.lockShared(); }
+    const int lockFile = descriptorOf(m_storeDir / RecordStore::lockFileName);
+    ASSERT_GE(lockFile, 0);
+    test::writeBytes(target("mine.csv"), "mine");
+    const int ownFile = ::open(target("mine.csv").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(ownFile, 0);
+    ASSERT_EQ(::symlink(("/proc/self/fd/" + std::to_string(lockFile)).c_str(), target("lock.csv").c_str()),
+              0);
+    ASSERT_EQ(::symlink(("/dev/fd/" + std::to_string(ownFile)).c_str(), target("own.csv").c_str()), 0);
+    const auto before = folderSnapshot(m_storeDir);
+
+    for (const std::string& path :
+         {"/proc/self/fd/" + std::to_string(lockFile), "/dev/fd/" + std::to_string(lockFile),
+          "/proc/" + std::to_string(::getpid()) + "/fd/" + std::to_string(lockFile),
+          utf8Of(target("lock.csv")), utf8Of(target("own.csv"))}) {
+        const ExportOutcome outcome = exportReport(m_store, Report::Results, path);
+        EXPECT_FALSE(outcome.ok) << path;
+        EXPECT_EQ(outcome.error.find("Не удалось записать файл «" + path + "»: "), 0u) << outcome.error;
+    }
+    ::close(ownFile);
+    EXPECT_EQ(folderSnapshot(m_storeDir), before);
+    EXPECT_EQ(fileBytes(target("mine.csv")), "mine");
+#endif
+}
 
 TEST_F(ExportReportTest, AFifoNobodyReadsFailsAtOnce) {
 #ifdef _WIN32
