@@ -238,11 +238,17 @@ TEST_P(ExportStoreTargetTest, IsRefusedAndTheStoreStaysByteForByte) {
 
 INSTANTIATE_TEST_SUITE_P(Targets, ExportStoreTargetTest, ::testing::ValuesIn(storeTargets), test::caseName);
 
-// A student swaps the target's folder, or the target itself, for a link into the store while
-// the export runs: after the target was judged by its path, or once its folder is held open.
+// A student swaps the target's folder, or the target itself, while the export runs: after the
+// target was judged by its path, or once its folder is held open.
+enum class Swap {
+    FolderForLink,    // the folder for a link to the store
+    FileForLink,      // the target for a link to a store file
+    FolderForFolder,  // the folder for another one, which needs no link
+};
+
 struct SwapCase {
     const char* name;
-    bool swapFolder;  // else the target file
+    Swap swap;
     const char* file;
     SaveStep step;
 };
@@ -257,9 +263,10 @@ TEST_P(ExportSwapTest, NeverWritesIntoTheStore) {
     test::writeBytes(seat.path() / "fam.erm", "ivanov\r\n");
     { const StoreLock lock = m_store.lockShared(); }
     const fs::path folder = m_out.path() / "sub";
+    const fs::path moved = m_out.path() / "moved";
     fs::create_directory(folder);
     test::writeBytes(folder / "itog.erm", "old table");
-    if (linkTo(m_out.path() / "probe", m_storeDir).empty())
+    if (swap.swap != Swap::FolderForFolder && linkTo(m_out.path() / "probe", m_storeDir).empty())
         GTEST_SKIP() << "this system makes no symbolic links";
     const auto storeBefore = folderSnapshot(m_storeDir);
     const auto seatBefore = folderSnapshot(seat.path());
@@ -269,12 +276,19 @@ TEST_P(ExportSwapTest, NeverWritesIntoTheStore) {
     const auto hook = [&](SaveStep step) {
         if (step != swap.step) return;
         swapped = true;
-        if (swap.swapFolder) {
-            fs::rename(folder, m_out.path() / "moved");
-            fs::create_directory_symlink(m_storeDir, folder);
-        } else {
-            fs::remove(target);
-            fs::create_symlink(m_storeDir / "itog.erm", target);
+        switch (swap.swap) {
+            case Swap::FolderForLink:
+                fs::rename(folder, moved);
+                fs::create_directory_symlink(m_storeDir, folder);
+                break;
+            case Swap::FileForLink:
+                fs::remove(target);
+                fs::create_symlink(m_storeDir / "itog.erm", target);
+                break;
+            case Swap::FolderForFolder:
+                fs::rename(folder, moved);
+                fs::create_directory(folder);
+                break;
         }
     };
     const ExportOutcome outcome = exportReport(m_store, Report::Results, utf8Of(target), hook);
@@ -282,7 +296,7 @@ TEST_P(ExportSwapTest, NeverWritesIntoTheStore) {
     EXPECT_TRUE(swapped);
     EXPECT_EQ(folderSnapshot(m_storeDir), storeBefore);
     EXPECT_EQ(folderSnapshot(seat.path()), seatBefore);
-    if (swap.step == SaveStep::Checked) {
+    if (swap.step == SaveStep::Checked && swap.swap != Swap::FolderForFolder) {
         // The swap is seen where the table is written.
         EXPECT_FALSE(outcome.ok);
         EXPECT_EQ(outcome.error,
@@ -290,24 +304,32 @@ TEST_P(ExportSwapTest, NeverWritesIntoTheStore) {
                       "»: таблицу нельзя сохранить в папку с файлами программы, выберите другую папку.");
         return;
     }
-    // The folder held open is the one written into, wherever it has gone; the link swapped in
-    // for the file is replaced, not followed.
+    // The folder held open is the one written into, wherever it has gone; a link swapped in for
+    // the file is replaced, not followed.
     ASSERT_TRUE(outcome.ok) << outcome.error;
-    const fs::path written = swap.swapFolder ? m_out.path() / "moved" / swap.file : target;
+    const bool heldFolderMoved = swap.step == SaveStep::Writing && swap.swap != Swap::FileForLink;
+    const fs::path written = heldFolderMoved ? moved / swap.file : target;
     EXPECT_FALSE(fs::is_symlink(written));
     EXPECT_EQ(fileBytes(written), test::smallClassResultsCsv);
+    // Nothing went into the folder swapped in.
+    if (heldFolderMoved && swap.swap == Swap::FolderForFolder) {
+        EXPECT_TRUE(fs::is_empty(folder));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Swaps, ExportSwapTest,
-    ::testing::Values(SwapCase{"FolderAfterTheCheck", true, "itog.erm", SaveStep::Checked},
-                      SwapCase{"FolderAfterTheCheckNewName", true, "results.csv", SaveStep::Checked},
-                      SwapCase{"FolderWhileHeld", true, "itog.erm", SaveStep::Writing},
-                      SwapCase{"FolderWhileHeldNewName", true, "results.csv", SaveStep::Writing},
-                      SwapCase{"FileAfterTheCheck", false, "itog.erm", SaveStep::Checked},
-                      SwapCase{"FileAfterTheCheckNewName", false, "results.csv", SaveStep::Checked},
-                      SwapCase{"FileWhileHeld", false, "itog.erm", SaveStep::Writing},
-                      SwapCase{"FileWhileHeldNewName", false, "results.csv", SaveStep::Writing}),
+    ::testing::Values(
+        SwapCase{"FolderForLinkAfterTheCheck", Swap::FolderForLink, "itog.erm", SaveStep::Checked},
+        SwapCase{"FolderForLinkAfterTheCheckNewName", Swap::FolderForLink, "results.csv", SaveStep::Checked},
+        SwapCase{"FolderForLinkWhileHeld", Swap::FolderForLink, "itog.erm", SaveStep::Writing},
+        SwapCase{"FolderForLinkWhileHeldNewName", Swap::FolderForLink, "results.csv", SaveStep::Writing},
+        SwapCase{"FileForLinkAfterTheCheck", Swap::FileForLink, "itog.erm", SaveStep::Checked},
+        SwapCase{"FileForLinkAfterTheCheckNewName", Swap::FileForLink, "results.csv", SaveStep::Checked},
+        SwapCase{"FileForLinkWhileHeld", Swap::FileForLink, "itog.erm", SaveStep::Writing},
+        SwapCase{"FileForLinkWhileHeldNewName", Swap::FileForLink, "results.csv", SaveStep::Writing},
+        SwapCase{"FolderForFolderAfterTheCheck", Swap::FolderForFolder, "itog.erm", SaveStep::Checked},
+        SwapCase{"FolderForFolderWhileHeld", Swap::FolderForFolder, "itog.erm", SaveStep::Writing}),
     test::caseName);
 
 #ifndef _WIN32

@@ -547,6 +547,8 @@ FsError makePrivateFolder(const std::filesystem::path& path) {
 }
 
 FsError folderStatus(const std::filesystem::path& path, bool& isFolder) {
+    // NUL or COM1 given as a folder: the system would answer with a bare "bad device type".
+    if (RtlIsDosDeviceName_U(path.c_str()) != 0) return {FsCode::NotRegular, "это устройство, а не папка"};
     const DWORD attributes = GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return lastFailure();
     isFolder = attributes & FILE_ATTRIBUTE_DIRECTORY;
