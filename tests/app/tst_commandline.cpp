@@ -158,12 +158,8 @@ void TestCommandLine::exports_data() {
         << QStringList{"--store", "%S", "--export-results", "%O/missing/r.csv"} << noEnv << "" << 1 << ""
         << "Не удалось записать файл «%O/missing/r.csv»: нет такого файла или папки.\n"
         << "" << QByteArray();
-#ifdef _WIN32
-    // Windows tells a path through a file from a missing folder no more than this.
-    const char* const throughAFile = "нет такого файла или папки";
-#else
+    // The folder is opened before anything is written, and is found to be a file.
     const char* const throughAFile = "путь к файлу проходит через файл, а не папку";
-#endif
     QTest::newRow("target under a file")
         << QStringList{"--store", "%S", "--export-summary", "%O/file.txt/s.csv"} << noEnv << "" << 1 << ""
         << QString("Не удалось записать файл «%O/file.txt/s.csv»: %1.\n").arg(throughAFile) << ""
@@ -179,7 +175,8 @@ void TestCommandLine::exports_data() {
     for (const QString& descriptor : QStringList{"/proc/self/fd/4", "/dev/fd/3", "/dev/stdout"}) {
         QTest::newRow(qPrintable("descriptor " + descriptor))
             << QStringList{"--store", "%S", "--export-results", descriptor} << noEnv << "" << 1 << ""
-            << QString("Не удалось записать файл «%1»: это файл, открытый самой программой.\n").arg(descriptor)
+            << QString("Не удалось записать файл «%1»: это файл, открытый самой программой.\n")
+                   .arg(descriptor)
             << "" << QByteArray();
     }
 #endif
@@ -188,6 +185,19 @@ void TestCommandLine::exports_data() {
             << QStringList{"--store", "%S", "--export-results", device} << noEnv << "" << 1 << ""
             << QString("Не удалось записать файл «%1»: %2.\n").arg(device, notAFile) << "" << QByteArray();
     }
+#ifdef _WIN32
+    // A device named as the store folder is told as such, never as a bare system error number.
+    for (const QString& device : QStringList{"NUL", "COM1"}) {
+        QTest::newRow(qPrintable("store on device " + device))
+            << QStringList{"--store", device, "--export-results", "%O/r.csv"} << noEnv << "" << 1 << ""
+            << QString(
+                   "Не удалось открыть папку с файлами программы «\\\\.\\%1» (задана параметром --store): "
+                   "это "
+                   "устройство, а не папка.\n")
+                   .arg(device)
+            << "" << QByteArray();
+    }
+#endif
     QTest::newRow("missing store folder")
         << QStringList{"--store", "%O/nostore", "--export-results", "%O/r.csv"} << noEnv << "" << 1 << ""
         << "Не удалось открыть папку с файлами программы «%O/nostore» (задана параметром --store): папка не "

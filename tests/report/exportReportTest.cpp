@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -255,6 +257,27 @@ struct SwapCase {
 
 class ExportSwapTest : public ExportReportTest, public ::testing::WithParamInterface<SwapCase> {};
 
+// A link to the folder: a junction on Windows, which any user may make there.
+bool linkFolder(const fs::path& to, const fs::path& link) {
+#ifdef _WIN32
+    return test::makeJunction(to, link);
+#else
+    std::error_code ec;
+    fs::create_directory_symlink(to, link, ec);
+    return !ec;
+#endif
+}
+
+// Wine renames nothing relative to a folder handle once that folder has moved (it answers
+// STATUS_OBJECT_TYPE_MISMATCH); Windows renames into the folder held, wherever it is now.
+bool renamesInAMovedFolder() {
+#ifdef _WIN32
+    return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") == nullptr;
+#else
+    return true;
+#endif
+}
+
 TEST_P(ExportSwapTest, NeverWritesIntoTheStore) {
     const SwapCase& swap = GetParam();
     test::TempDir seat;
@@ -266,7 +289,10 @@ TEST_P(ExportSwapTest, NeverWritesIntoTheStore) {
     const fs::path moved = m_out.path() / "moved";
     fs::create_directory(folder);
     test::writeBytes(folder / "itog.erm", "old table");
-    if (swap.swap != Swap::FolderForFolder && linkTo(m_out.path() / "probe", m_storeDir).empty())
+    if (swap.swap == Swap::FolderForLink && !linkFolder(m_storeDir, m_out.path() / "probe"))
+        GTEST_SKIP() << "this system makes no links to folders";
+    if (swap.swap == Swap::FileForLink &&
+        !test::makeFileLink(m_storeDir / "itog.erm", m_out.path() / "probe"))
         GTEST_SKIP() << "this system makes no symbolic links";
     const auto storeBefore = folderSnapshot(m_storeDir);
     const auto seatBefore = folderSnapshot(seat.path());
@@ -279,11 +305,11 @@ TEST_P(ExportSwapTest, NeverWritesIntoTheStore) {
         switch (swap.swap) {
             case Swap::FolderForLink:
                 fs::rename(folder, moved);
-                fs::create_directory_symlink(m_storeDir, folder);
+                ASSERT_TRUE(linkFolder(m_storeDir, folder));
                 break;
             case Swap::FileForLink:
                 fs::remove(target);
-                fs::create_symlink(m_storeDir / "itog.erm", target);
+                ASSERT_TRUE(test::makeFileLink(m_storeDir / "itog.erm", target));
                 break;
             case Swap::FolderForFolder:
                 fs::rename(folder, moved);
@@ -304,10 +330,21 @@ TEST_P(ExportSwapTest, NeverWritesIntoTheStore) {
                       "»: таблицу нельзя сохранить в папку с файлами программы, выберите другую папку.");
         return;
     }
+    const bool heldFolderMoved = swap.step == SaveStep::Writing && swap.swap != Swap::FileForLink;
+    if (heldFolderMoved && !renamesInAMovedFolder()) {
+        // Then the export fails; wine cannot delete the temporary by its handle either (it
+        // goes at the next export).
+        EXPECT_FALSE(outcome.ok);
+        EXPECT_EQ(fileBytes(moved / "itog.erm"), "old table");
+        for (const auto& entry : folderSnapshot(moved))
+            EXPECT_TRUE(entry.first == "itog.erm" || entry.first.starts_with(".itog.erm.trigtest-tmp-"))
+                << entry.first;
+        EXPECT_TRUE(fs::is_empty(folder));
+        return;
+    }
     // The folder held open is the one written into, wherever it has gone; a link swapped in for
     // the file is replaced, not followed.
     ASSERT_TRUE(outcome.ok) << outcome.error;
-    const bool heldFolderMoved = swap.step == SaveStep::Writing && swap.swap != Swap::FileForLink;
     const fs::path written = heldFolderMoved ? moved / swap.file : target;
     EXPECT_FALSE(fs::is_symlink(written));
     EXPECT_EQ(fileBytes(written), test::smallClassResultsCsv);

@@ -41,6 +41,14 @@ FsCode codeOf(DWORD error) {
     }
 }
 
+// COM1, aux.txt, nul.csv name a device wherever they stand, and \\.\ starts the devices' own
+// names (an absolute NUL becomes \\.\NUL).
+bool namesDevice(const std::filesystem::path& path) {
+    const std::wstring& text = path.native();
+    return RtlIsDosDeviceName_U(text.c_str()) != 0 || text.starts_with(L"\\\\.\\") ||
+           text.starts_with(L"//./");
+}
+
 FsError failure(DWORD error) { return {codeOf(error), reasonOf(static_cast<int>(error))}; }
 FsError lastFailure() { return failure(GetLastError()); }
 
@@ -455,7 +463,7 @@ FsError saveDocument(const std::filesystem::path& target, std::string_view bytes
                      const ProtectedPlaces& places, const std::function<void()>& beforeWrite) {
     namespace fs = std::filesystem;
     // COM1, aux.txt, nul.csv: the system hands such a name to a device wherever it stands.
-    if (RtlIsDosDeviceName_U(target.c_str()) != 0) return {FsCode::NotRegular, deviceReason};
+    if (namesDevice(target)) return {FsCode::NotRegular, deviceReason};
     std::error_code ec;
     fs::path real = fs::absolute(target, ec);
     if (ec) return failure(static_cast<DWORD>(ec.value()));
@@ -481,8 +489,8 @@ FsError saveDocument(const std::filesystem::path& target, std::string_view bytes
         return {FsCode::Protected, "это папка с файлами программы"};
 
     DWORD cause = 0;
-    const Handle existing(openInFolder(folder.get(), name, FILE_READ_ATTRIBUTES, shareAll, FILE_OPEN,
-                                       FILE_OPEN_REPARSE_POINT, cause));
+    Handle existing(openInFolder(folder.get(), name, FILE_READ_ATTRIBUTES, shareAll, FILE_OPEN,
+                                 FILE_OPEN_REPARSE_POINT, cause));
     if (existing.valid()) {
         BY_HANDLE_FILE_INFORMATION info{};
         if (GetFileType(existing.get()) != FILE_TYPE_DISK) return {FsCode::NotRegular, deviceReason};
@@ -491,6 +499,8 @@ FsError saveDocument(const std::filesystem::path& target, std::string_view bytes
         if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
             return {FsCode::NotRegular, "на этом месте находится папка"};
         if (isIn(places.files, identityOf(info))) return {FsCode::Protected, "это файл программы"};
+        // An open file is not replaced.
+        existing.reset();
     } else if (cause != ERROR_FILE_NOT_FOUND) {
         return failure(cause);
     }
@@ -514,7 +524,8 @@ FsError saveDocument(const std::filesystem::path& target, std::string_view bytes
     };
     if (FsError written = writeAll(temp.get(), bytes)) return fail(written);
 
-    // Renamed by its handle to a name in the folder held open.
+    // Renamed by its handle to a name in the folder held open. The system's own call: wine's
+    // SetFileInformationByHandle turns the name into a path from the current folder first.
     std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + name.size() * sizeof(wchar_t));
     auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
     rename->ReplaceIfExists = TRUE;
@@ -523,9 +534,11 @@ FsError saveDocument(const std::filesystem::path& target, std::string_view bytes
     std::memcpy(rename->FileName, name.data(), rename->FileNameLength);
     // A virus scanner or the search indexer may hold the old file open for a moment.
     for (int attempt = 0;; ++attempt) {
-        if (SetFileInformationByHandle(temp.get(), FileRenameInfo, rename, static_cast<DWORD>(buffer.size())))
-            return {};
-        const DWORD failedRename = GetLastError();
+        IO_STATUS_BLOCK io{};
+        const NTSTATUS status = NtSetInformationFile(
+            temp.get(), &io, rename, static_cast<ULONG>(buffer.size()), FileRenameInformation);
+        if (NT_SUCCESS(status)) return {};
+        const DWORD failedRename = RtlNtStatusToDosError(status);
         if (attempt == 4 || (failedRename != ERROR_SHARING_VIOLATION && failedRename != ERROR_ACCESS_DENIED))
             return fail(failure(failedRename));
         Sleep(20);
@@ -547,8 +560,8 @@ FsError makePrivateFolder(const std::filesystem::path& path) {
 }
 
 FsError folderStatus(const std::filesystem::path& path, bool& isFolder) {
-    // NUL or COM1 given as a folder: the system would answer with a bare "bad device type".
-    if (RtlIsDosDeviceName_U(path.c_str()) != 0) return {FsCode::NotRegular, "это устройство, а не папка"};
+    // NUL or COM1 given as a folder: the system would answer "bad device type" or "bad parameter".
+    if (namesDevice(path)) return {FsCode::NotRegular, "это устройство, а не папка"};
     const DWORD attributes = GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return lastFailure();
     isFolder = attributes & FILE_ATTRIBUTE_DIRECTORY;
