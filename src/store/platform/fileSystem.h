@@ -26,7 +26,7 @@ enum class FsCode {
     NotRegular,  // a FIFO, device, socket or folder in place of the file
     Denied,      // no permission, or a read-only file system
     Exists,      // a new file's name is taken
-    Protected,   // a document aimed at the store's own folder or files, or at a file the program holds open
+    Protected,   // a document aimed into the store's own folders or over its files
     Other,
 };
 
@@ -173,11 +173,11 @@ struct ProtectedPlaces {
 // Saves bytes as the whole content of the regular file at target (a table, a picture). A link
 // at the target's name is followed once, to the file it names. From then on nothing is looked
 // up by path again: the target's folder is opened once without following a link, judged by
-// that handle (FsCode::Protected for a protected folder, an existing protected file, or a file
-// this program holds open), and the temporary is made, written and renamed over the target
-// relative to it, so no folder or link swapped in meanwhile can steer the write elsewhere.
-// Anything but a regular file at the target (a folder, a FIFO, a device, a descriptor of the
-// program) is refused. `beforeWrite` runs between the judgement and the write (a test seam).
+// that handle (FsCode::Protected for a protected folder or an existing protected file), and the
+// temporary is made, written and renamed over the target relative to it, so no folder or link
+// swapped in meanwhile can steer the write elsewhere. Anything but a regular file at the target
+// (a folder, a FIFO, a device, a descriptor of the program, a file the program holds open) is
+// refused. `beforeWrite` runs between the judgement and the write (a test seam).
 FsError saveDocument(const std::filesystem::path& target, std::string_view bytes,
                      const ProtectedPlaces& places, const std::function<void()>& beforeWrite = {});
 
