@@ -14,4 +14,7 @@ struct SystemReasonCase {
 // system's own (errno on POSIX, GetLastError() on Windows), and so is the list.
 std::vector<SystemReasonCase> systemReasonCases();
 
+// The error numbers the store's, the export's and the start's system calls can meet.
+std::vector<int> errorsTheProgramMeets();
+
 }  // namespace trigtest::test

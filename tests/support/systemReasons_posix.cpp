@@ -13,7 +13,14 @@ std::vector<SystemReasonCase> systemReasonCases() {
             SystemReasonCase{"NoLocks", ENOLCK, "папка не поддерживает блокировку файлов"},
             SystemReasonCase{"StaleHandle", ESTALE, "сетевая папка больше не доступна, подключите её заново"},
             SystemReasonCase{"DiskFull", ENOSPC, "на диске нет места"},
-            SystemReasonCase{"Unknown", 4095, "системная ошибка 4095"}};
+            SystemReasonCase{"NoSystemText", 4095, "неизвестная ошибка системы (код 4095)"}};
+}
+
+std::vector<int> errorsTheProgramMeets() {
+    return {EPERM,   ENOENT,    EINTR,      EIO,       ENXIO,   EBADF,        EAGAIN,     ENOMEM,  EACCES,
+            EBUSY,   EEXIST,    EXDEV,      ENODEV,    ENOTDIR, EISDIR,       EINVAL,     ENFILE,  EMFILE,
+            ETXTBSY, EFBIG,     ENOSPC,     EROFS,     EMLINK,  ENAMETOOLONG, ENOLCK,     ENOSYS,  ENOTEMPTY,
+            ELOOP,   EOVERFLOW, EOPNOTSUPP, ETIMEDOUT, ESTALE,  EDQUOT,       ECONNRESET, ENETDOWN};
 }
 
 }  // namespace trigtest::test

@@ -22,12 +22,30 @@ bool makeFileLink(const std::filesystem::path& target, const std::filesystem::pa
 // are Windows' own, and wine has no reparse points).
 bool makeJunction(const std::filesystem::path& target, const std::filesystem::path& link);
 
+// A link at `link` to the folder `to`: a symbolic link on POSIX, a junction on Windows (which
+// any user may make there); false where none can be made.
+bool makeFolderLink(const std::filesystem::path& to, const std::filesystem::path& link);
+
+// Wine renames nothing relative to a folder handle once that folder has moved (it answers
+// STATUS_OBJECT_TYPE_MISMATCH); Windows and POSIX rename into the folder held, wherever it is now.
+bool renamesInAMovedFolder();
+
 // A FIFO, or a Unix socket bound to `path` and closed again, as a student could leave in a
 // shared folder: false where the system has neither (Windows); a failure to make one throws.
 bool makeFifo(const std::filesystem::path& path, unsigned mode);
 bool makeSocket(const std::filesystem::path& path);
-// Whether the folders hold FIFOs, sockets and devices (/dev/zero, /dev/full): POSIX's.
+// Whether the folders hold FIFOs, sockets, devices (/dev/zero, /dev/full) and the paths of
+// open descriptors (/proc/self/fd/N, /dev/fd/N): POSIX's.
 bool hasSpecialFiles();
+// The number of the descriptor this process has open on the file, or -1; always -1 where
+// descriptors have no paths.
+int descriptorOf(const std::filesystem::path& file);
+// A descriptor open for reading on the file, or -1 where the system names none by a path; a
+// failure to open it throws.
+int openForReading(const std::filesystem::path& file);
+void closeDescriptor(int descriptor);
+
+int processId();
 
 // Whether files and folders carry POSIX modes; Windows gives them access lists instead.
 bool filesHaveModes();

@@ -1,5 +1,6 @@
 #include "support/testSystem.h"
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -40,6 +41,14 @@ namespace {
 
 bool makeJunction(const std::filesystem::path&, const std::filesystem::path&) { return false; }
 
+bool makeFolderLink(const std::filesystem::path& to, const std::filesystem::path& link) {
+    std::error_code ec;
+    std::filesystem::create_directory_symlink(to, link, ec);
+    return !ec;
+}
+
+bool renamesInAMovedFolder() { return true; }
+
 bool makeFifo(const std::filesystem::path& path, unsigned mode) {
     if (::mkfifo(path.c_str(), static_cast<mode_t>(mode)) != 0) fail("mkfifo", path);
     return true;
@@ -62,6 +71,25 @@ bool makeSocket(const std::filesystem::path& path) {
 }
 
 bool hasSpecialFiles() { return true; }
+
+int descriptorOf(const std::filesystem::path& file) {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        if (std::filesystem::equivalent(std::filesystem::read_symlink(entry.path(), ec), file, ec) && !ec)
+            return std::stoi(entry.path().filename().string());
+    }
+    return -1;
+}
+
+int openForReading(const std::filesystem::path& file) {
+    const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) fail("open", file);
+    return descriptor;
+}
+
+void closeDescriptor(int descriptor) { ::close(descriptor); }
+
+int processId() { return static_cast<int>(::getpid()); }
 
 bool filesHaveModes() { return true; }
 

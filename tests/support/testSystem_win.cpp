@@ -87,11 +87,27 @@ bool makeJunction(const std::filesystem::path& target, const std::filesystem::pa
     return made;
 }
 
+bool makeFolderLink(const std::filesystem::path& to, const std::filesystem::path& link) {
+    return makeJunction(to, link);
+}
+
+bool renamesInAMovedFolder() {
+    return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") == nullptr;
+}
+
 bool makeFifo(const std::filesystem::path&, unsigned) { return false; }
 
 bool makeSocket(const std::filesystem::path&) { return false; }
 
 bool hasSpecialFiles() { return false; }
+
+int descriptorOf(const std::filesystem::path&) { return -1; }
+
+int openForReading(const std::filesystem::path&) { return -1; }
+
+void closeDescriptor(int) {}
+
+int processId() { return static_cast<int>(GetCurrentProcessId()); }
 
 bool filesHaveModes() { return false; }
 
