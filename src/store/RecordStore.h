@@ -13,16 +13,16 @@
 
 #include "store/StoreError.h"
 #include "store/StoreLock.h"
+#include "store/lineFormat.h"
 #include "store/platform/fileSystem.h"
 
 namespace trigtest {
 
-// A text value is written as typed; a number as " 12 ".
-using StoreValue = std::variant<std::string, long long>;
-
 // The store's file operations, one file at a time. Every file is opened, used and
 // closed within the call. Files are Windows-1251 with CR LF on disk and UTF-8 here.
-// Every failure throws StoreError.
+// Every failure throws StoreError. The value operations are in RecordStore.cpp, the lock
+// protocol in StoreLock.cpp, the line format in lineFormat.cpp, the refusal of links and
+// whether a path reaches the store in pathSafety.cpp.
 class RecordStore {
 public:
     enum class Operation {
