@@ -69,7 +69,7 @@ Turn takeTurn(LockFile& lockFile, const std::filesystem::path& path, bool exclus
     return Turn::Wait;
 }
 
-// Waiting for a turn: a pause that grows up to 20 ms, until the deadline.
+// Waiting for a turn: a pause that grows up to 5 ms, until the deadline.
 class Patience {
 public:
     explicit Patience(std::chrono::milliseconds timeout)
@@ -79,7 +79,7 @@ public:
     bool waitMore() {
         if (std::chrono::steady_clock::now() >= m_deadline) return false;
         std::this_thread::sleep_for(m_pause);
-        m_pause = std::min(m_pause * 2, std::chrono::milliseconds(20));
+        m_pause = std::min(m_pause * 2, std::chrono::milliseconds(5));
         return true;
     }
 
