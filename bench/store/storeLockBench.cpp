@@ -1,9 +1,9 @@
-// How long a writer waits for the store's lock while readers look logins up back to back,
-// each reader a store of its own (as separate copies of the program are). The figure that
-// matters is the worst wait, reported as the counter worst_ms; the mean is the time per
-// iteration.
+// How long copies wait for the store's lock, each copy a store of its own (as separate copies of
+// the program are). The figures that matter are the worst waits, reported as counters (*_worst_ms),
+// and how many were told the files were busy.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -16,6 +16,7 @@
 
 #include "accounts/logIn.h"
 #include "store/RecordStore.h"
+#include "store/StoreError.h"
 #include "store/storeFiles.h"
 
 namespace {
@@ -87,6 +88,89 @@ BENCHMARK(BM_WriterAmongReaders)
     ->Arg(8)
     ->Arg(16)
     ->Iterations(200)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+double millisecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The worst of many waits, kept by several threads.
+class WorstWait {
+public:
+    void add(double ms) {
+        double seen = m_worst.load();
+        while (ms > seen && !m_worst.compare_exchange_weak(seen, ms)) {
+        }
+    }
+    double value() const { return m_worst.load(); }
+
+private:
+    std::atomic<double> m_worst{0};
+};
+
+// Writers that finish back to back (each takes the lock exclusively and appends a synced line,
+// as a finish does) among readers that look a login up back to back, for a few seconds. Every
+// wait for the lock is timed; the lock's own timeout is the program's.
+void BM_TurnsBothWays(benchmark::State& state) {
+    const int writers = static_cast<int>(state.range(0));
+    const int readers = static_cast<int>(state.range(1));
+    Folder folder;
+    WorstWait readerWorst;
+    WorstWait writerWorst;
+    std::atomic<long> busy{0};
+    std::atomic<long> reads{0};
+    std::atomic<long> writes{0};
+    for (auto _ : state) {
+        std::atomic<bool> stop{false};
+        std::vector<std::thread> threads;
+        for (int i = 0; i < writers; ++i) {
+            threads.emplace_back([&, i] {
+                RecordStore store(folder.path());
+                const std::string file = "writer" + std::to_string(i) + ".erm";
+                while (!stop.load(std::memory_order_relaxed)) {
+                    const auto start = std::chrono::steady_clock::now();
+                    try {
+                        const StoreLock lock = store.lockExclusive();
+                        writerWorst.add(millisecondsSince(start));
+                        store.appendValue(file, "x");
+                        ++writes;
+                    } catch (const StoreError&) {
+                        ++busy;
+                    }
+                }
+            });
+        }
+        for (int i = 0; i < readers; ++i) {
+            threads.emplace_back([&] {
+                RecordStore store(folder.path());
+                while (!stop.load(std::memory_order_relaxed)) {
+                    const auto start = std::chrono::steady_clock::now();
+                    try {
+                        const StoreLock lock = store.lockShared();
+                        readerWorst.add(millisecondsSince(start));
+                        benchmark::DoNotOptimize(lookUpLogin(store, "student299"));
+                        ++reads;
+                    } catch (const StoreError&) {
+                        ++busy;
+                    }
+                }
+            });
+        }
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        stop = true;
+        for (std::thread& thread : threads) thread.join();
+    }
+    state.counters["reader_worst_ms"] = readerWorst.value();
+    state.counters["writer_worst_ms"] = writerWorst.value();
+    state.counters["busy"] = static_cast<double>(busy.load());
+    state.counters["reads"] = static_cast<double>(reads.load());
+    state.counters["writes"] = static_cast<double>(writes.load());
+}
+BENCHMARK(BM_TurnsBothWays)
+    ->Args({4, 4})
+    ->Args({1, 16})
+    ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
