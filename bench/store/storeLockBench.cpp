@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "accounts/logIn.h"
+#include "quiz/testAttempt.h"
 #include "store/RecordStore.h"
 #include "store/StoreError.h"
 #include "store/storeFiles.h"
@@ -173,5 +174,38 @@ BENCHMARK(BM_TurnsBothWays)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// A store folder with `junk` other files in it (a shared folder students fill), a student
+// logged in and no results yet.
+class JunkFolder : public Folder {
+public:
+    explicit JunkFolder(long junk) {
+        for (long i = 0; i < junk; ++i) std::ofstream(path() / ("junk" + std::to_string(i) + ".txt"));
+        std::ofstream(path() / files::currentUser, std::ios::binary) << "student7\r\n";
+    }
+};
+
+// One copy finishing test after test: the same whatever else lies in the folder.
+void BM_FinishAmongJunk(benchmark::State& state) {
+    JunkFolder folder(static_cast<long>(state.range(0)));
+    RecordStore store(folder.path());
+    AnswerSheet sheet;
+    for (auto _ : state) {
+        const FinishOutcome outcome = finishTest(store, 1, false, sheet);
+        if (!outcome.graded) state.SkipWithError(outcome.notice.text.c_str());
+    }
+}
+BENCHMARK(BM_FinishAmongJunk)->Arg(0)->Arg(300000)->Iterations(200)->Unit(benchmark::kMillisecond);
+
+// The first exclusive lock of a copy lists the folder once for leftovers of a crash.
+void BM_FirstExclusiveLockAmongJunk(benchmark::State& state) {
+    JunkFolder folder(static_cast<long>(state.range(0)));
+    for (auto _ : state) {
+        RecordStore copy(folder.path());
+        const StoreLock lock = copy.lockExclusive();
+        benchmark::DoNotOptimize(&lock);
+    }
+}
+BENCHMARK(BM_FirstExclusiveLockAmongJunk)->Arg(0)->Arg(300000)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace

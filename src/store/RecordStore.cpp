@@ -41,7 +41,8 @@ RecordStore::RecordStore(RecordStore&& other) noexcept
       m_fileSizeLimit(other.m_fileSizeLimit),
       m_lineLimit(other.m_lineLimit),
       m_lockTimeout(other.m_lockTimeout),
-      m_lockFile(std::move(other.m_lockFile)) {}
+      m_lockFile(std::move(other.m_lockFile)),
+      m_leftoversRemoved(other.m_leftoversRemoved) {}
 
 RecordStore::~RecordStore() = default;
 

@@ -52,13 +52,17 @@ public:
 
     // Where this seat keeps fam.erm (who is logged in here); the store folder itself unless set.
     // Copies of the program sharing one store folder each log in their own student.
-    void setSeatDirectory(std::filesystem::path directory) { m_seatDirectory = std::move(directory); }
+    void setSeatDirectory(std::filesystem::path directory) {
+        m_seatDirectory = std::move(directory);
+        m_leftoversRemoved = false;
+    }
     const std::filesystem::path& seatDirectory() const;
 
     // The store-wide lock, waited for up to the lock timeout; after that StoreError(Busy).
     // A lock taken while this store already holds one shares it, so an operation can call
     // another; an exclusive lock asked for inside a shared one is a programming error.
-    // Taking the exclusive lock also removes temporaries left by an interrupted replace.
+    // The first exclusive lock of a store object also removes temporaries left by an
+    // interrupted replace.
     StoreLock lockShared();
     StoreLock lockExclusive();
     void setLockTimeout(std::chrono::milliseconds timeout) { m_lockTimeout = timeout; }
@@ -174,6 +178,7 @@ private:
     int m_lockDepth = 0;
     bool m_withoutLockFile = false;  // a shared lock on a folder that never had a lock file
     LockMode m_lockMode = LockMode::Shared;
+    bool m_leftoversRemoved = false;
 };
 
 }  // namespace trigtest

@@ -129,7 +129,12 @@ StoreLock RecordStore::lock(LockMode mode) {
     m_lockMode = mode;
     m_lockDepth = 1;
     StoreLock held(this);
-    if (exclusive) removeLeftovers();
+    // Looking for leftovers lists the whole folder, and a shared folder may hold anything: once
+    // per copy is enough, a leftover is rare and harmless until it is found.
+    if (exclusive && !m_leftoversRemoved) {
+        removeLeftovers();
+        m_leftoversRemoved = true;
+    }
     return held;
 }
 
