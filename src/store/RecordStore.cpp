@@ -51,7 +51,13 @@ detail::FileSharing RecordStore::sharing() const {
 }
 
 void RecordStore::checkpoint(Operation op, std::string_view file) const {
-    if (m_faultHook) m_faultHook(op, file);
+    m_closeFails = false;
+    if (!m_faultHook) return;
+    try {
+        m_faultHook(op, file);
+    } catch (const LateCloseFailure&) {
+        m_closeFails = true;
+    }
 }
 
 bool RecordStore::exists(std::string_view file) const {
@@ -163,7 +169,12 @@ void RecordStore::appendRaw(std::string_view file, const std::string& line) {
         (void)opened.truncate(originalSize);
         throw StoreError(Kind::Write, name, error.reason);
     }
-    if (FsError closed = opened.close()) throw StoreError(Kind::Write, name, closed.reason);
+    // The line is on the disk once the sync succeeded: the operation is done. A close that still
+    // reports an error changes nothing in the file, and calling it a failure would have the
+    // student finish (or register) again and be recorded twice.
+    FsError closed = opened.close();
+    if (std::exchange(m_closeFails, false)) closed = {FsCode::Other, "сбой при закрытии файла"};
+    (void)closed;
 }
 
 void RecordStore::ensureFileExists(std::string_view file) {

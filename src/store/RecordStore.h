@@ -36,8 +36,10 @@ public:
         ReplaceValue,
     };
     // Test seam: called before every operation does anything; throwing from it makes
-    // that operation fail.
+    // that operation fail. Throwing LateCloseFailure instead lets the operation run and
+    // makes the last close of its file report an error.
     using FaultHook = std::function<void(Operation, std::string_view file)>;
+    struct LateCloseFailure {};
 
     explicit RecordStore(std::filesystem::path directory);
     ~RecordStore();
@@ -169,6 +171,7 @@ private:
     std::filesystem::path m_directory;
     std::filesystem::path m_seatDirectory;
     FaultHook m_faultHook;
+    mutable bool m_closeFails = false;
     bool m_ownerOnlyFiles = false;
     std::uint64_t m_fileSizeLimit = defaultFileSizeLimit;
     std::size_t m_lineLimit = defaultLineLimit;
