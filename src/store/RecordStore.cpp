@@ -329,6 +329,76 @@ std::size_t RecordStore::countValues(std::string_view file) {
     return count;
 }
 
+namespace {
+
+// Up to `size` bytes at `offset`, however many reads it takes.
+std::string readRange(detail::File& opened, const std::string& name, std::uint64_t offset, std::size_t size) {
+    std::string bytes(size, '\0');
+    std::size_t total = 0;
+    while (total < size) {
+        std::size_t got = 0;
+        if (FsError error = opened.readAt(offset + total, bytes.data() + total, size - total, got))
+            throw StoreError(Kind::Read, name, error.reason);
+        if (got == 0) break;
+        total += got;
+    }
+    bytes.resize(total);
+    return bytes;
+}
+
+}  // namespace
+
+RecordStore::Tail RecordStore::readTail(std::string_view file, std::size_t bytes) {
+    checkpoint(Operation::ReadValues, file);
+    const std::string name(file);
+    Tail tail;
+    FsError error;
+    detail::File opened = detail::File::open(pathOf(file), detail::FileAccess::Read, false, sharing(), error);
+    if (error.code == FsCode::NotFound) return tail;
+    if (error) throw openFailure(name, error);
+    checkSize(opened, file);
+    if (FsError failed = opened.size(tail.fileSize)) throw StoreError(Kind::Read, name, failed.reason);
+    const std::uint64_t offset = tail.fileSize > bytes ? tail.fileSize - bytes : 0;
+    std::string raw = readRange(opened, name, offset, static_cast<std::size_t>(tail.fileSize - offset));
+    tail.wholeFile = offset == 0;
+    std::string_view lines(raw);
+    if (!tail.wholeFile) {
+        // The window starts inside a line: that line is not whole.
+        const std::size_t first = lines.find('\n');
+        lines = first == std::string_view::npos ? std::string_view() : lines.substr(first + 1);
+    }
+    const std::string converted = lineFormat::isAscii(lines) ? std::string() : codepage::toUtf8(lines);
+    if (!converted.empty()) lines = converted;
+    for (std::size_t pos = 0; pos < lines.size();) {
+        std::size_t newline = lines.find('\n', pos);
+        if (newline == std::string_view::npos) newline = lines.size();
+        if (newline - pos > m_lineLimit + 1)
+            throw StoreError(Kind::Unusable, name, "в файле есть строка длиннее " + sizeText(m_lineLimit));
+        tail.values.emplace_back(lineFormat::trimmed(lines.substr(pos, newline - pos)));
+        pos = newline + 1;
+    }
+    return tail;
+}
+
+void RecordStore::dropLastValue(std::string_view file) {
+    checkpoint(Operation::KeepFirstValues, file);
+    const std::string name(file);
+    detail::File opened = openFile(file, detail::FileAccess::ReadWrite, false);
+    std::uint64_t size = 0;
+    if (FsError error = opened.size(size)) throw StoreError(Kind::Read, name, error.reason);
+    if (size == 0) return;
+    // The last line is no longer than the limit, its line end included.
+    const std::uint64_t window = std::min<std::uint64_t>(size, m_lineLimit + 2);
+    const std::string end = readRange(opened, name, size - window, static_cast<std::size_t>(window));
+    const std::string_view before = std::string_view(end).substr(0, end.empty() ? 0 : end.size() - 1);
+    const std::size_t newline = before.rfind('\n');
+    if (newline == std::string_view::npos && window < size)
+        throw StoreError(Kind::Unusable, name, "в файле есть строка длиннее " + sizeText(m_lineLimit));
+    const std::uint64_t cut = newline == std::string_view::npos ? 0 : size - window + newline + 1;
+    if (FsError failed = opened.truncate(cut)) throw StoreError(Kind::Write, name, failed.reason);
+    if (FsError failed = opened.sync()) throw StoreError(Kind::Write, name, failed.reason);
+}
+
 void RecordStore::replaceValue(std::string_view file, std::size_t position, const StoreValue& value) {
     checkpoint(Operation::ReplaceValue, file);
     pathSafety::refuseLink(pathOf(file), std::string(file));

@@ -141,6 +141,19 @@ public:
     // How many values (lines) the file holds; 0 when it is missing.
     std::size_t countValues(std::string_view file);
 
+    // The last values of a file, read from no more than its last `bytes` bytes: whole lines
+    // only, unless the file is no longer than that and all of it is read. A missing file has none.
+    struct Tail {
+        std::vector<std::string> values;
+        bool wholeFile = true;
+        std::uint64_t fileSize = 0;
+    };
+    Tail readTail(std::string_view file, std::size_t bytes);
+
+    // Drops the file's last line (the tail of an operation that failed before it was done);
+    // an empty file is left as it is. Reads the file's end only.
+    void dropLastValue(std::string_view file);
+
     // Writes value in place of value number `position` (counting from 1), atomically; every
     // other line keeps its bytes. Throws ShortFile when the file holds fewer values.
     void replaceValue(std::string_view file, std::size_t position, const StoreValue& value);
