@@ -29,6 +29,21 @@ std::string sizeText(std::uint64_t bytes) {
     return std::to_string(bytes) + " байт";
 }
 
+StoreError lineTooLong(const std::string& name, std::size_t limit) {
+    return StoreError(Kind::Unusable, name, "в файле есть строка длиннее " + sizeText(limit));
+}
+
+// Every line of a block of whole lines (the last may lack its line end) within the limit.
+void checkLineLengths(std::string_view block, const std::string& name, std::size_t limit) {
+    for (std::size_t pos = 0; pos < block.size();) {
+        const void* found = std::memchr(block.data() + pos, '\n', block.size() - pos);
+        const std::size_t end =
+            found ? static_cast<std::size_t>(static_cast<const char*>(found) - block.data()) : block.size();
+        if (end - pos > limit + 1) throw lineTooLong(name, limit);
+        pos = end + 1;
+    }
+}
+
 }  // namespace
 
 RecordStore::RecordStore(std::filesystem::path directory) : m_directory(std::move(directory)) {}
@@ -81,55 +96,47 @@ void RecordStore::checkSize(const detail::File& opened, std::string_view file) c
         throw StoreError(Kind::Unusable, std::string(file), "файл больше " + sizeText(m_fileSizeLimit));
 }
 
-void RecordStore::scanLines(std::string_view file, const std::function<bool(std::string_view)>& visit) const {
+void RecordStore::scanLines(std::string_view file, const std::function<bool(std::string_view)>& visit,
+                            bool checkLines) const {
     detail::File opened = openFile(file, detail::FileAccess::Read, false);
-    scanLines(opened, file, visit);
+    scanLines(opened, file, visit, checkLines);
 }
 
 void RecordStore::scanLines(detail::File& opened, std::string_view file,
-                            const std::function<bool(std::string_view)>& visit) const {
+                            const std::function<bool(std::string_view)>& visit, bool checkLines) const {
     const std::string name(file);
     checkSize(opened, file);
-    const auto tooLong = [&] {
-        return StoreError(Kind::Unusable, name, "в файле есть строка длиннее " + sizeText(m_lineLimit));
-    };
-    const auto checkLines = [&](std::string_view block) {
-        for (std::size_t pos = 0; pos < block.size();) {
-            const void* found = std::memchr(block.data() + pos, '\n', block.size() - pos);
-            const std::size_t end =
-                found ? static_cast<std::size_t>(static_cast<const char*>(found) - block.data())
-                      : block.size();
-            if (end - pos > m_lineLimit + 1) throw tooLong();
-            pos = end + 1;
-        }
-    };
-    std::string pending;
+    // A line is at most the limit and its CR.
+    const std::size_t longest = m_lineLimit + 1;
+    std::vector<char> buffer(std::max<std::size_t>(65536, 2 * (longest + 1)));
+    std::size_t kept = 0;  // an unfinished line carried to the buffer's start
     std::uint64_t total = 0;
-    std::vector<char> buffer(std::max<std::size_t>(65536, m_lineLimit + 2));
     for (;;) {
         std::size_t got = 0;
-        if (FsError error = opened.read(buffer.data(), buffer.size(), got))
+        if (FsError error = opened.read(buffer.data() + kept, buffer.size() - kept, got))
             throw StoreError(Kind::Read, name, error.reason);
         total += got;
         // The file grew past the limit while it was read.
         if (total > m_fileSizeLimit)
             throw StoreError(Kind::Unusable, name, "файл больше " + sizeText(m_fileSizeLimit));
         if (got == 0) {
-            checkLines(pending);
-            if (!pending.empty()) visit(pending);
+            if (kept > longest) throw lineTooLong(name, m_lineLimit);
+            const std::string_view last(buffer.data(), kept);
+            if (checkLines) checkLineLengths(last, name, m_lineLimit);
+            if (kept > 0) visit(last);
             return;
         }
-        pending.append(buffer.data(), got);
-        const std::size_t last = pending.rfind('\n');
-        if (last == std::string::npos) {
-            if (pending.size() > m_lineLimit + 1) throw tooLong();
-            continue;
-        }
-        const std::string_view whole(pending.data(), last + 1);
-        checkLines(whole);
-        if (!visit(whole)) return;
-        pending.erase(0, last + 1);
-        if (pending.size() > m_lineLimit + 1) throw tooLong();
+        const std::size_t filled = kept + got;
+        // The carried part holds no line end: look for the last one in what was just read.
+        std::size_t whole = filled;
+        while (whole > kept && buffer[whole - 1] != '\n') --whole;
+        if (whole == kept) whole = 0;
+        const std::string_view block(buffer.data(), whole);
+        if (checkLines) checkLineLengths(block, name, m_lineLimit);
+        if (whole > 0 && !visit(block)) return;
+        kept = filled - whole;
+        if (kept > longest) throw lineTooLong(name, m_lineLimit);
+        std::memmove(buffer.data(), buffer.data() + whole, kept);
     }
 }
 
@@ -185,24 +192,32 @@ void RecordStore::ensureFileExists(std::string_view file) {
 std::size_t RecordStore::forEachValue(std::string_view file, std::optional<std::size_t> n,
                                       const std::function<bool(std::string_view)>& visit) {
     checkpoint(Operation::ReadValues, file);
+    const std::string name(file);
     const std::size_t limit = n.value_or(static_cast<std::size_t>(-1));
     std::size_t count = 0;
     std::string converted;
-    scanLines(file, [&](std::string_view block) {
-        if (!lineFormat::isAscii(block)) {
-            converted = codepage::toUtf8(block);
-            block = converted;
-        }
-        std::size_t pos = 0;
-        while (count < limit && pos < block.size()) {
-            std::size_t newline = block.find('\n', pos);
-            if (newline == std::string_view::npos) newline = block.size();
-            ++count;
-            if (!visit(lineFormat::trimmed(block.substr(pos, newline - pos)))) return false;
-            pos = newline + 1;
-        }
-        return count < limit;
-    });
+    scanLines(
+        file,
+        [&](std::string_view block) {
+            const bool ascii = lineFormat::isAscii(block);
+            for (std::size_t pos = 0; count < limit && pos < block.size();) {
+                const void* found = std::memchr(block.data() + pos, '\n', block.size() - pos);
+                const std::size_t end =
+                    found ? static_cast<std::size_t>(static_cast<const char*>(found) - block.data())
+                          : block.size();
+                if (end - pos > m_lineLimit + 1) throw lineTooLong(name, m_lineLimit);
+                std::string_view value = lineFormat::trimmed(block.substr(pos, end - pos));
+                if (!ascii && !lineFormat::isAscii(value)) {
+                    converted = codepage::toUtf8(value);
+                    value = converted;
+                }
+                ++count;
+                if (!visit(value)) return false;
+                pos = end + 1;
+            }
+            return count < limit;
+        },
+        false);
     return count;
 }
 
@@ -318,10 +333,21 @@ std::size_t RecordStore::countValues(std::string_view file) {
     checkpoint(Operation::ReadValues, file);
     std::size_t count = 0;
     try {
-        scanLines(file, [&](std::string_view block) {
-            count += lineFormat::lineCount(block);
-            return true;
-        });
+        const std::string name(file);
+        scanLines(
+            file,
+            [&](std::string_view block) {
+                for (std::size_t pos = 0; pos < block.size(); ++count) {
+                    const void* found = std::memchr(block.data() + pos, '\n', block.size() - pos);
+                    const std::size_t end =
+                        found ? static_cast<std::size_t>(static_cast<const char*>(found) - block.data())
+                              : block.size();
+                    if (end - pos > m_lineLimit + 1) throw lineTooLong(name, m_lineLimit);
+                    pos = end + 1;
+                }
+                return true;
+            },
+            false);
     } catch (const StoreError& error) {
         if (error.kind() == Kind::Missing) return 0;
         throw;

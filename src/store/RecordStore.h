@@ -173,10 +173,12 @@ private:
     detail::FileSharing sharing() const;
     detail::File openFile(std::string_view file, detail::FileAccess access, bool create) const;
     void checkSize(const detail::File& opened, std::string_view file) const;
-    // Hands each line of the file, raw, to visit, a block of whole lines at a time; checks the limits.
-    void scanLines(std::string_view file, const std::function<bool(std::string_view block)>& visit) const;
+    // Hands each line of the file, raw, to visit, a block of whole lines at a time; checks the
+    // limits, the lines' own unless `checkLines` is false (the visitor splits them and checks).
+    void scanLines(std::string_view file, const std::function<bool(std::string_view block)>& visit,
+                   bool checkLines = true) const;
     void scanLines(detail::File& opened, std::string_view file,
-                   const std::function<bool(std::string_view block)>& visit) const;
+                   const std::function<bool(std::string_view block)>& visit, bool checkLines = true) const;
     std::string readRaw(std::string_view file) const;
     void appendRaw(std::string_view file, const std::string& cp1251Line);
     void writeReplacement(std::string_view file, const std::string& cp1251Content, bool durable);

@@ -1,6 +1,7 @@
 #include "store/lineFormat.h"
 
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <system_error>
 
@@ -23,8 +24,6 @@ std::optional<std::string> formProblem(std::string_view value) {
     if (!codepage::isValidUtf8(value)) return badSequenceReason;
     return std::nullopt;
 }
-
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 }  // namespace
 
@@ -52,18 +51,17 @@ std::string excerpt(std::string_view utf8) {
     return std::string(utf8);
 }
 
-std::string_view trimmed(std::string_view line) {
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    while (!line.empty() && isBlank(line.front())) line.remove_prefix(1);
-    while (!line.empty() && (isBlank(line.back()) || line.back() == '\r')) line.remove_suffix(1);
-    return line;
-}
-
 bool isAscii(std::string_view bytes) {
-    for (char c : bytes) {
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    // Eight bytes at a time: the store's files are mostly ASCII and read in blocks.
+    std::uint64_t seen = 0;
+    std::size_t pos = 0;
+    for (; pos + 8 <= bytes.size(); pos += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, bytes.data() + pos, 8);
+        seen |= word;
     }
-    return true;
+    for (; pos < bytes.size(); ++pos) seen |= static_cast<unsigned char>(bytes[pos]);
+    return (seen & 0x8080808080808080ULL) == 0;
 }
 
 std::string numberText(long long number) {

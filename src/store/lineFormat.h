@@ -25,8 +25,17 @@ std::string encodedLine(std::string_view file, const StoreValue& value);
 // A number as it is written, without the line end: 12 is " 12 ".
 std::string numberText(long long number);
 
-// A value as it is read: the line without its line end and its leading and trailing blanks and tabs.
-std::string_view trimmed(std::string_view line);
+// A value as it is read: the line without its line end and its leading and trailing blanks and
+// tabs. Inline: it runs once for every line read.
+inline std::string_view trimmed(std::string_view line) {
+    const auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
+    std::size_t begin = 0;
+    std::size_t end = line.size();
+    // A CR is the line end's at the end only.
+    while (end > 0 && (isBlank(line[end - 1]) || line[end - 1] == '\r')) --end;
+    while (begin < end && isBlank(line[begin])) ++begin;
+    return line.substr(begin, end - begin);
+}
 bool isAscii(std::string_view bytes);
 
 // A counter value read as a whole number of zero or more; anything else throws StoreError(BadCounter).
