@@ -126,6 +126,14 @@ void BM_GradeHistory(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
 }
 
+// What the exports read from the store: every account and every result, under one lock.
+void BM_ExportSnapshot(benchmark::State& state) {
+    Lab lab(state.range(0));
+    RecordStore store(lab.directory());
+    for (auto _ : state) benchmark::DoNotOptimize(readReportSnapshot(store));
+    state.SetComplexityN(state.range(0));
+}
+
 // Both exports up to their table's bytes; writing them out is the file system's time.
 void BM_ExportTable(benchmark::State& state) {
     Lab lab(state.range(0));
@@ -184,6 +192,7 @@ BENCHMARK(BM_BareReadExportFiles)
     ->Arg(100000)
     ->Unit(benchmark::kMicrosecond)
     ->Complexity();
+BENCHMARK(BM_ExportSnapshot)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->Complexity();
 BENCHMARK(BM_ExportTable)
     ->ArgsProduct({{1000, 10000, 100000}, {0, 1}})
     ->ArgNames({"results", "summary"})

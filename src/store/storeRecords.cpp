@@ -157,11 +157,24 @@ std::vector<AccountRecord> readAccounts(RecordStore& store) {
 
 std::vector<ResultRecord> readResults(RecordStore& store) {
     const StoreLock lock = store.lockShared();
-    std::vector<std::string> log = allValues(store, files::results);
-    std::vector<ResultRecord> results(log.size() / 2);
-    for (std::size_t i = 0; i < results.size(); ++i) {
-        results[i] = {std::move(log[2 * i]), std::move(log[2 * i + 1])};
+    // Straight into the records: a copy of every line first cost more than the reading.
+    std::vector<ResultRecord> results;
+    bool atLogin = true;
+    try {
+        store.forEachValue(files::results, std::nullopt, [&](std::string_view value) {
+            if (atLogin) {
+                results.push_back({std::string(value), {}});
+            } else {
+                results.back().grade = value;
+            }
+            atLogin = !atLogin;
+            return true;
+        });
+    } catch (const StoreError& error) {
+        if (error.kind() != StoreError::Kind::Missing) throw;
     }
+    // A login line without its grade is the tail of an interrupted finish.
+    if (!atLogin) results.pop_back();
     return results;
 }
 
