@@ -191,7 +191,7 @@ void BM_FinishAmongJunk(benchmark::State& state) {
     RecordStore store(folder.path());
     AnswerSheet sheet;
     for (auto _ : state) {
-        const FinishOutcome outcome = finishTest(store, 1, false, sheet);
+        const FinishOutcome outcome = finishTest(store, 1, false, sheet, "student7");
         if (!outcome.graded) state.SkipWithError(outcome.notice.text.c_str());
     }
 }

@@ -120,7 +120,7 @@ void BM_GradeHistory(benchmark::State& state) {
     Lab lab(state.range(0));
     RecordStore store(lab.directory());
     for (auto _ : state) {
-        HistoryOutcome outcome = listGrades(store);
+        HistoryOutcome outcome = listGrades(store, "student7");
         benchmark::DoNotOptimize(outcome);
     }
     state.SetComplexityN(state.range(0));
@@ -169,7 +169,7 @@ void BM_Finish(benchmark::State& state) {
     RecordStore store(lab.directory());
     AnswerSheet sheet;
     for (auto _ : state) {
-        const FinishOutcome outcome = finishTest(store, 1, false, sheet);
+        const FinishOutcome outcome = finishTest(store, 1, false, sheet, "student7");
         state.PauseTiming();
         if (!outcome.graded) state.SkipWithError(outcome.notice.text.c_str());
         lab.restore();

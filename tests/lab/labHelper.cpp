@@ -92,7 +92,7 @@ int finishMany(RecordStore& store, const std::string& login, int count, const st
     std::error_code ignored;
     for (int i = 0; stopFile.empty() ? i < count : !std::filesystem::exists(pathFromUtf8(stopFile), ignored);
          ++i) {
-        const FinishOutcome outcome = finishTest(store, 1, false, lab::sheetFor(i));
+        const FinishOutcome outcome = finishTest(store, 1, false, lab::sheetFor(i), in.student);
         if (!outcome.graded) {
             ++failures;
             std::fprintf(stderr, "%s #%d: %s\n", login.c_str(), i, outcome.notice.text.c_str());
