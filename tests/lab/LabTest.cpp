@@ -261,7 +261,8 @@ TEST_P(FairTurnsTest, TheOtherSideGetsItsTurns) {
     for (const auto& copy : waited) EXPECT_EQ(copy->wait(), 0) << "a copy did not get its turns";
     test::writeBytes(stop.path() / "stop", "");
     for (const auto& copy : keptOn) EXPECT_EQ(copy->wait(), 0);
-    const std::size_t results = allValues(m_store, files::results).size();
+    // Readers quick enough may be done before any writer has finished a test.
+    const std::size_t results = m_store.countValues(files::results);
     if (!c.writersKeepOn) {
         EXPECT_EQ(results, 2u * 5u * static_cast<std::size_t>(c.writers));
     }
