@@ -374,7 +374,7 @@ std::string readRange(detail::File& opened, const std::string& name, std::uint64
 
 }  // namespace
 
-RecordStore::Tail RecordStore::readTail(std::string_view file, std::size_t bytes) {
+RecordStore::Tail RecordStore::readTail(std::string_view file, std::size_t bytes, std::size_t kept) {
     checkpoint(Operation::ReadValues, file);
     const std::string name(file);
     Tail tail;
@@ -393,15 +393,20 @@ RecordStore::Tail RecordStore::readTail(std::string_view file, std::size_t bytes
         const std::size_t first = lines.find('\n');
         lines = first == std::string_view::npos ? std::string_view() : lines.substr(first + 1);
     }
-    const std::string converted = lineFormat::isAscii(lines) ? std::string() : codepage::toUtf8(lines);
-    if (!converted.empty()) lines = converted;
+    std::vector<std::string_view> found;
     for (std::size_t pos = 0; pos < lines.size();) {
-        std::size_t newline = lines.find('\n', pos);
-        if (newline == std::string_view::npos) newline = lines.size();
-        if (newline - pos > m_lineLimit + 1)
-            throw StoreError(Kind::Unusable, name, "в файле есть строка длиннее " + sizeText(m_lineLimit));
-        tail.values.emplace_back(lineFormat::trimmed(lines.substr(pos, newline - pos)));
-        pos = newline + 1;
+        const void* at = std::memchr(lines.data() + pos, '\n', lines.size() - pos);
+        const std::size_t end =
+            at ? static_cast<std::size_t>(static_cast<const char*>(at) - lines.data()) : lines.size();
+        if (end - pos > m_lineLimit + 1) throw lineTooLong(name, m_lineLimit);
+        ++tail.lines;
+        found.push_back(lines.substr(pos, end - pos));
+        pos = end + 1;
+    }
+    const std::size_t first = found.size() > kept ? found.size() - kept : 0;
+    for (std::size_t i = first; i < found.size(); ++i) {
+        const std::string_view value = lineFormat::trimmed(found[i]);
+        tail.lastValues.push_back(lineFormat::isAscii(value) ? std::string(value) : codepage::toUtf8(value));
     }
     return tail;
 }

@@ -141,14 +141,16 @@ public:
     // How many values (lines) the file holds; 0 when it is missing.
     std::size_t countValues(std::string_view file);
 
-    // The last values of a file, read from no more than its last `bytes` bytes: whole lines
-    // only, unless the file is no longer than that and all of it is read. A missing file has none.
+    // The end of a file, read from no more than its last `bytes` bytes: how many whole lines
+    // that holds (all of the file's when it is no longer than that), and the last `kept` of
+    // them as values. A missing file has none.
     struct Tail {
-        std::vector<std::string> values;
+        std::size_t lines = 0;
+        std::vector<std::string> lastValues;
         bool wholeFile = true;
         std::uint64_t fileSize = 0;
     };
-    Tail readTail(std::string_view file, std::size_t bytes);
+    Tail readTail(std::string_view file, std::size_t bytes, std::size_t kept);
 
     // Drops the file's last line (the tail of an operation that failed before it was done);
     // an empty file is left as it is. Reads the file's end only.

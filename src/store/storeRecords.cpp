@@ -79,13 +79,13 @@ std::optional<std::size_t> counterValue(RecordStore& store) {
 
 // The log's lines as its end and its counter tell them, or nullopt when they disagree.
 std::optional<std::size_t> linesFromTheEnd(RecordStore& store, const RecordStore::Tail& tail) {
-    const std::optional<bool> odd = oddFromTheEnd(tail.values);
+    const std::optional<bool> odd = oddFromTheEnd(tail.lastValues);
     if (!odd) return std::nullopt;
     const std::optional<std::size_t> counter = counterValue(store);
     // A result takes six bytes at the least ("a", CR LF, the grade, CR LF).
     if (!counter || *counter > tail.fileSize / 6) return std::nullopt;
     const std::size_t lines = 2 * *counter + (*odd ? 1 : 0);
-    if (lines < tail.values.size()) return std::nullopt;
+    if (lines < tail.lines) return std::nullopt;
     return lines;
 }
 
@@ -94,9 +94,11 @@ std::optional<std::size_t> linesFromTheEnd(RecordStore& store, const RecordStore
 std::size_t settleResults(RecordStore& store) {
     // Enough for some 4,000 results; the finish of a store that size reads it whole.
     constexpr std::size_t endBytes = 64 << 10;
-    const RecordStore::Tail tail = store.readTail(files::results, endBytes);
+    // Where a pair starts shows within a few lines, unless logins read like grades.
+    constexpr std::size_t lastLines = 64;
+    const RecordStore::Tail tail = store.readTail(files::results, endBytes, lastLines);
     std::optional<std::size_t> lines;
-    if (tail.wholeFile) lines = tail.values.size();
+    if (tail.wholeFile) lines = tail.lines;
     if (!lines) lines = linesFromTheEnd(store, tail);
     if (!lines) lines = store.countValues(files::results);
     if (*lines % 2 == 0) return *lines / 2;
