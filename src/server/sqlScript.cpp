@@ -33,7 +33,8 @@ std::vector<std::string> splitStatements(std::string_view script) {
         current.append(line);
         current.push_back('\n');
         while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.remove_suffix(1);
-        if (!quoted && !line.empty() && line.back() == ';') {
+        const bool comment = line.substr(std::min(line.find_first_not_of(" \t"), line.size())).starts_with("--");
+        if (!quoted && !comment && !line.empty() && line.back() == ';') {
             if (!onlyComments(current)) statements.push_back(current);
             current.clear();
         }
