@@ -39,23 +39,22 @@ ImportSummary importStore(const std::filesystem::path& folder, const std::string
                               "На сервере школы уже есть учётная запись «" + account.login +
                                   "»: перенос отменён, на сервер ничего не записано.");
         }
-        PgParam prefix;
-        std::string secret = account.passwordEntry;
-        if (isPasswordHash(account.passwordEntry)) {
-            const auto moved = splitMovedPassword(account.passwordEntry);
-            if (!moved) {
-                throw ServerError(ServerError::Kind::Failed,
-                                  "Пароль учётной записи «" + account.login +
-                                      "» хранится в неизвестном виде: перенос отменён, на сервер ничего не записано.");
-            }
-            prefix = moved->prefix;
-            secret = moved->digest;
+        // A password in the clear is hashed here, the way registration hashes it, so that it
+        // never travels to the server, nor lands in its log whatever the log keeps.
+        const std::string entry = isPasswordHash(account.passwordEntry)
+                                      ? account.passwordEntry
+                                      : hashPassword(account.passwordEntry, HashCost::interactive());
+        const auto moved = splitMovedPassword(entry);
+        if (!moved) {
+            throw ServerError(ServerError::Kind::Failed,
+                              "Пароль учётной записи «" + account.login +
+                                  "» хранится в неизвестном виде: перенос отменён, на сервер ничего не записано.");
         }
         const PgResult inserted = owner.query(
             "INSERT INTO trigtest.accounts (login, surname, first_name, password_hash, argon2id_prefix) "
             "VALUES ($1, $2, $3, trigtest_crypto.crypt($4, trigtest_crypto.gen_salt('bf', "
             "(SELECT bf_cost FROM trigtest.settings))), $5) RETURNING id",
-            {account.login, account.surname, account.firstName, secret, prefix});
+            {account.login, account.surname, account.firstName, moved->digest, moved->prefix});
         idByLogin.emplace(account.login, inserted.text(0, 0));
         ++summary.accounts;
     }

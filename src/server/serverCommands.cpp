@@ -51,10 +51,11 @@ int runServerCommand(const std::vector<std::string>& arguments, std::ostream& ou
             if (const char* teacher = std::getenv("TRIGTEST_TEACHER_PASSWORD"); teacher && *teacher) {
                 options.teacherPassword = teacher;
             }
-            const std::string uri = setUpServer(*setup, options);
+            const SetupResult result = setUpServer(*setup, options);
             out << "Сервер школы готов. Строка подключения для компьютеров класса "
                    "(параметр --store или настройки программы):\n"
-                << uri << "\n";
+                << result.labUri << "\n";
+            for (const std::string& warning : result.warnings) err << "Внимание: " << warning << "\n";
             if (!options.teacherPassword) {
                 out << "Пароль роли учителя (trigtest_teacher) не изменён; задайте его, например, командой "
                        "\\password trigtest_teacher в psql.\n";

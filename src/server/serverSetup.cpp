@@ -61,7 +61,31 @@ std::string uriComponent(const std::string& text) {
     return encoded;
 }
 
-std::string setUpServer(const std::string& ownerUri, const SetupOptions& options) {
+namespace {
+
+std::vector<std::string> loggingWarnings(PgConnection& student) {
+    const PgResult settings = student.query(
+        "SELECT current_setting('log_statement'), current_setting('log_min_duration_statement')::integer, "
+        "current_setting('log_parameter_max_length')::integer, "
+        "current_setting('log_parameter_max_length_on_error')::integer");
+    const bool parameters = settings.text(0, 2) != "0";
+    std::vector<std::string> warnings;
+    if (parameters && (settings.text(0, 0) == "all" || settings.text(0, 1) != "-1")) {
+        warnings.push_back("Сервер записывает в журнал каждый вызов вместе со значениями (log_statement = all или "
+                           "log_min_duration_statement), а с ними и пароли учеников. Поставьте "
+                           "log_parameter_max_length = 0 или запустите --setup-server от имени суперпользователя: "
+                           "тогда это отключается для ролей класса.");
+    }
+    if (settings.text(0, 3) != "0") {
+        warnings.push_back("Сервер записывает в журнал значения вызовов, закончившихся ошибкой "
+                           "(log_parameter_max_length_on_error); поставьте 0.");
+    }
+    return warnings;
+}
+
+}  // namespace
+
+SetupResult setUpServer(const std::string& ownerUri, const SetupOptions& options) {
     PgConnection owner(ownerUri);
     owner.query("BEGIN");
     // One set-up at a time: a second one waits and then finds everything in place.
@@ -83,10 +107,9 @@ std::string setUpServer(const std::string& ownerUri, const SetupOptions& options
     std::string uri = "postgresql://trigtest_student:" + password + "@" + host + ":" + owner.port() + "/" +
                       uriComponent(owner.database()) + "?sslmode=verify-full";
     if (!rootCert.empty()) uri += "&sslrootcert=" + uriComponent(rootCert);
-    // The lab's connection is tried before it is handed out.
+    // The lab's connection is tried before it is handed out, and asked what the log keeps of it.
     PgConnection student(uri);
-    student.query("SELECT 1");
-    return uri;
+    return {uri, loggingWarnings(student)};
 }
 
 }  // namespace trigtest

@@ -190,6 +190,10 @@ TEST_F(ServerImportTest, MovedAccountsLogInWithTheirPasswordsAndKeepTheirGrades)
         "SELECT password_hash, argon2id_prefix FROM trigtest.accounts WHERE login = $1", {hashed});
     EXPECT_TRUE(stored.text(0, 0).starts_with("$2a$"));
     EXPECT_TRUE(stored.text(0, 1).starts_with("$argon2id$v=19$m="));
+    // Nor a password of the folder's in the clear: it was hashed before it left.
+    EXPECT_TRUE(owner.query("SELECT argon2id_prefix FROM trigtest.accounts WHERE login = $1", {clear})
+                    .text(0, 0)
+                    .starts_with("$argon2id$"));
 
     ServerStore store(TestServer::lab());
     EXPECT_EQ(store.logIn(hashed, "twice", "pc").status, Status::WrongPassword);

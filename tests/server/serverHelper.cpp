@@ -46,7 +46,9 @@ void ready(bool sync) {
 int setup(const std::string& dir) {
     const std::string owner = readLine(dir + "/owner.uri");
     const std::string teacherPassword = "teacher-" + std::to_string(std::random_device{}());
-    const std::string lab = setUpServer(owner, {teacherPassword});
+    const SetupResult result = setUpServer(owner, {teacherPassword});
+    for (const std::string& warning : result.warnings) std::cerr << warning << "\n";
+    const std::string& lab = result.labUri;
     // Blowfish at its lowest cost: the tests register hundreds of accounts.
     PgConnection(owner).query("UPDATE trigtest.settings SET bf_cost = 4");
     write(dir + "/lab.uri", lab);
