@@ -15,6 +15,7 @@
 #include "server/importStore.h"
 #include "support/TempStore.h"
 #include "support/storeAccounts.h"
+#include "silentListener.h"
 #include "testServer.h"
 
 namespace trigtest {
@@ -286,6 +287,23 @@ TEST_P(UnusableServerTest, GivesOneRussianMessage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Server, UnusableServerTest, ::testing::ValuesIn(unusableCases), test::CaseName());
+
+TEST(UnusableServerTest, AServerThatHangsIsGivenUpOnAtTheConnectTimeout) {
+    TRIGTEST_NEEDS_SERVER();
+    const test::SilentListener silent;
+    const std::string uri = withQuery(TestServer::lab(), ":" + labPort() + "/", ":" + std::to_string(silent.port()) + "/");
+    const auto started = std::chrono::steady_clock::now();
+    try {
+        ServerStore store(uri, 2);
+        FAIL() << "connected";
+    } catch (const ServerError& error) {
+        EXPECT_EQ(error.kind(), ServerError::Kind::Unreachable) << error.what();
+        EXPECT_NE(std::string(error.what()).find("не ответил вовремя"), std::string::npos) << error.what();
+    }
+    const auto waited = std::chrono::steady_clock::now() - started;
+    EXPECT_GE(waited, std::chrono::milliseconds(1500));
+    EXPECT_LT(waited, std::chrono::seconds(6));
+}
 
 TEST(ServerLogTest, NoPasswordReachesTheServersLog) {
     TRIGTEST_NEEDS_SERVER();

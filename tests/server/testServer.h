@@ -9,10 +9,9 @@
 #include <sstream>
 #include <string>
 
-#include <stdlib.h>
-
 #include "server/PgConnection.h"
 #include "server/ServerError.h"
+#include "support/testSystem.h"
 
 namespace trigtest::test {
 
@@ -24,7 +23,7 @@ public:
     static bool available() {
         const char* dir = std::getenv("TRIGTEST_SERVER_DIR");
         if (!dir) return false;
-        ::setenv("PGPASSFILE", (std::string(dir) + "/pgpass").c_str(), 1);
+        setEnvironment("PGPASSFILE", std::string(dir) + "/pgpass");
         return true;
     }
     static std::string file(const std::string& name) {
