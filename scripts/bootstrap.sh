@@ -19,8 +19,9 @@ packages=(
     fonts-liberation2 fonts-urw-base35
 )
 [ "$mode" = test ] && packages+=(googletest libgtest-dev libgmock-dev libbenchmark-dev desktop-file-utils)
-# The school-server tests start a throw-away PostgreSQL cluster with a certificate of their own.
-[ "$mode" = test ] && packages+=(postgresql-15 openssl)
+# The school-server tests start a throw-away PostgreSQL cluster with a certificate of their own;
+# the Windows tests run against one too.
+[ "$mode" != run ] && packages+=(postgresql-15 openssl)
 [ "$mode" = windows ] && packages+=(googletest libgtest-dev libgmock-dev)
 
 missing=()
