@@ -49,6 +49,14 @@ protected:
     std::optional<ServerStore> m_store;
 };
 
+TEST_F(ServerStoreTest, TheLabsConnectionIsTls13) {
+    const PgResult ssl = m_store->connection().query(
+        "SELECT ssl::text, version FROM pg_catalog.pg_stat_ssl WHERE pid = pg_catalog.pg_backend_pid()");
+    ASSERT_EQ(ssl.rows(), 1);
+    EXPECT_EQ(ssl.text(0, 0), "true");
+    EXPECT_EQ(ssl.text(0, 1), "TLSv1.3");
+}
+
 TEST_F(ServerStoreTest, RegistrationOutcomes) {
     const std::string login = registered();
     EXPECT_EQ(m_store->registerStudent("Другая", "Анна", login, "5678"), ServerRegistration::LoginTaken);
