@@ -71,6 +71,36 @@ const Forbidden teacherCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Server, TeacherRefusedTest, ::testing::ValuesIn(teacherCases), test::CaseName());
 
+// Read from the catalogue as the owner: what the lab's grants do not show on their own.
+TEST(ServerCatalogueTest, NoFunctionIsEveryonesAndEveryOneFixesItsSearchPath) {
+    TRIGTEST_NEEDS_SERVER();
+    PgConnection owner(TestServer::owner());
+    const PgResult open = owner.query(
+        "SELECT p.oid::regprocedure::text FROM pg_catalog.pg_proc p "
+        "JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace "
+        "WHERE n.nspname IN ('trigtest', 'trigtest_api') "
+        "AND (p.proacl IS NULL OR pg_catalog.has_function_privilege('public', p.oid, 'EXECUTE'))");
+    for (int row = 0; row < open.rows(); ++row) ADD_FAILURE() << "executable by everyone: " << open.text(row, 0);
+    const PgResult unfixed = owner.query(
+        "SELECT p.oid::regprocedure::text FROM pg_catalog.pg_proc p "
+        "JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace "
+        "WHERE n.nspname IN ('trigtest', 'trigtest_api') AND NOT EXISTS "
+        "(SELECT FROM unnest(p.proconfig) c WHERE c LIKE 'search\\_path=%')");
+    for (int row = 0; row < unfixed.rows(); ++row) ADD_FAILURE() << "no search_path: " << unfixed.text(row, 0);
+    // pgcrypto is in a schema of its own that only the owner may use.
+    const PgResult crypto = owner.query(
+        "SELECT n.nspname FROM pg_catalog.pg_extension e JOIN pg_catalog.pg_namespace n ON n.oid = e.extnamespace "
+        "WHERE e.extname = 'pgcrypto'");
+    ASSERT_EQ(crypto.rows(), 1);
+    EXPECT_EQ(crypto.text(0, 0), "trigtest_crypto");
+    for (const char* role : {"trigtest_student", "trigtest_teacher", "public"}) {
+        EXPECT_EQ(owner.query("SELECT pg_catalog.has_schema_privilege($1, 'trigtest_crypto', 'USAGE')::text", {role})
+                      .text(0, 0),
+                  "false")
+            << role;
+    }
+}
+
 // Two students on the lab's connection; the second one tries what the first one owns.
 class AttemptForgeryTest : public ::testing::Test {
 protected:
