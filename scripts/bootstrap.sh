@@ -15,10 +15,13 @@ jobs=${TRIGTEST_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 packages=(
     build-essential cmake ninja-build pkg-config
-    qt6-base-dev qt6-translations-l10n libsodium-dev
+    qt6-base-dev qt6-translations-l10n libsodium-dev libpq-dev
     fonts-liberation2 fonts-urw-base35
 )
 [ "$mode" = test ] && packages+=(googletest libgtest-dev libgmock-dev libbenchmark-dev desktop-file-utils)
+# The school-server tests start a throw-away PostgreSQL cluster with a certificate of their own;
+# the Windows tests run against one too.
+[ "$mode" != run ] && packages+=(postgresql-15 openssl)
 [ "$mode" = windows ] && packages+=(googletest libgtest-dev libgmock-dev)
 
 missing=()
