@@ -36,6 +36,25 @@ fi
 if [ "$mode" = windows ]; then
     # Qt, libsodium and GoogleTest for Windows, from Debian's sources, cached by their versions.
     deps=$(TRIGTEST_JOBS=$jobs "$root/scripts/windows/build-deps.sh")
+    # The folder must be one line naming a folder that holds every package the build looks
+    # for; anything else stops here, naming what is missing, rather than deep in CMake.
+    case "$deps" in
+        "" | *$'\n'*) echo "build-deps.sh printed no single folder: '$deps'" >&2; exit 1 ;;
+    esac
+    [ -d "$deps" ] || { echo "build-deps.sh printed $deps, which is no folder" >&2; exit 1; }
+    absent=()
+    for file in lib/pkgconfig/libsodium.pc lib/cmake/Qt6/Qt6Config.cmake \
+        lib/cmake/Qt6Widgets/Qt6WidgetsConfig.cmake lib/cmake/Qt6PrintSupport/Qt6PrintSupportConfig.cmake \
+        lib/cmake/Qt6Concurrent/Qt6ConcurrentConfig.cmake lib/cmake/Qt6Test/Qt6TestConfig.cmake \
+        lib/cmake/GTest/GTestConfig.cmake translations/qtbase_ru.qm; do
+        [ -f "$deps/$file" ] || absent+=("$file")
+    done
+    if [ ${#absent[@]} -gt 0 ]; then
+        echo "The Windows dependency folder $deps lacks:" >&2
+        printf '    %s\n' "${absent[@]}" >&2
+        echo "Remove its .core-ready or .qt-ready marker to build that part again." >&2
+        exit 1
+    fi
     # The Linux side of the test that a store moves between the two systems unchanged.
     host="$root/build/host-tools"
     cmake -S "$root" -B "$host" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTRIGTEST_BUILD_UI=OFF \
