@@ -64,10 +64,25 @@ if [ "$mode" = windows ]; then
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTRIGTEST_WERROR=ON \
         -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DTRIGTEST_WINDOWS_DEPS="$deps" \
         -DBUILD_TESTING=ON -DTRIGTEST_BUILD_BENCH=OFF -DTRIGTEST_HOST_TOOLS_DIR="$host/tests/crossplatform"
+    # Listing the tests at build time runs the programs too: their retries count as well.
+    retries="$build/wine-retries.log"
+    rm -f "$retries"
     cmake --build "$build" -j "$jobs"
-    # ctest's summary ends the run. A test that fails is run once more: wine has been seen,
-    # rarely, to end a program at its start without a word; a real fault fails twice.
-    exec ctest --test-dir "$build" --output-on-failure -j "$jobs" --repeat until-pass:2
+    # Every test runs once. wine-run starts a program once more only when wine ended it
+    # before it printed anything, and lists each such start here; ctest's own summary, taken
+    # from its output, is printed again after that list so that it still ends the run.
+    status=0
+    ctest --test-dir "$build" --output-on-failure -j "$jobs" 2>&1 | tee "$build/ctest.log" ||
+        status=${PIPESTATUS[0]}
+    echo
+    if [ -s "$retries" ]; then
+        echo "Windows test programs that wine ended before they printed anything, each run once more ($(wc -l <"$retries")):"
+        sed 's/^/    /' "$retries"
+    else
+        echo "Windows test programs that wine ended before they printed anything: none"
+    fi
+    sed -n '/^[0-9]*% tests passed/,$p' "$build/ctest.log"
+    exit "$status"
 fi
 
 if [ "$mode" = run ]; then

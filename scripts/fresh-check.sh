@@ -153,7 +153,7 @@ for command in test windows; do
     [ "$rc" -eq 0 ] || status=1
     results+=("./scripts/bootstrap.sh $command: exit $rc after $((seconds / 60)) min $((seconds % 60)) s on $jobs jobs")
     while IFS= read -r line; do results+=("    $line"); done < <(
-        grep -E '^[0-9]+% tests passed|^Total Test time|^Windows tests rerun' "$logs/$command.log" || true)
+        grep -E '^[0-9]+% tests passed|^Total Test time|^Windows test programs that wine ended' "$logs/$command.log" || true)
 done
 
 echo
