@@ -5,17 +5,20 @@
 # `./scripts/bootstrap.sh windows` inside it, ending with their times and ctest summaries.
 # A green CI on a machine that ran the project before can hide a missing install step; this
 # cannot. It builds Qt for Windows from source, so it takes the Qt build's time. Runs as root.
-#   fresh-check.sh [--keep] [ROOT]
+#   fresh-check.sh [--keep] [--only=test|windows] [ROOT]
 # ROOT (by default a new folder under /var/tmp) is removed at the end unless --keep is given.
-# An existing ROOT that already holds a Debian root is reused: quicker, but no longer fresh.
+# An existing ROOT that already holds a Debian root is reused: quicker, but no longer fresh;
+# with --only it runs just that one command there.
 set -euo pipefail
 
 keep=no
 target=""
+commands=(test windows)
 while [ $# -gt 0 ]; do
     case "$1" in
         --keep) keep=yes ;;
-        -*) echo "usage: $0 [--keep] [ROOT]" >&2; exit 2 ;;
+        --only=test | --only=windows) commands=("${1#--only=}") ;;
+        -*) echo "usage: $0 [--keep] [--only=test|windows] [ROOT]" >&2; exit 2 ;;
         *) target=$1 ;;
     esac
     shift
@@ -140,7 +143,7 @@ logs="$target/root/fresh-check"
 mkdir -p "$logs"
 results=()
 status=0
-for command in test windows; do
+for command in "${commands[@]}"; do
     log "./scripts/bootstrap.sh $command ($jobs jobs)"
     start=$(date +%s)
     set +e
