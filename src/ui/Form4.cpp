@@ -5,6 +5,7 @@
 #include "accounts/logIn.h"
 #include "quiz/listGrades.h"
 #include "ui/BackgroundStep.h"
+#include "ui/FocusRing.h"
 #include "ui/Form3.h"
 #include "ui/LinesBox.h"
 #include "ui/accessibleNames.h"
@@ -41,6 +42,7 @@ Form4::Form4(const AppContext& context, QWidget* parent)
     connect(exit, &QPushButton::clicked, this, &Form4::exitPressed);
 
     nameMenuWindow(this);
+    FocusRing::attach(this);
     placeWindow(this, 7155, 3420, 6225, 3690);
 }
 
@@ -66,7 +68,13 @@ void Form4::showHistory() {
     m_storeStep->startStoreStep(
         [store = m_context.store] {
             HistoryOutcome outcome = listGrades(*store);
-            return Shown{toQt(outcome.lines), std::move(outcome.notice)};
+            Shown shown{toQt(outcome.lines), std::move(outcome.notice)};
+            // The lines are on the window, but a reader hears the box: it says them too.
+            if (!shown.lines.isEmpty() && !shown.lines.constFirst().trimmed().isEmpty()) {
+                const QString grades = spokenGrades(shown.lines);
+                shown.notice.spoken = shown.notice.text + " " + grades.toStdString();
+            }
+            return shown;
         },
         [this](const Shown& shown) {
             m_status->append(shown.lines);

@@ -115,7 +115,10 @@ void TestForm4::historyPrintedTwice() {
     QCOMPARE(statusLines(), QStringList({heading, "4", "5"}));
     press("Command2");
     QCOMPARE(statusLines(), QStringList({heading, "4", "5", heading, "4", "5"}));
-    QCOMPARE(m_env->presenter.notices(), (std::vector<Notice>{historyShown, historyShown}));
+    // The notice a reader hears says the grades too.
+    Notice heard = historyShown;
+    heard.spoken = historyShown.text + " Полученные Вами оценки: 4, 5.";
+    QCOMPARE(m_env->presenter.notices(), (std::vector<Notice>{heard, heard}));
     QCOMPARE(m_env->presenter.presented().back().parentName, "Form4");
     QCOMPARE(m_env->endCalls, 0);
 }
