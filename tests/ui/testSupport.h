@@ -125,6 +125,17 @@ public:
         return m_window;
     }
 
+    // Takes a window the test made itself (with a context of its own) in place of the last.
+    QWidget* adopt(QWidget* window) {
+        deleteWindow();
+        m_window = window;
+        m_window->show();
+        return window;
+    }
+
+    // The window only; the environment stays for the test to look at.
+    void deleteWindow() { delete m_window.data(); }
+
     // The window opened last; null once it is closed and gone (the test window deletes itself).
     template <typename W = QWidget>
     W* window() const {
@@ -139,7 +150,7 @@ public:
     }
 
     void close() {
-        delete m_window.data();
+        deleteWindow();
         m_env.reset();
     }
 

@@ -101,6 +101,7 @@ private slots:
     void requestFollowsOptionAndCoefficients_data();
     void requestFollowsOptionAndCoefficients();
     void closingDeletesWindowAndWritesNothing();
+    void focusComesBackToTheFinish();
     void pictureIsNeverSavedOverTheStore_data();
     void pictureIsNeverSavedOverTheStore();
 
@@ -160,6 +161,20 @@ void TestForm3::enter(QLineEdit* box, const QString& how, const QString& text) {
 
 void TestForm3::click(const QString& name) {
     QTest::mouseClick(child<QAbstractButton>(name), Qt::LeftButton);
+}
+
+// Finished from the keyboard: the button waits while the result is stored, and the focus is
+// back on it after the result message, not on the plotter where Qt had moved it.
+void TestForm3::focusComesBackToTheFinish() {
+    logIn();
+    open(1);
+    QVERIFY(QTest::qWaitForWindowActive(form()));
+    auto* button = child<QAbstractButton>(QStringLiteral("Command2"));
+    button->setFocus();
+    QTest::keyClick(button, Qt::Key_Space);
+    QVERIFY(!button->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(button->isEnabled() && !env().presenter.presented().empty(), 20000);
+    QCOMPARE(form()->focusWidget(), button);
 }
 
 void TestForm3::finish() {
