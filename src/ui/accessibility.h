@@ -9,8 +9,8 @@ class QObject;
 namespace trigtest {
 
 // What the program adds to Qt's accessibility for every window: the plot area is offered as a
-// picture, which readers speak on focus with its description, and no password box ever hands
-// its characters to a reader. Safe to call again; each window does when it is made. An update
+// picture, which readers speak on focus with its description; text boxes answer a reader's
+// every question about their text; and no password box ever hands its characters to a reader. Safe to call again; each window does when it is made. An update
 // handler installed before the call still gets every event, masked.
 void installAccessibility();
 

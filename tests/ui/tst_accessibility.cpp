@@ -130,6 +130,8 @@ private slots:
     void registrationOutcomeIsHeard_data();
     void registrationOutcomeIsHeard();
     void gradesAreHeardWithTheNotice();
+    void textBoxesGiveTheirWholeText_data();
+    void textBoxesGiveTheirWholeText();
 
 private:
     void open(const QString& window, int variantNumber = 1) { m_windows.open(window, variantNumber); }
@@ -478,6 +480,55 @@ void TestAccessibility::gradesAreHeardWithTheNotice() {
     QCOMPARE(nameOf(label), QString::fromStdString(notice.spoken));
     // What is seen stays the notice's own text.
     QCOMPARE(label->text(), QString::fromStdString(notice.text));
+}
+
+void TestAccessibility::textBoxesGiveTheirWholeText_data() {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("boundary");
+    QTest::addColumn<int>("offset");  // -2: at the caret, -1: at the end
+    const std::pair<const char*, QAccessible::TextBoundaryType> boundaries[] = {
+        {"word", QAccessible::WordBoundary},
+        {"sentence", QAccessible::SentenceBoundary},
+        {"line", QAccessible::LineBoundary},
+        {"all", QAccessible::NoBoundary},
+    };
+    for (const auto& [name, boundary] : boundaries) {
+        for (int offset : {0, -2, -1}) {
+            QTest::addRow("login, %s at %d", name, offset) << "Form1" << "txt1" << "логин" << int(boundary) << offset;
+            QTest::addRow("coefficient, %s at %d", name, offset)
+                << "Form3" << "txt5" << "5" << int(boundary) << offset;
+        }
+    }
+}
+
+// What a reader asks of a text box with the caret after its last character, as after typing:
+// the whole word, line or text comes back, last character included, and the program answers.
+void TestAccessibility::textBoxesGiveTheirWholeText() {
+    QFETCH(QString, window);
+    QFETCH(QString, box);
+    QFETCH(QString, text);
+    QFETCH(int, boundary);
+    QFETCH(int, offset);
+    open(window);
+    auto* edit = child<QLineEdit>(box);
+    edit->setText(text);
+    edit->end(false);
+    QAccessibleTextInterface* iface = QAccessible::queryAccessibleInterface(edit)->textInterface();
+    QVERIFY(iface);
+    QCOMPARE(iface->characterCount(), text.size());
+    QCOMPARE(iface->text(0, iface->characterCount()), text);
+    QCOMPARE(iface->cursorPosition(), text.size());
+    int start = -9;
+    int end = -9;
+    QCOMPARE(iface->textAtOffset(offset, QAccessible::TextBoundaryType(boundary), &start, &end), text);
+    QCOMPARE(start, 0);
+    QCOMPARE(end, text.size());
+    QCOMPARE(accessibleText(edit, QAccessible::Value), text);
+    // The last character stands inside the box, where the screen shows it.
+    const QRect last = iface->characterRect(static_cast<int>(text.size()) - 1);
+    QVERIFY(QRect(edit->mapToGlobal(QPoint(0, 0)), edit->size()).contains(last.center()));
 }
 
 QTEST_MAIN(TestAccessibility)
