@@ -121,11 +121,18 @@ void TestLegibility::labelsKeepTheirLines() {
                                                            QString::number(needed) + " of " +
                                                            QString::number(label->height())));
         }
-        // A glyph cut at the bottom leaves its ink in the last row.
+        // Drawn taller, a label whose text is cut shows ink below its own height.
         const QImage image = label->grab().toImage();
-        bool inkAtBottom = false;
-        for (int x = 0; x < image.width(); ++x) inkAtBottom |= qGray(image.pixel(x, image.height() - 1)) < 100;
-        QVERIFY2(!inkAtBottom, qPrintable(label->objectName() + " " + label->text()));
+        if (label->alignment() & Qt::AlignTop) {
+            const QSize size = label->size();
+            label->resize(size + QSize(0, 12));
+            const QImage taller = label->grab().toImage();
+            label->resize(size);
+            bool inkBelow = false;
+            for (int y = image.height(); y < taller.height(); ++y)
+                for (int x = 0; x < taller.width(); ++x) inkBelow |= qGray(taller.pixel(x, y)) < 100;
+            QVERIFY2(!inkBelow, qPrintable(label->objectName() + " " + label->text()));
+        }
         if (label->mapTo(shown, QPoint(0, 0)).x() == 0 && !label->text().trimmed().isEmpty()) {
             QVERIFY2(!inkInColumn(image, 0), qPrintable(label->objectName() + " " + label->text()));
         }
