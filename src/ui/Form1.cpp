@@ -11,6 +11,7 @@
 #include "ui/FocusRing.h"
 #include "ui/PictureBox.h"
 #include "ui/StatusLinesView.h"
+#include "ui/accessibility.h"
 #include "ui/accessibleNames.h"
 #include "ui/artwork.h"
 #include "ui/controls.h"
@@ -26,6 +27,8 @@ constexpr int statusWidth = 3600;
 
 Form1::Form1(const AppContext& context, QWidget* parent)
     : QWidget(parent, fixedWindowFlags), m_context(context) {
+    // Before any control: a box's interface is made, and kept, at its first text.
+    installAccessibility();
     setObjectName("Form1");
     setWindowTitle("Вход в систему");
     setFont(formFont());

@@ -8,6 +8,7 @@
 #include "ui/BackgroundStep.h"
 #include "ui/FocusRing.h"
 #include "ui/PictureBox.h"
+#include "ui/accessibility.h"
 #include "ui/accessibleNames.h"
 #include "ui/artwork.h"
 #include "ui/controls.h"
@@ -16,6 +17,8 @@ namespace trigtest {
 
 Form2::Form2(const AppContext& context, QWidget* parent)
     : QWidget(parent, fixedWindowFlags), m_context(context) {
+    // Before any control: a box's interface is made, and kept, at its first text.
+    installAccessibility();
     setObjectName("Form2");
     setWindowTitle("Регистрация");
     setFont(formFont());

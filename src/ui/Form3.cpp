@@ -20,6 +20,7 @@
 #include "ui/BackgroundStep.h"
 #include "ui/FocusRing.h"
 #include "ui/PlotArea.h"
+#include "ui/accessibility.h"
 #include "ui/accessibleNames.h"
 #include "ui/controls.h"
 #include "ui/windowGeometry.h"
@@ -116,6 +117,8 @@ Form3::Form3(const AppContext& context, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
       m_context(context) {
+    // Before any control: a box's interface is made, and kept, at its first text.
+    installAccessibility();
     setObjectName(QStringLiteral("Form3"));
     // Closing discards the attempt along with the window.
     setAttribute(Qt::WA_DeleteOnClose);

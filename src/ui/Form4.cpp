@@ -8,6 +8,7 @@
 #include "ui/FocusRing.h"
 #include "ui/Form3.h"
 #include "ui/LinesBox.h"
+#include "ui/accessibility.h"
 #include "ui/accessibleNames.h"
 #include "ui/controls.h"
 
@@ -15,6 +16,8 @@ namespace trigtest {
 
 Form4::Form4(const AppContext& context, QWidget* parent)
     : QWidget(parent, fixedWindowFlags), m_context(context) {
+    // Before any control: a box's interface is made, and kept, at its first text.
+    installAccessibility();
     setObjectName("Form4");
     setWindowTitle("Вход выполнен");
     setFont(formFont());

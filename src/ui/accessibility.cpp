@@ -111,6 +111,8 @@ public:
         edit()->setCursorPosition(end);
         edit()->setCursorPosition(start);
     }
+    // One run without attributes over the whole text. Qt's own reports an empty run at each
+    // offset, and Orca, piecing the line together from the runs, lost the last character.
     QString attributes(int, int* start, int* end) const override {
         *start = 0;
         *end = characterCount();

@@ -526,6 +526,10 @@ void TestAccessibility::textBoxesGiveTheirWholeText() {
     QCOMPARE(start, 0);
     QCOMPARE(end, text.size());
     QCOMPARE(accessibleText(edit, QAccessible::Value), text);
+    // Orca pieces the line together from the attribute runs: one run covers it all.
+    QCOMPARE(iface->attributes(static_cast<int>(text.size()) - 1, &start, &end), QString());
+    QCOMPARE(start, 0);
+    QCOMPARE(end, text.size());
     // The last character stands inside the box, where the screen shows it.
     const QRect last = iface->characterRect(static_cast<int>(text.size()) - 1);
     QVERIFY(QRect(edit->mapToGlobal(QPoint(0, 0)), edit->size()).contains(last.center()));
