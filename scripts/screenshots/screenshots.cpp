@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
     press(&registration, "Command55");
     ok = save(&registration, folder, "form2.png") && ok;
 
-    auto* test = new Form3(context);
+    auto* test = new Form3(context, studentLogin);
     press(test, "cmd1");
     ok = save(test, folder, "form3.png") && ok;
     test->close();
@@ -122,7 +122,7 @@ int main(int argc, char** argv) {
         store.appendValue("itog.erm", grade);
     }
     store.replaceFile("kol.erm", {StoreValue{3LL}});
-    Form4 menu(context);
+    Form4 menu(context, studentLogin);
     press(&menu, "Command2");
     ok = save(&menu, folder, "form4.png") && ok;
 

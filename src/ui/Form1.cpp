@@ -124,7 +124,7 @@ void Form1::showOutcome(const LoginOutcome& outcome, QLineEdit* refused) {
         refused->setFocus(Qt::OtherFocusReason);
         m_passwordCheck->returnFocusTo(refused);
     }
-    if (outcome.openMenu) emit menuRequested();
+    if (outcome.openMenu) emit menuRequested(QString::fromStdString(outcome.student));
 }
 
 void Form1::closeEvent(QCloseEvent* event) {

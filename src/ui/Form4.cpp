@@ -14,8 +14,8 @@
 
 namespace trigtest {
 
-Form4::Form4(const AppContext& context, QWidget* parent)
-    : QWidget(parent, fixedWindowFlags), m_context(context) {
+Form4::Form4(const AppContext& context, std::string student, QWidget* parent)
+    : QWidget(parent, fixedWindowFlags), m_context(context), m_student(std::move(student)) {
     // Before any control: a box's interface is made, and kept, at its first text.
     installAccessibility();
     setObjectName("Form4");
@@ -58,7 +58,7 @@ void Form4::openTest() {
         m_test->activateWindow();
         return;
     }
-    m_test = new Form3(m_context, this);
+    m_test = new Form3(m_context, m_student, this);
     m_test->show();
 }
 
@@ -69,11 +69,12 @@ void Form4::showHistory() {
     };
     // The lines are made ready on the worker too: the window thread only adds them.
     m_storeStep->startStoreStep(
-        [store = m_context.store] {
-            HistoryOutcome outcome = listGrades(*store);
+        [store = m_context.store, student = m_student] {
+            HistoryOutcome outcome = listGrades(*store, student);
             Shown shown{toQt(outcome.lines), std::move(outcome.notice)};
-            // The lines are on the window, but a reader hears the box: it says them too.
-            if (!shown.lines.isEmpty() && !shown.lines.constFirst().trimmed().isEmpty()) {
+            // The grades are on the window, but a reader hears the box: it says them too.
+            // A refused history has its heading alone, and its notice says why.
+            if (shown.lines.size() > 1) {
                 const QString grades = spokenGrades(shown.lines);
                 shown.notice.spoken = shown.notice.text + " " + grades.toStdString();
             }
@@ -89,7 +90,7 @@ void Form4::exitPressed() {
     m_storeStep->startStoreStep([store = m_context.store] { return logOut(*store); },
                                 [this](const LogoutOutcome& outcome) {
                                     if (outcome.notice) m_context.presenter->present(*outcome.notice, this);
-                                    if (outcome.endProgram) m_context.endProgram();
+                                    m_context.endProgram();
                                 });
 }
 

@@ -45,7 +45,7 @@ int writeStore(RecordStore& store) {
         if (!logIn(store, pupil.login, pupil.password, HashCost::minimal()).openMenu)
             return fail("login of " + pupil.login + " failed");
         for (int i = 0; i <= place; ++i) {
-            if (!finishTest(store, 1, false, lab::sheetFor(i + place)).graded)
+            if (!finishTest(store, 1, false, lab::sheetFor(i + place), pupil.login).graded)
                 return fail("test of " + pupil.login + " was not recorded");
         }
         ++place;

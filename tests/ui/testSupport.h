@@ -105,22 +105,23 @@ public:
         return *m_env;
     }
 
-    // Opens Form1 to Form4 by name, the test window with the given variant, shows it and waits
-    // until it is on screen and, for the test window, until it knows who is logged in.
-    QWidget* open(const QString& name, int variantNumber = 1) {
+    // Opens Form1 to Form4 by name, the menu and the test window for the given student and the
+    // test window with the given variant, shows it and waits until it is on screen and its
+    // buttons are ready.
+    QWidget* open(const QString& name, int variantNumber = 1, const std::string& student = "petrov") {
         AppContext context = env().context();
         context.uniform = [variantNumber] { return uniformFor(variantNumber); };
         if (name == QLatin1String("Form1")) m_window = new Form1(context);
         if (name == QLatin1String("Form2")) m_window = new Form2(context);
-        if (name == QLatin1String("Form3")) m_window = new Form3(context);
-        if (name == QLatin1String("Form4")) m_window = new Form4(context);
+        if (name == QLatin1String("Form3")) m_window = new Form3(context, student);
+        if (name == QLatin1String("Form4")) m_window = new Form4(context, student);
         if (!m_window) qFatal("no window %s", qPrintable(name));
         m_window->show();
         if (!QTest::qWaitForWindowExposed(m_window)) qWarning("%s was never shown", qPrintable(name));
         if (name == QLatin1String("Form3")) {
             auto* finish = child<QAbstractButton>(QStringLiteral("Command2"));
             if (!QTest::qWaitFor([finish] { return finish->isEnabled(); }, 20000))
-                qWarning("the test window never learnt who is logged in");
+                qWarning("the test window's buttons never came back");
         }
         return m_window;
     }

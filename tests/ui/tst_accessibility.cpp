@@ -468,7 +468,7 @@ void TestAccessibility::gradesAreHeardWithTheNotice() {
     store.replaceFile("kol.erm", {2LL});
     store.replaceFile("itog.erm", {std::string("ann"), std::string("4"), std::string("ann"), std::string("5")});
     store.replaceFile("fam.erm", {std::string("ann")});
-    open(QStringLiteral("Form4"));
+    m_windows.open(QStringLiteral("Form4"), 1, "ann");
     QTest::mouseClick(child<QAbstractButton>(QStringLiteral("Command2")), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!m_windows.env().presenter.presented().empty(), 20000);
     const Notice notice = m_windows.env().presenter.presented().back().notice;

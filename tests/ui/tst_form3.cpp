@@ -130,12 +130,12 @@ void TestForm3::init() {}
 void TestForm3::cleanup() { m_windows.close(); }
 
 void TestForm3::open(int variantNumber) {
-    QVERIFY(m_windows.open(QStringLiteral("Form3"), variantNumber));
+    QVERIFY(m_windows.open(QStringLiteral("Form3"), variantNumber, login));
     QVERIFY(QTest::qWaitForWindowExposed(form()));
-    // Who is logged in is read by a store step; the buttons wait for it.
-    QTRY_VERIFY_WITH_TIMEOUT(child<QAbstractButton>(QStringLiteral("Command2"))->isEnabled(), 20000);
+    QVERIFY(child<QAbstractButton>(QStringLiteral("Command2"))->isEnabled());
 }
 
+// What the login wrote for this seat; the window itself was given the login when made.
 void TestForm3::logIn() { env().store().replaceFile("fam.erm", {StoreValue{login}}); }
 
 void TestForm3::tick(const QList<int>& boxes) {
@@ -461,7 +461,7 @@ void TestForm3::finishAfterAnotherLoginRecordsNothing() {
     logIn();
     open(2);
     tick(keyBoxes(2));
-    // Someone else logs in at the login window while the test is open.
+    // Someone else logs in on this seat while the test is open, or the file is edited.
     env().store().replaceFile("fam.erm", {StoreValue{std::string("intruder")}});
 
     finish();
@@ -478,8 +478,8 @@ void TestForm3::finishAfterAnotherLoginRecordsNothing() {
     QCOMPARE(env().temporary.read("itog.erm"), login + "\r\n5\r\n");
 }
 
-// Who began the attempt could not be read when the window opened: a login made since must not
-// take the result.
+// The seat file could not be read when the window opened, and names someone else at the finish:
+// the result is not theirs, nor recorded at all.
 void TestForm3::finishAfterUnreadableLoginRecordsNothing() {
     env().temporary.write("fam.erm", std::string(RecordStore::defaultLineLimit + 1, 'x') + "\r\n");
     open(2);

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "common/numberText.h"
+#include "store/StoreError.h"
 
 #include "testSupport.h"
 #include "ui/Form3.h"
@@ -39,6 +40,8 @@ private slots:
     void eachTestWindowIsANewAttempt();
     void menuOwnsTestWindow();
     void exitForgetsCurrentUserAndEnds();
+    void exitThatCannotForgetStillEnds();
+    void historyRefusedWhenSeatFileNamesAnother();
 
 private:
     template <typename T>
@@ -72,7 +75,7 @@ private:
     WindowFixture m_windows;
 };
 
-void TestForm4::init() { m_windows.open(QStringLiteral("Form4")); }
+void TestForm4::init() { m_windows.open(QStringLiteral("Form4"), 1, "ann"); }
 
 void TestForm4::cleanup() { m_windows.close(); }
 
@@ -164,7 +167,7 @@ void TestForm4::eachTestWindowIsANewAttempt() {
     AppContext context = env().context();
     auto draws = std::make_shared<int>(0);
     context.uniform = [draws] { return (*draws)++ % 2 == 0 ? 0.3f : 0.9f; };
-    m_windows.adopt(new Form4(context));
+    m_windows.adopt(new Form4(context, "ann"));
     env().store().replaceFile("fam.erm", {std::string("ann")});
 
     for (const std::string& variantNumber : {numberText(2), numberText(5)}) {
@@ -173,7 +176,7 @@ void TestForm4::eachTestWindowIsANewAttempt() {
         QVERIFY(test);
         QCOMPARE(test->findChild<QLineEdit*>("Text1")->text(), toQt(variantNumber));
         QVERIFY(test->findChild<QLineEdit*>("t260")->text().isEmpty());
-        // Who is logged in, and then the finish, are store steps: the window waits for each.
+        // The finish is a store step: the window waits for it.
         auto* finish = test->findChild<QPushButton*>("Command2");
         QTRY_VERIFY_WITH_TIMEOUT(finish->isEnabled(), 20000);
         QTest::mouseClick(finish, Qt::LeftButton);
@@ -207,6 +210,40 @@ void TestForm4::exitForgetsCurrentUserAndEnds() {
     QVERIFY(env().temporary.exists("itog.erm"));
     QCOMPARE(env().endCalls, 1);
     QVERIFY(env().presenter.presented().empty());
+}
+
+void TestForm4::exitThatCannotForgetStillEnds() {
+    storeResults();
+    env().store().setFaultHook([](RecordStore::Operation op, std::string_view file) {
+        if (op == RecordStore::Operation::DeleteFile)
+            throw StoreError(StoreError::Kind::Delete, std::string(file), "");
+    });
+    press("Command3");
+    env().store().setFaultHook({});
+    QVERIFY(env().temporary.exists("fam.erm"));
+    QCOMPARE(env().presenter.presented().size(), 1u);
+    QVERIFY(env().presenter.presented().front().notice.text.find("fam.erm") != std::string::npos);
+    // Ended once, after the notice had been shown.
+    QCOMPARE(env().noticesAtEnd, std::vector<std::size_t>{1});
+}
+
+// The menu lists the grades of the student who logged in, never of whoever the seat file names.
+void TestForm4::historyRefusedWhenSeatFileNamesAnother() {
+    storeResults();
+    env().store().replaceFile("fam.erm", {std::string("bob")});
+    const auto before = env().temporary.snapshot();
+    press("Command2");
+    QCOMPARE(statusLines(), QStringList{heading});
+    QCOMPARE(env().presenter.presented().size(), 1u);
+    const Notice& refused = env().presenter.presented().front().notice;
+    QCOMPARE(refused.title, historyShown.title);
+    QVERIFY(refused.text.find("Войдите в программу ещё раз") != std::string::npos);
+    QCOMPARE(env().temporary.snapshot(), before);
+
+    // A later login in this run hands the menu its student.
+    window()->setStudent("bob");
+    press("Command2");
+    QCOMPARE(statusLines(), QStringList({heading, heading, "3"}));
 }
 
 QTEST_MAIN(TestForm4)
