@@ -15,7 +15,7 @@ jobs=${TRIGTEST_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 packages=(
     build-essential cmake ninja-build pkg-config
-    qt6-base-dev qt6-translations-l10n libsodium-dev libpq-dev
+    qt6-base-dev qt6-base-private-dev qt6-translations-l10n libsodium-dev libpq-dev
     fonts-liberation2 fonts-urw-base35
 )
 [ "$mode" = test ] && packages+=(googletest libgtest-dev libgmock-dev libbenchmark-dev desktop-file-utils)
