@@ -35,21 +35,31 @@ set(ENV{PKG_CONFIG_SYSROOT_DIR} "")
 set(QT_HOST_PATH /usr CACHE PATH "Host Qt prefix")
 set(QT_HOST_PATH_CMAKE_DIR /usr/lib/x86_64-linux-gnu/cmake CACHE PATH "Host Qt CMake packages")
 
-# ctest and gtest_discover_tests run the Windows programs through wine. The runtime DLLs of
-# the compiler sit beside its libraries; the wine prefix lives in the build folder.
-execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libstdc++-6.dll
-    OUTPUT_VARIABLE _trigtest_libstdcxx OUTPUT_STRIP_TRAILING_WHITESPACE)
-execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libwinpthread-1.dll
-    OUTPUT_VARIABLE _trigtest_winpthread OUTPUT_STRIP_TRAILING_WHITESPACE)
-get_filename_component(_trigtest_libstdcxx "${_trigtest_libstdcxx}" DIRECTORY)
-get_filename_component(_trigtest_winpthread "${_trigtest_winpthread}" DIRECTORY)
-get_filename_component(TRIGTEST_MINGW_RUNTIME_DIR "${_trigtest_libstdcxx}" ABSOLUTE)
-get_filename_component(TRIGTEST_WINPTHREAD_DIR "${_trigtest_winpthread}" ABSOLUTE)
+# The folders of the compiler's runtime DLLs (libstdc++ and libgcc, winpthread), looked up here
+# only: the emulator below, the installer's DLL search (packaging/windows) and
+# scripts/screenshots.sh (from the cache) all take TRIGTEST_MINGW_RUNTIME_DIRS.
+set(_trigtest_runtime_dirs "")
+foreach(_trigtest_dll libstdc++-6.dll libwinpthread-1.dll)
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${_trigtest_dll}
+        OUTPUT_VARIABLE _trigtest_path OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(NOT IS_ABSOLUTE "${_trigtest_path}" OR NOT EXISTS "${_trigtest_path}")
+        message(FATAL_ERROR "${CMAKE_CXX_COMPILER} knows no ${_trigtest_dll}: is its runtime installed?")
+    endif()
+    get_filename_component(_trigtest_path "${_trigtest_path}" DIRECTORY)
+    get_filename_component(_trigtest_path "${_trigtest_path}" ABSOLUTE)
+    list(APPEND _trigtest_runtime_dirs "${_trigtest_path}")
+endforeach()
+list(REMOVE_DUPLICATES _trigtest_runtime_dirs)
+set(TRIGTEST_MINGW_RUNTIME_DIRS "${_trigtest_runtime_dirs}" CACHE INTERNAL "Folders of the mingw-w64 runtime DLLs")
+
+# ctest and gtest_discover_tests run the Windows programs through wine, which finds the DLLs in
+# the dependency prefix and the runtime folders; the wine prefix lives in the build folder.
 get_filename_component(_trigtest_wine_run "${CMAKE_CURRENT_LIST_DIR}/../scripts/windows/wine-run" ABSOLUTE)
 set(CMAKE_CROSSCOMPILING_EMULATOR
     "${_trigtest_wine_run}"
     "--prefix=${CMAKE_BINARY_DIR}/wine"
-    "--dlls=${TRIGTEST_WINDOWS_DEPS}/bin"
-    "--dlls=${TRIGTEST_MINGW_RUNTIME_DIR}"
-    "--dlls=${TRIGTEST_WINPTHREAD_DIR}"
-    "--plugins=${TRIGTEST_WINDOWS_DEPS}/plugins")
+    "--dlls=${TRIGTEST_WINDOWS_DEPS}/bin")
+foreach(_trigtest_path IN LISTS TRIGTEST_MINGW_RUNTIME_DIRS)
+    list(APPEND CMAKE_CROSSCOMPILING_EMULATOR "--dlls=${_trigtest_path}")
+endforeach()
+list(APPEND CMAKE_CROSSCOMPILING_EMULATOR "--plugins=${TRIGTEST_WINDOWS_DEPS}/plugins")

@@ -15,10 +15,13 @@ jobs=${TRIGTEST_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 packages=(
     build-essential cmake ninja-build pkg-config
-    qt6-base-dev qt6-translations-l10n libsodium-dev
+    qt6-base-dev qt6-base-private-dev qt6-translations-l10n libsodium-dev libpq-dev
     fonts-liberation2 fonts-urw-base35
 )
 [ "$mode" = test ] && packages+=(googletest libgtest-dev libgmock-dev libbenchmark-dev desktop-file-utils)
+# The school-server tests start a throw-away PostgreSQL cluster with a certificate of their own;
+# the Windows tests run against one too.
+[ "$mode" != run ] && packages+=(postgresql-15 openssl)
 [ "$mode" = windows ] && packages+=(googletest libgtest-dev libgmock-dev)
 
 missing=()
@@ -36,6 +39,25 @@ fi
 if [ "$mode" = windows ]; then
     # Qt, libsodium and GoogleTest for Windows, from Debian's sources, cached by their versions.
     deps=$(TRIGTEST_JOBS=$jobs "$root/scripts/windows/build-deps.sh")
+    # The folder must be one line naming a folder that holds every package the build looks
+    # for; anything else stops here, naming what is missing, rather than deep in CMake.
+    case "$deps" in
+        "" | *$'\n'*) echo "build-deps.sh printed no single folder: '$deps'" >&2; exit 1 ;;
+    esac
+    [ -d "$deps" ] || { echo "build-deps.sh printed $deps, which is no folder" >&2; exit 1; }
+    absent=()
+    for file in lib/pkgconfig/libsodium.pc lib/pkgconfig/libpq.pc lib/cmake/Qt6/Qt6Config.cmake \
+        lib/cmake/Qt6Widgets/Qt6WidgetsConfig.cmake lib/cmake/Qt6PrintSupport/Qt6PrintSupportConfig.cmake \
+        lib/cmake/Qt6Concurrent/Qt6ConcurrentConfig.cmake lib/cmake/Qt6Test/Qt6TestConfig.cmake \
+        lib/cmake/GTest/GTestConfig.cmake translations/qtbase_ru.qm; do
+        [ -f "$deps/$file" ] || absent+=("$file")
+    done
+    if [ ${#absent[@]} -gt 0 ]; then
+        echo "The Windows dependency folder $deps lacks:" >&2
+        printf '    %s\n' "${absent[@]}" >&2
+        echo "Remove its .core-ready, .qt-ready or .pq-ready-* marker to build that part again." >&2
+        exit 1
+    fi
     # The Linux side of the test that a store moves between the two systems unchanged.
     host="$root/build/host-tools"
     cmake -S "$root" -B "$host" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTRIGTEST_BUILD_UI=OFF \
@@ -45,10 +67,25 @@ if [ "$mode" = windows ]; then
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTRIGTEST_WERROR=ON \
         -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DTRIGTEST_WINDOWS_DEPS="$deps" \
         -DBUILD_TESTING=ON -DTRIGTEST_BUILD_BENCH=OFF -DTRIGTEST_HOST_TOOLS_DIR="$host/tests/crossplatform"
+    # Listing the tests at build time runs the programs too: their retries count as well.
+    retries="$build/wine-retries.log"
+    rm -f "$retries"
     cmake --build "$build" -j "$jobs"
-    # ctest's summary ends the run. A test that fails is run once more: wine has been seen,
-    # rarely, to end a program at its start without a word; a real fault fails twice.
-    exec ctest --test-dir "$build" --output-on-failure -j "$jobs" --repeat until-pass:2
+    # Every test runs once. wine-run starts a program once more only when wine ended it
+    # before it printed anything, and lists each such start here; ctest's own summary, taken
+    # from its output, is printed again after that list so that it still ends the run.
+    status=0
+    ctest --test-dir "$build" --output-on-failure -j "$jobs" 2>&1 | tee "$build/ctest.log" ||
+        status=${PIPESTATUS[0]}
+    echo
+    if [ -s "$retries" ]; then
+        echo "Windows test programs that wine ended before they printed anything, each run once more ($(wc -l <"$retries")):"
+        sed 's/^/    /' "$retries"
+    else
+        echo "Windows test programs that wine ended before they printed anything: none"
+    fi
+    sed -n '/^[0-9]*% tests passed/,$p' "$build/ctest.log"
+    exit "$status"
 fi
 
 if [ "$mode" = run ]; then

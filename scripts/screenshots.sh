@@ -11,11 +11,16 @@ if [ "${1:-}" = windows ]; then
     pictures=$(mktemp -d)
     trap 'rm -rf "$pictures"' EXIT
     deps=$(sed -n 's/^TRIGTEST_WINDOWS_DEPS:[A-Z]*=//p' "$build/CMakeCache.txt")
-    runtime=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")
-    threads=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libwinpthread-1.dll)")
+    # The compiler's runtime folders, as the toolchain file found them (a list split by ';').
+    set -- --dlls="$deps/bin"
+    runtime=$(sed -n 's/^TRIGTEST_MINGW_RUNTIME_DIRS:[A-Z]*=//p' "$build/CMakeCache.txt")
+    old_ifs=$IFS
+    IFS=';'
+    for dir in $runtime; do set -- "$@" --dlls="$dir"; done
+    IFS=$old_ifs
     # A wine prefix of its own: wine's desktop stays on the display its first program had.
     xvfb-run -a -s '-screen 0 1280x1024x24' "$root/scripts/windows/wine-run" --display \
-        --prefix="$build/wine-display" --dlls="$deps/bin" --dlls="$runtime" --dlls="$threads" \
+        --prefix="$build/wine-display" "$@" \
         --plugins="$deps/plugins" "$build/trigtest_screenshots.exe" "$pictures"
     WINEPREFIX="$build/wine-display" /usr/lib/wine/wineserver -k 2>/dev/null || true
     cp "$pictures/form1.png" "$root/docs/windows-form1.png"

@@ -54,7 +54,8 @@ Section "trigtest"
     !include "${STAGE}/install.nsh"
     WriteUninstaller "$INSTDIR\uninstall.exe"
 
-    ; Every user of the PC writes the one store, as students share a lab PC.
+    ; Every user of the PC writes the one store, as students share a lab PC. The program makes
+    ; the folder with the same grant when it is missing (tests/store/sharedStoreAccessTest.cpp).
     CreateDirectory "$APPDATA\${APP}"
     nsExec::ExecToLog 'icacls "$APPDATA\${APP}" /grant *S-1-5-32-545:(OI)(CI)M /T /C'
     Pop $0

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Builds the Windows dependencies (GoogleTest, libsodium, Qt) from Debian's own sources into a
-# cached prefix keyed by their versions, so a second run finds them ready. Prints the prefix,
-# and nothing else, on standard output.
-# Markers: .core-ready once GoogleTest and libsodium are in, .qt-ready once Qt is.
+# Builds the Windows dependencies (GoogleTest, libsodium, Qt, OpenSSL and libpq) from Debian's
+# own sources into a cached prefix keyed by their versions, so a second run finds them ready.
+# Prints the prefix, and nothing else, on standard output.
+# Markers: .core-ready once GoogleTest and libsodium are in, .qt-ready once Qt is, and
+# .pq-ready-HASH once OpenSSL and libpq of the versions HASH stands for are. The last stage has
+# its own marker, outside the prefix's key, so that it joins a prefix whose Qt is already built.
 set -euo pipefail
 
 # Whatever the steps below print (apt, configure, compilers) goes to standard error; only the
@@ -78,6 +80,13 @@ libsodium $sodium_version
 googletest $gtest_version
 gcc-mingw-w64 $gcc_version
 mingw-w64 $mingw_version"
+# The school server's client: OpenSSL and libpq, newest of Debian 12's.
+openssl_version=$(newest_source_version openssl)
+postgres_version=$(newest_source_version postgresql-15)
+pq_recipe=1
+pq_description="recipe $pq_recipe
+openssl $openssl_version
+postgresql-15 $postgres_version"
 key="qt${qt_version%%+*}-sodium${sodium_version%%-*}-$(printf '%s\n' "$description" | sha256sum | cut -c1-12)"
 
 cache="${XDG_CACHE_HOME:-$HOME/.cache}/trigtest-windows"
@@ -96,7 +105,9 @@ translations() {
     cp -u /usr/share/qt6/translations/qtbase_ru.qm "$prefix/translations/"
 }
 
-if [ -f "$prefix/.core-ready" ] && [ -f "$prefix/.qt-ready" ]; then
+pq_marker="$prefix/.pq-ready-$(printf '%s\n' "$pq_description" | sha256sum | cut -c1-12)"
+
+if [ -f "$prefix/.core-ready" ] && [ -f "$prefix/.qt-ready" ] && [ -f "$pq_marker" ]; then
     translations
     log "ready: $prefix"
     echo "$prefix" >&3
@@ -165,7 +176,47 @@ if [ ! -f "$prefix/.qt-ready" ]; then
     translations
     touch "$prefix/.qt-ready"
     log "Qt ready: $prefix"
-    rm -rf "$scratch"
+    rm -rf "$scratch/qt6-base" "$qt_build"
 fi
+
+if [ ! -f "$pq_marker" ]; then
+    # OpenSSL keeps the folders it reads its configuration, engines and providers from inside
+    # its DLL, and libpq loads openssl.cnf from there: a Unix-style folder would be read as
+    # \usr\… on whatever drive the program runs from, a folder any user may create. These are
+    # Windows folders only an administrator may create.
+    ssl_dir="C:/Program Files/trigtest/ssl"
+    log "OpenSSL $openssl_version"
+    openssl_src=$(fetch_source openssl "$openssl_version")
+    (
+        cd "$openssl_src"
+        ./Configure mingw64 shared no-tests --cross-compile-prefix=$triple- CC=gcc-posix \
+            --prefix="$prefix" --libdir=lib --openssldir="$ssl_dir" >&2
+        make -j "$jobs" OPENSSLDIR="$ssl_dir" ENGINESDIR="$ssl_dir/engines-3" MODULESDIR="$ssl_dir/ossl-modules" >&2
+        # Libraries and headers only: nothing is installed into the Windows folders.
+        make install_dev install_runtime_libs >&2
+    )
+    grep -qa "C:/Program Files/trigtest/ssl" "$prefix/bin/libcrypto-3-x64.dll" ||
+        { log "OpenSSL's folders are not the Windows ones"; exit 1; }
+
+    log "libpq $postgres_version"
+    postgres_src=$(fetch_source postgresql-15 "$postgres_version")
+    postgres_build="$scratch/postgresql-build"
+    rm -rf "$postgres_build"
+    mkdir -p "$postgres_build"
+    (
+        cd "$postgres_build"
+        "$postgres_src/configure" --host=$triple --prefix="$prefix" --with-ssl=openssl \
+            --without-readline --without-zlib --without-icu --without-gssapi --without-ldap \
+            CC=$triple-gcc-posix CPPFLAGS="-I$prefix/include" LDFLAGS="-L$prefix/lib" >&2
+        make -C src/interfaces/libpq -j "$jobs" >&2
+        make -C src/include install >&2
+        make -C src/interfaces/libpq install >&2
+    )
+    rm -rf "$scratch/openssl" "$scratch/postgresql-15" "$postgres_build"
+    printf '%s\n' "$pq_description" >"$prefix/VERSIONS-pq"
+    touch "$pq_marker"
+    log "libpq ready: $prefix"
+fi
+rm -rf "$scratch"
 
 echo "$prefix" >&3

@@ -14,6 +14,9 @@ struct Notice {
     std::string title;
     Buttons buttons = Buttons::Ok;
     Icon icon = Icon::Warning;
+    // What a screen reader says in place of the text when it must hear more than is shown,
+    // such as the grades a notice points to; empty: the text itself.
+    std::string spoken = {};
 
     bool operator==(const Notice&) const = default;
 };

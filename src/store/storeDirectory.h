@@ -19,6 +19,11 @@ std::filesystem::path defaultStoreDirectory();
 // Created when missing; throws StoreError when it cannot be.
 std::filesystem::path defaultSeatDirectory();
 
+#ifdef _WIN32
+// The access list, in SDDL, that the shared default folder is made with when it is missing.
+extern const wchar_t* const sharedStoreAccessList;
+#endif
+
 // The shared default among these two: the older installation's folder when it holds any of
 // the program's files, otherwise the folder "trigtest" in the PC's common data folder.
 std::filesystem::path sharedStoreLocation(const std::filesystem::path& olderFolder,

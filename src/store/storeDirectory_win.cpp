@@ -43,12 +43,13 @@ std::filesystem::path madeFolder(const std::filesystem::path& folder, const wcha
     return folder;
 }
 
-// ProgramData lets a user change only the files they made: the store every student of the PC
-// writes gets modify rights for the local Users group, as the installer gives it.
-constexpr const wchar_t* sharedStoreAccess =
-    L"D:(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1301bf;;;BU)(A;OICIIO;FA;;;CO)";
-
 }  // namespace
+
+// ProgramData lets a user change only the files they made: the store every student of the PC
+// writes gets modify rights for the local Users group, as the installer's icacls gives it (a
+// test holds the two together).
+const wchar_t* const sharedStoreAccessList =
+    L"D:(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1301bf;;;BU)(A;OICIIO;FA;;;CO)";
 
 std::filesystem::path defaultStoreLocation() {
     return sharedStoreLocation(olderFolder, knownFolder(FOLDERID_ProgramData, "ProgramData"));
@@ -58,7 +59,7 @@ std::filesystem::path defaultStoreDirectory() {
     const std::filesystem::path folder = defaultStoreLocation();
     // The Windows folder itself is never made or changed.
     if (folder == olderFolder) return folder;
-    return madeFolder(folder, sharedStoreAccess);
+    return madeFolder(folder, sharedStoreAccessList);
 }
 
 std::filesystem::path defaultSeatDirectory() {

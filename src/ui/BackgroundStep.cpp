@@ -35,17 +35,30 @@ void BackgroundStep::waitForStoreSteps() { storeWorker().waitForDone(); }
 
 void BackgroundStep::beginWaiting() {
     if (!m_busy) m_busy.emplace();
+    if (!m_holdingFocus) {
+        m_holdingFocus = true;
+        m_focusBefore = m_window->focusWidget();
+        m_focusAfter = nullptr;
+    }
     for (QAbstractButton* button : m_window->findChildren<QAbstractButton*>()) {
         if (!button->isEnabled()) continue;
         button->setEnabled(false);
         m_waitingButtons << button;
     }
+    m_focusMovedTo = m_window->focusWidget();
 }
 
 void BackgroundStep::endWaiting() {
     for (const QPointer<QAbstractButton>& button : std::as_const(m_waitingButtons))
         if (button) button->setEnabled(true);
     m_waitingButtons.clear();
+    if (!m_holdingFocus) return;
+    m_holdingFocus = false;
+    // A place the student chose meanwhile is kept; where Qt moved the focus is not.
+    const bool movedByUs = m_window->focusWidget() == m_focusMovedTo.data();
+    QWidget* target = m_focusAfter ? m_focusAfter.data() : (movedByUs ? m_focusBefore.data() : nullptr);
+    if (target && target->isEnabled() && target->window() == m_window) target->setFocus(Qt::OtherFocusReason);
+    m_focusBefore = m_focusMovedTo = m_focusAfter = nullptr;
 }
 
 }  // namespace trigtest

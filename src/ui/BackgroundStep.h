@@ -45,6 +45,10 @@ public:
     // runs to its end.
     void abandon();
 
+    // Called from done(): when the steps end, the focus goes to this field (one to correct)
+    // instead of back where the student left it.
+    void returnFocusTo(QWidget* widget) { m_focusAfter = widget; }
+
     // Waits until every store step started has ended: before the store they use goes away.
     static void waitForStoreSteps();
 
@@ -61,6 +65,11 @@ private:
     QPointer<QObject> m_watcher;
     std::optional<BusyCursor> m_busy;
     QList<QPointer<QAbstractButton>> m_waitingButtons;
+    // Disabling the focused button moves the focus on; it comes back when the steps end.
+    bool m_holdingFocus = false;
+    QPointer<QWidget> m_focusBefore;
+    QPointer<QWidget> m_focusMovedTo;
+    QPointer<QWidget> m_focusAfter;
 };
 
 template <typename Work, typename Done>

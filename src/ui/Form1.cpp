@@ -8,8 +8,10 @@
 
 #include "accounts/logIn.h"
 #include "ui/BackgroundStep.h"
+#include "ui/FocusRing.h"
 #include "ui/PictureBox.h"
 #include "ui/StatusLinesView.h"
+#include "ui/accessibility.h"
 #include "ui/accessibleNames.h"
 #include "ui/artwork.h"
 #include "ui/controls.h"
@@ -25,6 +27,8 @@ constexpr int statusWidth = 3600;
 
 Form1::Form1(const AppContext& context, QWidget* parent)
     : QWidget(parent, fixedWindowFlags), m_context(context) {
+    // Before any control: a box's interface is made, and kept, at its first text.
+    installAccessibility();
     setObjectName("Form1");
     setWindowTitle("Вход в систему");
     setFont(formFont());
@@ -60,12 +64,15 @@ Form1::Form1(const AppContext& context, QWidget* parent)
     setTabOrder(registration, exit);
     setTabOrder(exit, m_picture);
     m_login->setFocus();
+    // The student types a login over the one the box starts with, as after a Tab into it.
+    m_login->selectAll();
 
     connect(enter, &QPushButton::clicked, this, &Form1::logInPressed);
     connect(registration, &QPushButton::clicked, this, &Form1::registrationRequested);
     connect(exit, &QPushButton::clicked, this, [this] { m_context.endProgram(); });
 
     nameLoginWindow(this);
+    FocusRing::attach(this);
     placeWindow(this, 7320, 4470, 5970, 1440);
     placeStatusLines();
 }
@@ -90,7 +97,7 @@ void Form1::logInPressed() {
     m_passwordCheck->startStoreStep(
         [store, login] { return lookUpLogin(*store, login); },
         [this, store, login, typed = std::move(typed)](const LoginLookup& lookup) {
-            if (!lookup.entry) return showOutcome(lookup.outcome);
+            if (!lookup.entry) return showOutcome(lookup.outcome, m_login);
             auto checkTyped = [entry = *lookup.entry, typed, cost = m_context.hashCost] {
                 return checkPassword(entry, typed, cost);
             };
@@ -98,14 +105,25 @@ void Form1::logInPressed() {
                 std::move(checkTyped), [this, store, login, lookup](const PasswordCheck& check) {
                     m_passwordCheck->startStoreStep(
                         [store, login, lookup, check] { return completeLogin(*store, login, lookup, check); },
-                        [this](const LoginOutcome& outcome) { showOutcome(outcome); });
+                        [this](const LoginOutcome& outcome) { showOutcome(outcome, m_password); });
                 });
         });
 }
 
-void Form1::showOutcome(const LoginOutcome& outcome) {
+void Form1::showOutcome(const LoginOutcome& outcome, QLineEdit* refused) {
     m_status->append(toQt(outcome.lines));
+    // The lines are painted; a reader hears them on the field to correct, where the focus
+    // goes now, and on the picture they are printed over.
+    const QString heard = spokenStatusLines(m_status->lines());
+    m_picture->setAccessibleDescription(heard);
+    for (QLineEdit* box : {m_login, m_password}) box->setAccessibleDescription(QString());
     if (outcome.notice) m_context.presenter->present(*outcome.notice, this);
+    if (!outcome.notice && !outcome.openMenu) {
+        refused->setAccessibleDescription(heard);
+        refused->selectAll();
+        refused->setFocus(Qt::OtherFocusReason);
+        m_passwordCheck->returnFocusTo(refused);
+    }
     if (outcome.openMenu) emit menuRequested(QString::fromStdString(outcome.student));
 }
 

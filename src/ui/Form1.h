@@ -30,7 +30,8 @@ protected:
 
 private:
     void logInPressed();
-    void showOutcome(const LoginOutcome& outcome);
+    // refused: the box to correct when the login is refused.
+    void showOutcome(const LoginOutcome& outcome, QLineEdit* refused);
     void placeStatusLines();
 
     AppContext m_context;

@@ -6,7 +6,9 @@
 
 #include "accounts/registerAccount.h"
 #include "ui/BackgroundStep.h"
+#include "ui/FocusRing.h"
 #include "ui/PictureBox.h"
+#include "ui/accessibility.h"
 #include "ui/accessibleNames.h"
 #include "ui/artwork.h"
 #include "ui/controls.h"
@@ -15,6 +17,8 @@ namespace trigtest {
 
 Form2::Form2(const AppContext& context, QWidget* parent)
     : QWidget(parent, fixedWindowFlags), m_context(context) {
+    // Before any control: a box's interface is made, and kept, at its first text.
+    installAccessibility();
     setObjectName("Form2");
     setWindowTitle("Регистрация");
     setFont(formFont());
@@ -68,6 +72,7 @@ Form2::Form2(const AppContext& context, QWidget* parent)
     connect(send, &QPushButton::clicked, this, &Form2::registerPressed);
 
     nameRegistrationWindow(this);
+    FocusRing::attach(this);
     placeWindow(this, 7665, 6555, 5130, 3330);
 }
 
@@ -90,8 +95,20 @@ void Form2::registerPressed() {
 }
 
 void Form2::showOutcome(const RegistrationOutcome& outcome) {
-    for (int i = 0; i < 4; ++i)
+    QLineEdit* toCorrect = nullptr;
+    for (int i = 0; i < 4; ++i) {
         if (const char* text = markText(outcome.marks[i])) m_marks[i]->setText(text);
+        // A mark is a "?" in a small box; a reader hears why on the field, where the focus
+        // goes, and on the mark.
+        const QString heard = spokenMark(m_marks[i]->text(), m_fields[i]->text(), i == 2);
+        m_fields[i]->setAccessibleDescription(heard);
+        m_marks[i]->setAccessibleDescription(heard);
+        if (!heard.isEmpty() && !toCorrect) toCorrect = m_fields[i];
+    }
+    if (toCorrect) {
+        toCorrect->setFocus(Qt::OtherFocusReason);
+        m_passwordHash->returnFocusTo(toCorrect);
+    }
     if (outcome.notice) m_context.presenter->present(*outcome.notice, this);
     if (outcome.endProgram) m_context.endProgram();
 }

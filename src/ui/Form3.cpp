@@ -1,5 +1,7 @@
 #include "ui/Form3.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
@@ -7,13 +9,17 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
 
 #include "common/numberText.h"
 #include "common/utf8Path.h"
 #include "quiz/VariantBank.h"
 #include "quiz/testAttempt.h"
 #include "ui/BackgroundStep.h"
+#include "ui/FocusRing.h"
 #include "ui/PlotArea.h"
+#include "ui/accessibility.h"
 #include "ui/accessibleNames.h"
 #include "ui/controls.h"
 #include "ui/windowGeometry.h"
@@ -37,6 +43,9 @@ QLabel* addLabel(QWidget* parent, const char* name, const QString& text, QRect g
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setAlignment(alignment);
+    // A label at the window's left edge keeps its first letter off it: a glyph that reaches
+    // left of its start would be cut there.
+    if (geometry.left() == 0) label->setContentsMargins(2, 0, 0, 0);
     return label;
 }
 
@@ -94,11 +103,22 @@ const std::array<QuestionLayout, 7> questionLayouts{{
 
 }  // namespace
 
+// The window's contents at their fixed size, with the blue separator lines drawn on them.
+class SheetSurface : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
 Form3::Form3(const AppContext& context, std::string student, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
       m_context(context),
       m_student(std::move(student)) {
+    // Before any control: a box's interface is made, and kept, at its first text.
+    installAccessibility();
     setObjectName(QStringLiteral("Form3"));
     // Closing discards the attempt along with the window.
     setAttribute(Qt::WA_DeleteOnClose);
@@ -110,10 +130,25 @@ Form3::Form3(const AppContext& context, std::string student, QWidget* parent)
     setFont(formFont());
 
     m_storeStep = new BackgroundStep(this);
+    // The sheet keeps its size; on a screen too small for it the window scrolls over it, so
+    // that every control can still be reached.
+    m_sheet = new SheetSurface();
+    m_sheet->setObjectName(QStringLiteral("sheet"));
+    m_sheet->setFixedSize(twipsRect(0, 0, 14850, 9015).size());
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("sheetScroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setFocusPolicy(Qt::NoFocus);
+    m_scroll->viewport()->setAutoFillBackground(true);
+    m_scroll->setWidget(m_sheet);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_scroll);
     buildSheet();
     buildPlotter();
     chainTabOrder();
     nameTestWindow(this);
+    FocusRing::attach(this);
     showVariant();
 
     placeWindow(this, 2310, 2895, 14850, 9015);
@@ -121,70 +156,73 @@ Form3::Form3(const AppContext& context, std::string student, QWidget* parent)
 }
 
 void Form3::buildSheet() {
-    auto* heading = addLabel(this, "Label1(1)", QStringLiteral("Вариант №"), twipsRect(600, 0, 1935, 495));
+    auto* heading = addLabel(m_sheet, "Label1(1)", QStringLiteral("Вариант №"), twipsRect(600, 0, 1935, 495));
     heading->setFont(corsiva(18, QFont::Bold));
     setBlue(heading);
 
-    m_texts[0] = addSheetText(this, QStringLiteral("Text1"), twipsRect(2520, 0, 615, 495));
+    m_texts[0] = addSheetText(m_sheet, QStringLiteral("Text1"), twipsRect(2520, 0, 615, 495));
     m_texts[0]->setFont(corsiva(18, QFont::Bold));
     setBlue(m_texts[0]);
     // Only shows the attempt's number; the key is the one the attempt drew.
     m_texts[0]->setReadOnly(true);
 
-    addLabel(this, "Label2(8)", fromUtf8(questionCaption(1)), twipsRect(0, 480, 4335, 255));
+    addLabel(m_sheet, "Label2(8)", fromUtf8(questionCaption(1)), twipsRect(0, 480, 4335, 255));
     QLineEdit* formula = m_texts[1] =
-        addSheetText(this, QStringLiteral("Text2"), twipsRect(0, 720, 4335, 420));
+        addSheetText(m_sheet, QStringLiteral("Text2"), twipsRect(0, 720, 4335, 420));
     formula->setAlignment(Qt::AlignCenter);
     formula->setFont(sansSerif(13.5));
 
-    m_texts[2] = addSheetText(this, QStringLiteral("Text3"), twipsRect(720, 1440, 3255, 285));
-    m_texts[6] = addSheetText(this, QStringLiteral("Text7"), twipsRect(720, 2280, 3615, 285));
+    m_texts[2] = addSheetText(m_sheet, QStringLiteral("Text3"), twipsRect(720, 1440, 3255, 285));
+    m_texts[6] = addSheetText(m_sheet, QStringLiteral("Text7"), twipsRect(720, 2280, 3615, 285));
 
     for (int question = 2; question <= questionCount; ++question) {
         const QuestionLayout& layout = questionLayouts.at(static_cast<std::size_t>(question - 2));
-        addLabel(this, layout.labelName, fromUtf8(questionCaption(question)),
-                 twipsRect(0, layout.labelTop, 4335, layout.labelHeight));
+        QLabel* caption = addLabel(m_sheet, layout.labelName, fromUtf8(questionCaption(question)),
+                                   twipsRect(0, layout.labelTop, 4335, layout.labelHeight));
+        // A caption that wraps needs a pixel or two more than its place for the last line's
+        // descenders in the fonts Debian and Windows have; it gets them rather than losing them.
+        caption->resize(caption->width(), std::max(caption->height(), caption->heightForWidth(caption->width())));
         for (int option = 1; option <= 3; ++option) {
             const OptionPlace& place = layout.options.at(static_cast<std::size_t>(option - 1));
             const int checkNo = AnswerSheet::checkNoFor(question, option);
-            auto* box = new QCheckBox(this);
+            auto* box = new QCheckBox(m_sheet);
             box->setObjectName(QStringLiteral("Check%1").arg(checkNo));
             box->setGeometry(twipsRect(place.boxLeft, place.top, 255, 255));
             m_checks.at(static_cast<std::size_t>(checkNo - 1)) = box;
 
             const int fieldNo = Variant::optionTextNo(question, option);
             m_texts.at(static_cast<std::size_t>(fieldNo - 1)) =
-                addSheetText(this, QStringLiteral("Text%1").arg(fieldNo),
+                addSheetText(m_sheet, QStringLiteral("Text%1").arg(fieldNo),
                              twipsRect(place.fieldLeft, place.top, place.width, 285));
         }
     }
 
-    m_finish = makeButton(this, QStringLiteral("Command2"), QStringLiteral("Закончить  тест"),
+    m_finish = makeButton(m_sheet, QStringLiteral("Command2"), QStringLiteral("Закончить  тест"),
                           twipsRect(840, 8520, 2775, 375));
     m_finish->setFont(corsiva(15.75, QFont::Normal));
     connect(m_finish, &QPushButton::clicked, this, &Form3::finishClicked);
 
     // Kept out of sight, below the client area. It only shows that the attempt is graded,
     // so nobody types into it or tabs onto it.
-    m_marker = addSheetText(this, QStringLiteral("t260"), twipsRect(360, 9240, 1335, 375));
+    m_marker = addSheetText(m_sheet, QStringLiteral("t260"), twipsRect(360, 9240, 1335, 375));
     m_marker->setReadOnly(true);
     m_marker->setFocusPolicy(Qt::NoFocus);
 }
 
 void Form3::buildPlotter() {
     const auto centred = Qt::AlignHCenter | Qt::AlignTop;
-    addLabel(this, "Label7(0)", QStringLiteral("Ввод значения коэфициэнта сжатия по оси у"),
+    addLabel(m_sheet, "Label7(0)", QStringLiteral("Ввод значения коэфициэнта сжатия по оси у"),
              twipsRect(5040, 0, 1455, 615), centred);
-    addLabel(this, "Label3", QStringLiteral("Выбор типа  графика"), twipsRect(6720, 120, 975, 495), centred);
-    addLabel(this, "Label7(1)", QStringLiteral("Ввод значения коэфициэнта сжатия по оси х"),
+    addLabel(m_sheet, "Label3", QStringLiteral("Выбор типа  графика"), twipsRect(6720, 120, 975, 495), centred);
+    addLabel(m_sheet, "Label7(1)", QStringLiteral("Ввод значения коэфициэнта сжатия по оси х"),
              twipsRect(7920, 0, 1335, 615), centred);
-    addLabel(this, "Label7(2)", QStringLiteral("Ввод значения коэфициэнта смещения по оси х"),
+    addLabel(m_sheet, "Label7(2)", QStringLiteral("Ввод значения коэфициэнта смещения по оси х"),
              twipsRect(9600, 0, 1575, 615), centred);
-    addLabel(this, "Label7(3)", QStringLiteral("Ввод значения коэфициэнта смещения по оси у"),
+    addLabel(m_sheet, "Label7(3)", QStringLiteral("Ввод значения коэфициэнта смещения по оси у"),
              twipsRect(11400, 0, 1575, 615), centred);
     QFont bold = font();
     bold.setBold(true);
-    addLabel(this, "Label2(0)", QStringLiteral("Работа с  координатной  плоскостью"),
+    addLabel(m_sheet, "Label2(0)", QStringLiteral("Работа с  координатной  плоскостью"),
              twipsRect(13080, 0, 1455, 615), centred)
         ->setFont(bold);
 
@@ -195,12 +233,12 @@ void Form3::buildPlotter() {
     // The formula row's symbols are single glyphs; wrapping would only push them out of their boxes.
     auto symbol = [this](const char* name, const QString& text, QRect geometry, const QFont& font,
                          Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop) {
-        QLabel* label = addLabel(this, name, text, geometry, alignment);
+        QLabel* label = addLabel(m_sheet, name, text, geometry, alignment);
         label->setWordWrap(false);
         label->setFont(font);
     };
     symbol("Label1(0)", QStringLiteral("y="), twipsRect(4800, 960, 495, 735), arial24, centred);
-    m_coefA = addCoefficient(this, "txt5", QStringLiteral("1"), twipsRect(5400, 960, 855, 615));
+    m_coefA = addCoefficient(m_sheet, "txt5", QStringLiteral("1"), twipsRect(5400, 960, 855, 615));
     symbol("Label5(0)", QStringLiteral("*"), twipsRect(6240, 960, 375, 615), star);
     symbol("Label4(0)", QStringLiteral("("), twipsRect(6480, 720, 375, 975), arial36);
 
@@ -211,7 +249,7 @@ void Form3::buildPlotter() {
                                             twipsRect(6720, 1320, 975, 255)};
     for (std::size_t i = 0; i < m_options.size(); ++i) {
         // Same parent, auto-exclusive: exactly one kind is selected.
-        auto* option = new QRadioButton(optionTexts.at(i), this);
+        auto* option = new QRadioButton(optionTexts.at(i), m_sheet);
         option->setObjectName(QString::fromLatin1(optionNames.at(i)));
         option->setGeometry(optionPlaces.at(i));
         m_options.at(i) = option;
@@ -219,26 +257,26 @@ void Form3::buildPlotter() {
     m_options[0]->setChecked(true);
 
     symbol("Label4(3)", QStringLiteral("("), twipsRect(7680, 720, 375, 975), arial36);
-    m_coefB = addCoefficient(this, "txt2", QStringLiteral("1"), twipsRect(7920, 960, 855, 615));
+    m_coefB = addCoefficient(m_sheet, "txt2", QStringLiteral("1"), twipsRect(7920, 960, 855, 615));
     symbol("Label5(2)", QStringLiteral("*"), twipsRect(8760, 960, 255, 615), star);
     symbol("Label4(1)", QStringLiteral("("), twipsRect(9000, 720, 375, 975), arial36);
     symbol("Label6", QStringLiteral("x"), twipsRect(9240, 960, 375, 615),
            namedFont(QStringLiteral("Arial"), 26.25), centred);
     symbol("Label5(3)", QStringLiteral("+"), twipsRect(9600, 960, 375, 735), plus);
-    m_coefC = addCoefficient(this, "txt3", QStringLiteral("0"), twipsRect(9960, 960, 855, 615));
+    m_coefC = addCoefficient(m_sheet, "txt3", QStringLiteral("0"), twipsRect(9960, 960, 855, 615));
     symbol("Label4(2)", QStringLiteral(")))"), twipsRect(10920, 720, 735, 975), arial36);
     symbol("Label5(1)", QStringLiteral("+"), twipsRect(11640, 840, 375, 735), plus);
-    m_coefD = addCoefficient(this, "txt6", QStringLiteral("0"), twipsRect(12000, 960, 855, 615));
+    m_coefD = addCoefficient(m_sheet, "txt6", QStringLiteral("0"), twipsRect(12000, 960, 855, 615));
 
-    m_plotButton = makeButton(this, QStringLiteral("cmd1"), QStringLiteral("Построить  график"),
+    m_plotButton = makeButton(m_sheet, QStringLiteral("cmd1"), QStringLiteral("Построить  график"),
                               twipsRect(13080, 840, 1455, 495));
     m_plotButton->setFont(sansSerif(9.75));
     connect(m_plotButton, &QPushButton::clicked, this, &Form3::plotClicked);
-    m_clearButton = makeButton(this, QStringLiteral("Comman3(0)"), QStringLiteral("Очистить"),
+    m_clearButton = makeButton(m_sheet, QStringLiteral("Comman3(0)"), QStringLiteral("Очистить"),
                                twipsRect(13080, 1440, 1455, 375));
     m_clearButton->setFont(sansSerif(9.75));
 
-    m_plot = new PlotArea(this);
+    m_plot = new PlotArea(m_sheet);
     m_plot->setGeometry(twipsRect(4680, 2040, 10095, 6855));
     m_plot->setFocusPolicy(Qt::StrongFocus);
     m_plot->setNoticePresenter(m_context.presenter);
@@ -278,7 +316,11 @@ void Form3::showVariant() {
     m_texts[0]->setText(fromUtf8(numberText(drawn.number)));
     nameTestSheet(this, drawn.number, *drawn.variant);
     for (int fieldNo = 2; fieldNo <= 25; ++fieldNo) {
-        m_texts.at(static_cast<std::size_t>(fieldNo - 1))->setText(fromUtf8(drawn.variant->field(fieldNo)));
+        QLineEdit* box = m_texts.at(static_cast<std::size_t>(fieldNo - 1));
+        box->setText(fromUtf8(drawn.variant->field(fieldNo)));
+        // From its first letter: with the cursor left at the end, a text a little wider than
+        // its box would lose its start under the check box beside it.
+        box->setCursorPosition(0);
     }
     m_marker->clear();
     for (QCheckBox* box : m_checks) box->setChecked(false);
@@ -323,7 +365,7 @@ void Form3::closeEvent(QCloseEvent* event) {
     m_storeStep->abandon();
 }
 
-void Form3::paintEvent(QPaintEvent* event) {
+void SheetSurface::paintEvent(QPaintEvent* event) {
     QWidget::paintEvent(event);
     QPainter painter(this);
     auto line = [&painter](int x1, int y1, int x2, int y2, int width) {

@@ -11,11 +11,13 @@ class QCheckBox;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QScrollArea;
 
 namespace trigtest {
 
 class BackgroundStep;
 class PlotArea;
+class SheetSurface;
 
 // The test window: question sheet on the left, plotter on the right. Each window is one
 // attempt: it draws its variant when made and deletes itself when closed. It is always a
@@ -27,7 +29,6 @@ public:
     Form3(const AppContext& context, std::string student, QWidget* parent = nullptr);
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -42,6 +43,8 @@ private:
 
     AppContext m_context;
     BackgroundStep* m_storeStep = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    SheetSurface* m_sheet = nullptr;
     // The attempt itself: what the boxes show is only a view of it.
     int m_variantNumber = 1;
     bool m_graded = false;

@@ -5,8 +5,10 @@
 #include "accounts/logIn.h"
 #include "quiz/listGrades.h"
 #include "ui/BackgroundStep.h"
+#include "ui/FocusRing.h"
 #include "ui/Form3.h"
 #include "ui/LinesBox.h"
+#include "ui/accessibility.h"
 #include "ui/accessibleNames.h"
 #include "ui/controls.h"
 
@@ -14,6 +16,8 @@ namespace trigtest {
 
 Form4::Form4(const AppContext& context, std::string student, QWidget* parent)
     : QWidget(parent, fixedWindowFlags), m_context(context), m_student(std::move(student)) {
+    // Before any control: a box's interface is made, and kept, at its first text.
+    installAccessibility();
     setObjectName("Form4");
     setWindowTitle("Вход выполнен");
     setFont(formFont());
@@ -41,6 +45,7 @@ Form4::Form4(const AppContext& context, std::string student, QWidget* parent)
     connect(exit, &QPushButton::clicked, this, &Form4::exitPressed);
 
     nameMenuWindow(this);
+    FocusRing::attach(this);
     placeWindow(this, 7155, 3420, 6225, 3690);
 }
 
@@ -66,7 +71,14 @@ void Form4::showHistory() {
     m_storeStep->startStoreStep(
         [store = m_context.store, student = m_student] {
             HistoryOutcome outcome = listGrades(*store, student);
-            return Shown{toQt(outcome.lines), std::move(outcome.notice)};
+            Shown shown{toQt(outcome.lines), std::move(outcome.notice)};
+            // The grades are on the window, but a reader hears the box: it says them too.
+            // A refused history has its heading alone, and its notice says why.
+            if (shown.lines.size() > 1) {
+                const QString grades = spokenGrades(shown.lines);
+                shown.notice.spoken = shown.notice.text + " " + grades.toStdString();
+            }
+            return shown;
         },
         [this](const Shown& shown) {
             m_status->append(shown.lines);

@@ -1,5 +1,6 @@
 #include "ui/NoticePresenter.h"
 
+#include <QLabel>
 #include <QMessageBox>
 
 namespace trigtest {
@@ -11,6 +12,13 @@ std::unique_ptr<QMessageBox> noticeBox(const Notice& notice, QWidget* parent) {
     auto box = std::make_unique<QMessageBox>(QMessageBox::Warning, QString::fromStdString(notice.title),
                                              QString::fromStdString(notice.text), buttons, parent);
     box->setDefaultButton(QMessageBox::Ok);
+    if (!notice.spoken.empty()) {
+        const QString spoken = QString::fromStdString(notice.spoken);
+        box->setAccessibleDescription(spoken);
+        // Readers present an alert by the text of its label.
+        if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+            label->setAccessibleName(spoken);
+    }
     return box;
 }
 

@@ -17,6 +17,8 @@ namespace {
 constexpr qreal labelPointSize = 7.0;
 // Space kept free around every text, in logical pixels.
 constexpr double labelGap = 3.0;
+// Between a label's ink and a line it would touch, in pixels.
+constexpr double inkGap = 1.0;
 
 }  // namespace
 
@@ -57,6 +59,7 @@ void PlotCanvas::resize(QSize logicalSize, qreal dpr, QSize logicalDpi) {
     m_dpr = dpr;
     m_penPixels = std::max(1, qRound(dpr));
     m_labelRects.clear();
+    m_uprightLines.clear();
     if (size.isEmpty()) {
         m_image = QImage();
         m_labelMetrics.reset();
@@ -73,6 +76,7 @@ void PlotCanvas::resize(QSize logicalSize, qreal dpr, QSize logicalDpi) {
     m_labelMetrics.emplace(m_labelFont, &m_image);
     m_lineHeight = m_labelMetrics->lineSpacing();
     m_labelRects.clear();
+    m_uprightLines.clear();
     updateMapping();
 }
 
@@ -86,6 +90,7 @@ void PlotCanvas::clear() {
     finishDrawing();
     if (!m_image.isNull()) m_image.fill(backgroundPixel);
     m_labelRects.clear();
+    m_uprightLines.clear();
     m_textX = 0.0;
     m_textY = 0.0;
 }
@@ -104,6 +109,7 @@ void PlotCanvas::setScale(float left, float top, float right, float bottom) {
     m_bottom = bottom;
     updateMapping();
     m_labelRects.clear();
+    m_uprightLines.clear();
     // The curve loop follows, whether or not any of its points is drawn.
     clearUpperVectorState();
 }
@@ -181,7 +187,9 @@ void PlotCanvas::line(float x1, float y1, float x2, float y2) {
     // a shade short of black.
     const double half = 0.5 * m_penPixels / m_dpr;
     m_painter.setRenderHint(QPainter::Antialiasing, false);
-    m_painter.fillRect(QRectF(from, to).normalized().adjusted(-half, -half, half, half), Qt::black);
+    const QRectF covered = QRectF(from, to).normalized().adjusted(-half, -half, half, half);
+    m_painter.fillRect(covered, Qt::black);
+    if (from.x() == to.x()) m_uprightLines.push_back(covered);
     m_painter.setRenderHint(QPainter::Antialiasing);
 }
 
@@ -200,6 +208,14 @@ void PlotCanvas::printText(std::string_view utf8) {
         const QPointF topLeft = toLogical(m_textX, m_textY);
         QPointF baseline(snapToPixel(topLeft.x(), m_dpr),
                          snapToPixel(topLeft.y() + m_labelMetrics->ascent(), m_dpr));
+        // A label printed where an upright line runs (the y axis's own numbers) starts just
+        // right of it: a minus sign on the line would be lost in it.
+        const QRectF ink = m_labelMetrics->tightBoundingRect(text).translated(baseline);
+        for (const QRectF& line : m_uprightLines) {
+            const bool sameRows = ink.top() < line.bottom() && ink.bottom() > line.top();
+            if (sameRows && ink.left() < line.right() + inkGap && ink.right() > line.left())
+                baseline.setX(std::ceil((baseline.x() + line.right() + inkGap - ink.left()) * m_dpr) / m_dpr);
+        }
         QRectF rect = outToPixels(m_labelMetrics->boundingRect(text).translated(baseline), m_dpr);
         // A text that would touch one printed before goes a line lower: at the ends of the x
         // axis every other long label takes a second row when the face is too wide for one.

@@ -78,6 +78,7 @@ private:
     QFont m_labelFont;
     std::optional<QFontMetricsF> m_labelMetrics;
     std::vector<QRectF> m_labelRects;
+    std::vector<QRectF> m_uprightLines;  // the area each upright line covers
 
     mutable QPainter m_painter;
     mutable Access m_access = Access::None;

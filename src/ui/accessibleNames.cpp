@@ -9,6 +9,7 @@
 #include "plot/GraphPlotter.h"
 #include "quiz/VariantBank.h"
 #include "ui/PlotArea.h"
+#include "ui/accessibility.h"
 
 namespace trigtest {
 
@@ -76,9 +77,19 @@ int lastLabelledTick() {
     return k;
 }
 
+// Set by nameTestSheet: the plot area's description starts with it.
+const char* const taskProperty = "trigtestTask";
+
+void describePlot(PlotArea* plot) {
+    const QString task = plot->property(taskProperty).toString();
+    const QString drawn = plotDescription(plot->requests());
+    plot->setAccessibleDescription(task.isEmpty() ? drawn : task + QLatin1Char(' ') + drawn);
+}
+
 }  // namespace
 
 void nameLoginWindow(QWidget* window) {
+    installAccessibility();
     // The boxes start out holding "логин" and "пароль", which the student types over.
     setName(window, QStringLiteral("txt1"), QStringLiteral("Логин"));
     setName(window, QStringLiteral("txt2"), QStringLiteral("Пароль"));
@@ -87,6 +98,7 @@ void nameLoginWindow(QWidget* window) {
 }
 
 void nameRegistrationWindow(QWidget* window) {
+    installAccessibility();
     nameBackground(window);
     for (int i = 1; i <= 4; ++i) {
         auto* label = control<QLabel>(window, QStringLiteral("Label%1").arg(i));
@@ -99,22 +111,23 @@ void nameRegistrationWindow(QWidget* window) {
     }
 }
 
-void nameMenuWindow(QWidget* window) { nameStatusLines(window); }
+void nameMenuWindow(QWidget* window) {
+    installAccessibility();
+    nameStatusLines(window);
+}
 
 void nameTestWindow(QWidget* window) {
-    // The coefficient boxes after the captions above them, which misspell their words.
-    const std::array<std::array<const char*, 3>, 4> coefficients{{
-        {"txt5", "Label7(0)", "Коэффициент сжатия по оси y"},
-        {"txt2", "Label7(1)", "Коэффициент сжатия по оси x"},
-        {"txt3", "Label7(2)", "Коэффициент смещения по оси x"},
-        {"txt6", "Label7(3)", "Коэффициент смещения по оси y"},
+    installAccessibility();
+    // The coefficient boxes by what they set, not by the captions above them, which misspell
+    // their words. The captions are not made their labels: a reader would say a label's text
+    // in place of the name.
+    const std::array<std::pair<const char*, const char*>, 4> coefficients{{
+        {"txt5", "Коэффициент сжатия по оси y"},
+        {"txt2", "Коэффициент сжатия по оси x"},
+        {"txt3", "Коэффициент смещения по оси x"},
+        {"txt6", "Коэффициент смещения по оси y"},
     }};
-    for (const auto& [box, caption, name] : coefficients) {
-        QWidget* edit = control(window, QString::fromLatin1(box));
-        if (!edit) continue;
-        edit->setAccessibleName(QString::fromUtf8(name));
-        if (auto* label = control<QLabel>(window, QString::fromLatin1(caption))) label->setBuddy(edit);
-    }
+    for (const auto& [box, name] : coefficients) setName(window, QString::fromLatin1(box), QString::fromUtf8(name));
     const std::array<std::pair<const char*, FunctionKind>, 3> kinds{{
         {"Option1", FunctionKind::Sine},
         {"Option2", FunctionKind::Cosine},
@@ -129,9 +142,8 @@ void nameTestWindow(QWidget* window) {
 
     if (auto* plot = control<PlotArea>(window, QStringLiteral("picGraph"))) {
         plot->setAccessibleName(QStringLiteral("Координатная плоскость"));
-        auto describe = [plot] { plot->setAccessibleDescription(plotDescription(plot->requests())); };
-        describe();
-        QObject::connect(plot, &PlotArea::drawingChanged, plot, describe);
+        describePlot(plot);
+        QObject::connect(plot, &PlotArea::drawingChanged, plot, [plot] { describePlot(plot); });
     }
     if (auto* marker = control<QLineEdit>(window, QStringLiteral("t260"))) {
         marker->setAccessibleName(markerName(marker->text()));
@@ -141,6 +153,10 @@ void nameTestWindow(QWidget* window) {
 }
 
 void nameTestSheet(QWidget* window, int variantNumber, const Variant& variant) {
+    if (auto* plot = control<PlotArea>(window, QStringLiteral("picGraph"))) {
+        plot->setProperty(taskProperty, taskDescription(variantNumber, variant));
+        describePlot(plot);
+    }
     setName(window, QStringLiteral("Text1"), QStringLiteral("Вариант номер %1").arg(variantNumber));
     setName(window, QStringLiteral("Text2"), QStringLiteral("Функция: ") + spoken(variant.field(2)));
     for (int question = 2; question <= questionCount; ++question) {
@@ -164,6 +180,36 @@ void nameTestSheet(QWidget* window, int variantNumber, const Variant& variant) {
                         .arg(QString::number(question), QString::number(option), answer));
         }
     }
+}
+
+QString taskDescription(int variantNumber, const Variant& variant) {
+    return QStringLiteral("Вариант номер %1. Функция: %2.").arg(QString::number(variantNumber), spoken(variant.field(2)));
+}
+
+QString spokenStatusLines(const QStringList& lines) {
+    QStringList sentences;
+    for (const QString& line : lines) {
+        const QString words = line.simplified().toLower();
+        if (!words.isEmpty()) sentences << capitalised(words) + QLatin1Char('.');
+    }
+    return sentences.join(QLatin1Char(' '));
+}
+
+QString spokenGrades(const QStringList& lines) {
+    if (lines.isEmpty()) return QString();
+    QStringList grades;
+    for (qsizetype i = 1; i < lines.size(); ++i)
+        if (const QString grade = lines.at(i).simplified(); !grade.isEmpty()) grades << grade;
+    const QString heading = lines.constFirst().simplified();
+    return heading + QLatin1Char(' ') + (grades.isEmpty() ? QStringLiteral("нет") : grades.join(QStringLiteral(", "))) +
+           QLatin1Char('.');
+}
+
+QString spokenMark(const QString& mark, const QString& field, bool isLogin) {
+    if (mark != QLatin1String("?")) return QString();
+    if (field.isEmpty()) return QStringLiteral("Поле не заполнено, заполните его.");
+    return isLogin ? QStringLiteral("Такой логин уже есть, введите другой.")
+                   : QStringLiteral("Поле отмечено знаком вопроса.");
 }
 
 QString plotDescription(const QList<PlotRequest>& requests) {

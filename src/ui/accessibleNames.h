@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -24,5 +25,19 @@ void nameTestSheet(QWidget* window, int variantNumber, const Variant& variant);
 
 // The plot area's description: what was drawn last, and how the axes are marked.
 QString plotDescription(const QList<PlotRequest>& requests);
+
+// The variant and its function as speech should say them; the plot area, where the test
+// window opens, begins its description with it.
+QString taskDescription(int variantNumber, const Variant& variant);
+
+// Status lines as a reader should say them: the painted capitals and double blanks of
+// "ВХОД  НЕ  ВЫПОЛНЕН" become a sentence, one per non-empty line.
+QString spokenStatusLines(const QStringList& lines);
+
+// The grade history's lines (a heading, then one grade a line) as one sentence.
+QString spokenGrades(const QStringList& lines);
+
+// What a registration field's mark tells a reader: why the field was refused, or nothing.
+QString spokenMark(const QString& mark, const QString& field, bool isLogin);
 
 }  // namespace trigtest

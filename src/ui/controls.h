@@ -61,10 +61,18 @@ W* placed(W* widget, const QString& name, QRect geometry) {
     return widget;
 }
 
-// A caption too wide for its button wraps onto a second line instead of being cut off.
+// A caption too wide for its button wraps onto a second line instead of being cut off, and
+// one that still does not fit (fonts larger than the forms were drawn for) is drawn a little
+// smaller.
 class WrappingButton : public QPushButton {
 public:
     using QPushButton::QPushButton;
+
+    static constexpr int captionFlags = Qt::AlignCenter | Qt::TextWordWrap;
+    // Where the caption goes: inside the bevel, not only inside the style's contents margins.
+    QRect captionArea() const;
+    // The button's font, made smaller until the wrapped caption fits the area.
+    QFont captionFont() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

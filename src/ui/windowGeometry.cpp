@@ -19,6 +19,11 @@ QRect fittedClientRect(const QRect& wanted, const QRect& available, const QMargi
     return wanted.translated(dx, dy);
 }
 
+QRect shrunkToFit(const QRect& wanted, const QRect& available, const QMargins& frame) {
+    const QSize room = available.marginsRemoved(frame).size();
+    return QRect(wanted.topLeft(), wanted.size().boundedTo(room));
+}
+
 void placeWindow(QWidget* window, int left, int top, int width, int height) {
     const QRect wanted = twipsRect(left, top, width, height);
     QScreen* screen = QGuiApplication::screenAt(wanted.center());
@@ -26,7 +31,11 @@ void placeWindow(QWidget* window, int left, int top, int width, int height) {
     // The frame is not known before the window is shown; a title bar and thin borders are
     // what every desktop we run on draws.
     const QMargins frame(4, 30, 4, 4);
-    const QRect place = screen ? fittedClientRect(wanted, screen->availableGeometry(), frame) : wanted;
+    QRect place = wanted;
+    if (screen) {
+        const QRect available = screen->availableGeometry();
+        place = fittedClientRect(shrunkToFit(wanted, available, frame), available, frame);
+    }
     // For a top-level window setGeometry places the client area, move() the frame.
     window->setGeometry(place);
 }

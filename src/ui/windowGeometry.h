@@ -14,8 +14,13 @@ inline QRect twipsRect(int left, int top, int width, int height) {
 }
 
 // Gives the window's client area the position and size in twips. A window that would then
-// stand partly off its screen is moved just enough to fit; one that fits keeps its place.
+// stand partly off its screen is moved just enough to fit, and made smaller when the screen is;
+// one that fits keeps its place and size.
 void placeWindow(QWidget* window, int left, int top, int width, int height);
+
+// The client area made no larger than what the screen's available area leaves inside the
+// frame; its place is left to fittedClientRect.
+QRect shrunkToFit(const QRect& wanted, const QRect& available, const QMargins& frame);
 
 // Where a client area of the given rectangle goes on a screen whose available area is given,
 // with frame margins around it (left, top, right, bottom).

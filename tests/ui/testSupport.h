@@ -3,22 +3,30 @@
 // Shared by the window tests: the common temporary store and account writer, a presenter that
 // records instead of showing a modal box, and an end-of-program recorder.
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QString>
 #include <QTest>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "accounts/PasswordHash.h"
+#include "quiz/VariantBank.h"
 #include "common/Notice.h"
 #include "store/RecordStore.h"
 #include "support/TempStore.h"
 #include "support/storeAccounts.h"
 #include "ui/AppContext.h"
 #include "ui/BackgroundStep.h"
+#include "ui/Form1.h"
+#include "ui/Form2.h"
+#include "ui/Form3.h"
+#include "ui/Form4.h"
 #include "ui/NoticePresenter.h"
 
 namespace trigtest::test {
@@ -75,6 +83,81 @@ struct TestEnvironment {
     }
 
     RecordStore& store() { return temporary.store(); }
+};
+
+// A uniform value that draws the given variant.
+inline float uniformFor(int variantNumber) {
+    return (static_cast<float>(variantNumber) - 0.5f) / static_cast<float>(variantCount);
+}
+
+// One window of the program over a fresh environment, as the window suites use it: env() may
+// be filled before open(), close() (or the end of the fixture) deletes the window, then the
+// environment.
+class WindowFixture {
+public:
+    WindowFixture() = default;
+    WindowFixture(const WindowFixture&) = delete;
+    WindowFixture& operator=(const WindowFixture&) = delete;
+    ~WindowFixture() { close(); }
+
+    TestEnvironment& env() {
+        if (!m_env) m_env = std::make_unique<TestEnvironment>();
+        return *m_env;
+    }
+
+    // Opens Form1 to Form4 by name, the menu and the test window for the given student and the
+    // test window with the given variant, shows it and waits until it is on screen and its
+    // buttons are ready.
+    QWidget* open(const QString& name, int variantNumber = 1, const std::string& student = "petrov") {
+        AppContext context = env().context();
+        context.uniform = [variantNumber] { return uniformFor(variantNumber); };
+        if (name == QLatin1String("Form1")) m_window = new Form1(context);
+        if (name == QLatin1String("Form2")) m_window = new Form2(context);
+        if (name == QLatin1String("Form3")) m_window = new Form3(context, student);
+        if (name == QLatin1String("Form4")) m_window = new Form4(context, student);
+        if (!m_window) qFatal("no window %s", qPrintable(name));
+        m_window->show();
+        if (!QTest::qWaitForWindowExposed(m_window)) qWarning("%s was never shown", qPrintable(name));
+        if (name == QLatin1String("Form3")) {
+            auto* finish = child<QAbstractButton>(QStringLiteral("Command2"));
+            if (!QTest::qWaitFor([finish] { return finish->isEnabled(); }, 20000))
+                qWarning("the test window's buttons never came back");
+        }
+        return m_window;
+    }
+
+    // Takes a window the test made itself (with a context of its own) in place of the last.
+    QWidget* adopt(QWidget* window) {
+        deleteWindow();
+        m_window = window;
+        m_window->show();
+        return window;
+    }
+
+    // The window only; the environment stays for the test to look at.
+    void deleteWindow() { delete m_window.data(); }
+
+    // The window opened last; null once it is closed and gone (the test window deletes itself).
+    template <typename W = QWidget>
+    W* window() const {
+        return qobject_cast<W*>(m_window.data());
+    }
+
+    template <typename T = QWidget>
+    T* child(const QString& name) const {
+        T* widget = m_window ? m_window->findChild<T*>(name) : nullptr;
+        if (!widget) qFatal("no child %s", qPrintable(name));
+        return widget;
+    }
+
+    void close() {
+        deleteWindow();
+        m_env.reset();
+    }
+
+private:
+    std::unique_ptr<TestEnvironment> m_env;
+    QPointer<QWidget> m_window;
 };
 
 // The visible top-level windows with the given objectName.

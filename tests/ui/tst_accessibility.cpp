@@ -3,11 +3,19 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QMessageBox>
+#include <QPointer>
+#include <QStyle>
 #include <QRadioButton>
 #include <QtTest>
 #include <functional>
 #include <memory>
+#include <private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
+#include <vector>
 
 #include "common/spokenForm.h"
 #include "plot/GraphPlotter.h"
@@ -20,6 +28,8 @@
 #include "ui/NoticePresenter.h"
 #include "ui/PlotArea.h"
 #include "ui/StatusLinesView.h"
+#include "ui/accessibleNames.h"
+#include "support/storeAccounts.h"
 
 using namespace trigtest;
 using namespace trigtest::test;
@@ -56,8 +66,36 @@ QString textBeside(QWidget* widget) {
     return nearest ? nearest->text() : QString();
 }
 
-float uniformFor(int variantNumber) {
-    return (static_cast<float>(variantNumber) - 0.5f) / static_cast<float>(variantCount);
+// Every text event a box sent to the platform's bridge, as the bridge would get it.
+struct TextEvent {
+    QPointer<QObject> box;
+    QAccessible::Event type;
+    QString text;  // inserted, removed, or inserted after removed for an update
+};
+std::vector<TextEvent>& textEvents() {
+    static std::vector<TextEvent> events;
+    return events;
+}
+void recordTextEvent(QAccessibleEvent* event) {
+    QString text;
+    switch (event->type()) {
+        case QAccessible::TextInserted:
+            text = static_cast<QAccessibleTextInsertEvent*>(event)->textInserted();
+            break;
+        case QAccessible::TextRemoved:
+            text = static_cast<QAccessibleTextRemoveEvent*>(event)->textRemoved();
+            break;
+        case QAccessible::TextUpdated:
+            text = static_cast<QAccessibleTextUpdateEvent*>(event)->textRemoved() +
+                   static_cast<QAccessibleTextUpdateEvent*>(event)->textInserted();
+            break;
+        case QAccessible::ValueChanged:
+            text = static_cast<QAccessibleValueChangeEvent*>(event)->value().toString();
+            break;
+        default:
+            return;
+    }
+    textEvents().push_back({event->object(), event->type(), text});
 }
 
 }  // namespace
@@ -66,10 +104,10 @@ class TestAccessibility : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() { m_env = std::make_unique<TestEnvironment>(); }
+    void initTestCase();
     void cleanup() {
-        m_window.reset();
-        m_env.reset();
+        m_windows.close();
+        textEvents().clear();
     }
 
     void everyControlSaysWhatItIs_data();
@@ -82,35 +120,36 @@ private slots:
     void statusLinesAreRead();
     void noticeBoxCarriesItsText_data();
     void noticeBoxCarriesItsText();
+    void passwordBoxesSendOnlyMasks_data();
+    void passwordBoxesSendOnlyMasks();
+    void plotAreaIsHeardOnFocus_data();
+    void plotAreaIsHeardOnFocus();
+    void coefficientsSayTheirOwnNames();
+    void loginOutcomeIsHeard_data();
+    void loginOutcomeIsHeard();
+    void registrationOutcomeIsHeard_data();
+    void registrationOutcomeIsHeard();
+    void gradesAreHeardWithTheNotice();
+    void textBoxesGiveTheirWholeText_data();
+    void textBoxesGiveTheirWholeText();
 
 private:
-    void open(const QString& window, int variantNumber = 1);
+    void open(const QString& window, int variantNumber = 1) { m_windows.open(window, variantNumber); }
     template <typename T = QWidget>
     T* child(const QString& name) {
-        T* widget = m_window->findChild<T*>(name);
-        if (!widget) qFatal("no child %s", qPrintable(name));
-        return widget;
+        return m_windows.child<T>(name);
     }
 
-    std::unique_ptr<TestEnvironment> m_env;
-    std::unique_ptr<QWidget> m_window;
+    WindowFixture m_windows;
 };
 
-void TestAccessibility::open(const QString& window, int variantNumber) {
-    AppContext context = m_env->context();
-    context.uniform = [variantNumber] { return uniformFor(variantNumber); };
-    if (window == "Form1") m_window = std::make_unique<Form1>(context);
-    if (window == "Form2") m_window = std::make_unique<Form2>(context);
-    if (window == "Form3") m_window = std::make_unique<Form3>(context, "petrov");
-    if (window == "Form4") m_window = std::make_unique<Form4>(context, "petrov");
-    QVERIFY2(m_window, qPrintable("unknown window " + window));
-    // The test window deletes itself when closed; here the test owns it.
-    m_window->setAttribute(Qt::WA_DeleteOnClose, false);
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    // The test window's buttons wait for the store step that reads who is logged in.
-    if (window == "Form3")
-        QTRY_VERIFY_WITH_TIMEOUT(child<QAbstractButton>(QStringLiteral("Command2"))->isEnabled(), 20000);
+// As a reader would: the platform's accessibility switched on (offscreen it is off, and Qt
+// then sends no events at all), and a handler in place of the bridge.
+void TestAccessibility::initTestCase() {
+    QPlatformIntegration* platform = QGuiApplicationPrivate::platformIntegration();
+    if (!platform->accessibility()) QSKIP("this platform has no accessibility");
+    platform->accessibility()->setActive(true);
+    QAccessible::installUpdateHandler(&recordTextEvent);
 }
 
 void TestAccessibility::everyControlSaysWhatItIs_data() {
@@ -130,10 +169,10 @@ void TestAccessibility::everyControlSaysWhatItIs() {
     open(window, variantNumber);
     QHash<QString, QString> controlByName;
     int controls = 0;
-    for (QWidget* widget : m_window->findChildren<QWidget*>()) {
+    for (QWidget* widget : m_windows.window()->findChildren<QWidget*>()) {
         const bool isControl = qobject_cast<QLineEdit*>(widget) || qobject_cast<QAbstractButton*>(widget) ||
                                (widget->focusPolicy() & Qt::TabFocus);
-        if (!isControl || !widget->isVisibleTo(m_window.get())) continue;
+        if (!isControl || !widget->isVisibleTo(m_windows.window())) continue;
         ++controls;
         const QString name = nameOf(widget).simplified();
         QVERIFY2(!name.isEmpty(), qPrintable(widget->objectName() + " has no name"));
@@ -228,7 +267,7 @@ void TestAccessibility::plotAreaSaysWhatItShows() {
 }
 
 void TestAccessibility::markerSaysWhetherGraded() {
-    m_env->store().replaceFile("fam.erm", {StoreValue{"petrov"}});
+    m_windows.env().store().replaceFile("fam.erm", {StoreValue{"petrov"}});
     open(QStringLiteral("Form3"));
     QWidget* marker = child(QStringLiteral("t260"));
     const QString before = nameOf(marker);
@@ -267,6 +306,233 @@ void TestAccessibility::noticeBoxCarriesItsText() {
     QCOMPARE(iface->role(), QAccessible::AlertMessage);
     QCOMPARE(iface->text(QAccessible::Name), QString::fromStdString(notice.title));
     QCOMPARE(iface->text(QAccessible::Value), QString::fromStdString(notice.text));
+}
+
+void TestAccessibility::passwordBoxesSendOnlyMasks_data() {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("box");
+    QTest::newRow("login") << "Form1" << "txt2";
+    QTest::newRow("registration") << "Form2" << "t4";
+}
+
+// Typed, pasted, deleted, replaced: a password box tells a reader how many characters
+// changed, never which. The login box beside it still says what is typed.
+void TestAccessibility::passwordBoxesSendOnlyMasks() {
+    QFETCH(QString, window);
+    QFETCH(QString, box);
+    open(window);
+    auto* password = child<QLineEdit>(box);
+    // The box's first text, "пароль", is no secret.
+    textEvents().clear();
+    typeInto(password, QStringLiteral("wrong"));
+    QTest::keyClick(password, Qt::Key_Backspace);
+    QGuiApplication::clipboard()->setText(QStringLiteral("пароль"));
+    QTest::keyClick(password, Qt::Key_V, Qt::ControlModifier);
+    password->selectAll();
+    QTest::keyClick(password, Qt::Key_Delete);
+    password->setText(QStringLiteral("secret"));
+
+    const QChar mask(password->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, password));
+    int heard = 0;
+    for (const TextEvent& event : textEvents()) {
+        if (event.box != password) continue;
+        ++heard;
+        for (const QChar letter : event.text)
+            QVERIFY2(letter == mask, qPrintable(QStringLiteral("%1 heard in event %2").arg(event.text).arg(event.type)));
+    }
+    // One event per typed key at least: the reader still hears that something was typed.
+    QVERIFY2(heard >= 5, qPrintable(QString::number(heard)));
+    QCOMPARE(QAccessible::queryAccessibleInterface(password)->text(QAccessible::Value), QString(6, QLatin1Char('*')));
+
+    if (window == "Form1") {
+        typeInto(child<QLineEdit>(QStringLiteral("txt1")), QStringLiteral("petrov"));
+        QString login;
+        for (const TextEvent& event : textEvents())
+            if (event.box == child(QStringLiteral("txt1")) && event.type == QAccessible::TextInserted) login += event.text;
+        QVERIFY2(login.endsWith(QStringLiteral("petrov")), qPrintable(login));
+    }
+}
+
+void TestAccessibility::plotAreaIsHeardOnFocus_data() {
+    QTest::addColumn<int>("variantNumber");
+    for (int n = 1; n <= variantCount; ++n) QTest::addRow("variant %d", n) << n;
+}
+
+// The test window opens on the plot area: a picture a reader speaks on focus, whose
+// description gives the variant and its function in words, then what is drawn.
+void TestAccessibility::plotAreaIsHeardOnFocus() {
+    QFETCH(int, variantNumber);
+    open(QStringLiteral("Form3"), variantNumber);
+    PlotArea* plot = child<PlotArea>(QStringLiteral("picGraph"));
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(plot);
+    QCOMPARE(iface->role(), QAccessible::Graphic);
+    QVERIFY(iface->state().focusable);
+    QCOMPARE(m_windows.window()->focusWidget(), plot);
+    const Variant& shown = variant(variantNumber);
+    const QString expected = taskDescription(variantNumber, shown);
+    QVERIFY2(descriptionOf(plot).startsWith(QStringLiteral("Вариант номер %1. Функция: ").arg(variantNumber) +
+                                            spoken(shown.field(2))),
+             qPrintable(descriptionOf(plot)));
+    QVERIFY(descriptionOf(plot).startsWith(expected));
+    QVERIFY2(!hasPiLetter(descriptionOf(plot)), qPrintable(descriptionOf(plot)));
+    // After a curve the task is still said first, then the curve.
+    QTest::mouseClick(child<QAbstractButton>(QStringLiteral("cmd1")), Qt::LeftButton);
+    QVERIFY(descriptionOf(plot).startsWith(expected));
+    QVERIFY2(descriptionOf(plot).contains(QStringLiteral("Синус")), qPrintable(descriptionOf(plot)));
+}
+
+// A reader takes a box's label over its name; the captions above the coefficient boxes
+// misspell them, so they are no box's label.
+void TestAccessibility::coefficientsSayTheirOwnNames() {
+    open(QStringLiteral("Form3"));
+    const std::pair<const char*, const char*> names[] = {
+        {"txt5", "Коэффициент сжатия по оси y"},
+        {"txt2", "Коэффициент сжатия по оси x"},
+        {"txt3", "Коэффициент смещения по оси x"},
+        {"txt6", "Коэффициент смещения по оси y"},
+    };
+    for (const auto& [box, name] : names) {
+        QWidget* edit = child(QString::fromLatin1(box));
+        QCOMPARE(nameOf(edit), QString::fromUtf8(name));
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(edit);
+        for (const auto& [label, relation] : iface->relations(QAccessible::Label))
+            QCOMPARE(label->text(QAccessible::Name), QString::fromUtf8(name));
+    }
+}
+
+void TestAccessibility::loginOutcomeIsHeard_data() {
+    QTest::addColumn<QString>("login");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("toCorrect");
+    QTest::addColumn<QString>("heard");
+    QTest::newRow("unknown login") << "nobody" << "x" << "txt1" << "Пользователь не найден.";
+    QTest::newRow("wrong password") << "ann" << "wrong" << "txt2" << "Имя найдено. Вход не выполнен.";
+}
+
+// The refused login's lines are painted; a reader hears them on the box to correct, where the
+// focus goes as they appear, and on the picture they are printed over.
+void TestAccessibility::loginOutcomeIsHeard() {
+    QFETCH(QString, login);
+    QFETCH(QString, password);
+    QFETCH(QString, toCorrect);
+    QFETCH(QString, heard);
+    storeAccounts(m_windows.env().store(), {{"ann", "secret"}});
+    open(QStringLiteral("Form1"));
+    QVERIFY(QTest::qWaitForWindowActive(m_windows.window()));
+    typeInto(child<QLineEdit>(QStringLiteral("txt1")), login);
+    typeInto(child<QLineEdit>(QStringLiteral("txt2")), password);
+    child(QStringLiteral("d1"))->setFocus();
+    QTest::keyClick(child(QStringLiteral("d1")), Qt::Key_Space);
+    QTRY_VERIFY_WITH_TIMEOUT(child<QAbstractButton>(QStringLiteral("d1"))->isEnabled(), 20000);
+    QCOMPARE(QApplication::focusWidget(), child(toCorrect));
+    QCOMPARE(descriptionOf(child(toCorrect)), heard);
+    QCOMPARE(descriptionOf(child(QStringLiteral("Picture1"))), heard);
+    // Typing the correction replaces what was refused.
+    QVERIFY(child<QLineEdit>(toCorrect)->hasSelectedText());
+}
+
+void TestAccessibility::registrationOutcomeIsHeard_data() {
+    QTest::addColumn<QStringList>("fields");
+    QTest::addColumn<QString>("toCorrect");
+    QTest::addColumn<QString>("heard");
+    QTest::newRow("empty surname") << QStringList{"", "Пётр", "petrov", "pw"} << "t1"
+                                   << "Поле не заполнено, заполните его.";
+    QTest::newRow("empty password") << QStringList{"Петров", "Пётр", "petrov", ""} << "t4"
+                                    << "Поле не заполнено, заполните его.";
+    QTest::newRow("login taken") << QStringList{"Петров", "Пётр", "ann", "pw"} << "t3"
+                                 << "Такой логин уже есть, введите другой.";
+}
+
+// A refused field's mark is a "?" in a small box; a reader hears why on the field, where the
+// focus goes, and on its mark.
+void TestAccessibility::registrationOutcomeIsHeard() {
+    QFETCH(QStringList, fields);
+    QFETCH(QString, toCorrect);
+    QFETCH(QString, heard);
+    storeAccounts(m_windows.env().store(), {{"ann", "secret"}});
+    open(QStringLiteral("Form2"));
+    QVERIFY(QTest::qWaitForWindowActive(m_windows.window()));
+    for (int i = 0; i < 4; ++i) typeInto(child<QLineEdit>(QStringLiteral("t%1").arg(i + 1)), fields.at(i));
+    child(QStringLiteral("Command55"))->setFocus();
+    QTest::keyClick(child(QStringLiteral("Command55")), Qt::Key_Space);
+    QTRY_VERIFY_WITH_TIMEOUT(child<QAbstractButton>(QStringLiteral("Command55"))->isEnabled(), 20000);
+    QTRY_COMPARE(QApplication::focusWidget(), child(toCorrect));
+    QCOMPARE(descriptionOf(child(toCorrect)), heard);
+    QCOMPARE(descriptionOf(child(QStringLiteral("x") + toCorrect)), heard);
+}
+
+// The history's lines are painted left of the buttons; the notice that points to them says
+// them to a reader.
+void TestAccessibility::gradesAreHeardWithTheNotice() {
+    RecordStore& store = m_windows.env().store();
+    store.replaceFile("kol.erm", {2LL});
+    store.replaceFile("itog.erm", {std::string("ann"), std::string("4"), std::string("ann"), std::string("5")});
+    store.replaceFile("fam.erm", {std::string("ann")});
+    m_windows.open(QStringLiteral("Form4"), 1, "ann");
+    QTest::mouseClick(child<QAbstractButton>(QStringLiteral("Command2")), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_windows.env().presenter.presented().empty(), 20000);
+    const Notice notice = m_windows.env().presenter.presented().back().notice;
+    QVERIFY2(QString::fromStdString(notice.spoken).endsWith(QStringLiteral("Полученные Вами оценки: 4, 5.")),
+             notice.spoken.c_str());
+    const std::unique_ptr<QMessageBox> box = noticeBox(notice, nullptr);
+    auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    QVERIFY(label);
+    QCOMPARE(nameOf(label), QString::fromStdString(notice.spoken));
+    // What is seen stays the notice's own text.
+    QCOMPARE(label->text(), QString::fromStdString(notice.text));
+}
+
+void TestAccessibility::textBoxesGiveTheirWholeText_data() {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("boundary");
+    QTest::addColumn<int>("offset");  // -2: at the caret, -1: at the end
+    const std::pair<const char*, QAccessible::TextBoundaryType> boundaries[] = {
+        {"word", QAccessible::WordBoundary},
+        {"sentence", QAccessible::SentenceBoundary},
+        {"line", QAccessible::LineBoundary},
+        {"all", QAccessible::NoBoundary},
+    };
+    for (const auto& [name, boundary] : boundaries) {
+        for (int offset : {0, -2, -1}) {
+            QTest::addRow("login, %s at %d", name, offset) << "Form1" << "txt1" << "логин" << int(boundary) << offset;
+            QTest::addRow("coefficient, %s at %d", name, offset)
+                << "Form3" << "txt5" << "5" << int(boundary) << offset;
+        }
+    }
+}
+
+// What a reader asks of a text box with the caret after its last character, as after typing:
+// the whole word, line or text comes back, last character included, and the program answers.
+void TestAccessibility::textBoxesGiveTheirWholeText() {
+    QFETCH(QString, window);
+    QFETCH(QString, box);
+    QFETCH(QString, text);
+    QFETCH(int, boundary);
+    QFETCH(int, offset);
+    open(window);
+    auto* edit = child<QLineEdit>(box);
+    edit->setText(text);
+    edit->end(false);
+    QAccessibleTextInterface* iface = QAccessible::queryAccessibleInterface(edit)->textInterface();
+    QVERIFY(iface);
+    QCOMPARE(iface->characterCount(), text.size());
+    QCOMPARE(iface->text(0, iface->characterCount()), text);
+    QCOMPARE(iface->cursorPosition(), text.size());
+    int start = -9;
+    int end = -9;
+    QCOMPARE(iface->textAtOffset(offset, QAccessible::TextBoundaryType(boundary), &start, &end), text);
+    QCOMPARE(start, 0);
+    QCOMPARE(end, text.size());
+    QCOMPARE(accessibleText(edit, QAccessible::Value), text);
+    // Orca pieces the line together from the attribute runs: one run covers it all.
+    QCOMPARE(iface->attributes(static_cast<int>(text.size()) - 1, &start, &end), QString());
+    QCOMPARE(start, 0);
+    QCOMPARE(end, text.size());
+    // The last character stands inside the box, where the screen shows it.
+    const QRect last = iface->characterRect(static_cast<int>(text.size()) - 1);
+    QVERIFY(QRect(edit->mapToGlobal(QPoint(0, 0)), edit->size()).contains(last.center()));
 }
 
 QTEST_MAIN(TestAccessibility)

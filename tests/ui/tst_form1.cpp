@@ -39,6 +39,8 @@ private slots:
     void twoLoginsOneMenu();
     void seatFileChangedAfterLoginGradesNobodyElse();
     void enterPressesNothing();
+    void typingReplacesTheInitialLogin();
+    void focusComesBackAfterTheCheck();
     void registrationOpensOnce();
     void exitEndsProgramAndKeepsCurrentUser();
     void ownEndClosesEveryWindow();
@@ -315,6 +317,28 @@ void TestForm1::enterPressesNothing() {
     QVERIFY(!m_program->menuWindow());
     QVERIFY(!m_program->registrationWindow());
     QCOMPARE(m_env->endCalls, 0);
+}
+
+// Right after the window opens, what the student types is their login, not "логин" and more.
+void TestForm1::typingReplacesTheInitialLogin() {
+    QVERIFY(QTest::qWaitForWindowActive(m_program->loginWindow()));
+    QCOMPARE(QApplication::focusWidget(), control<QWidget>("txt1"));
+    QTest::keyClicks(QApplication::focusWidget(), "petrov");
+    QCOMPARE(control<QLineEdit>("txt1")->text(), "petrov");
+}
+
+// ВХОД pressed from the keyboard waits disabled while the password is checked; Qt moves the
+// focus on meanwhile, and it comes back to the button once the check has ended.
+void TestForm1::focusComesBackAfterTheCheck() {
+    QVERIFY(QTest::qWaitForWindowActive(m_program->loginWindow()));
+    typeInto(control<QLineEdit>("txt1"), "ann");
+    typeInto(control<QLineEdit>("txt2"), "secret");
+    control<QWidget>("d1")->setFocus();
+    QTest::keyClick(control<QWidget>("d1"), Qt::Key_Space);
+    QVERIFY(!control<QPushButton>("d1")->isEnabled());
+    QTRY_VERIFY(control<QPushButton>("d1")->isEnabled());
+    QVERIFY(m_program->menuWindow());
+    QCOMPARE(m_program->loginWindow()->focusWidget(), control<QWidget>("d1"));
 }
 
 void TestForm1::registrationOpensOnce() {

@@ -45,7 +45,7 @@ private slots:
 private:
     template <typename T>
     T* control(const char* name) {
-        return m_window->findChild<T*>(name);
+        return m_windows.child<T>(QString::fromLatin1(name));
     }
     void fill(const QStringList& texts) {
         for (int i = 0; i < 4; ++i) typeInto(control<QLineEdit>(fieldNames[i]), texts[i]);
@@ -62,27 +62,22 @@ private:
         return result;
     }
 
-    std::unique_ptr<TestEnvironment> m_env;
-    std::unique_ptr<Form2> m_window;
+    TestEnvironment& env() { return m_windows.env(); }
+    Form2* window() const { return m_windows.window<Form2>(); }
+
+    WindowFixture m_windows;
 };
 
-void TestForm2::init() {
-    m_env = std::make_unique<TestEnvironment>();
-    m_window = std::make_unique<Form2>(m_env->context());
-    m_window->show();
-}
+void TestForm2::init() { m_windows.open(QStringLiteral("Form2")); }
 
-void TestForm2::cleanup() {
-    m_window.reset();
-    m_env.reset();
-}
+void TestForm2::cleanup() { m_windows.close(); }
 
 void TestForm2::captionsTextsAndFrame() {
-    QCOMPARE(m_window->objectName(), "Form2");
-    QCOMPARE(m_window->windowTitle(), "Регистрация");
-    QVERIFY(!(m_window->windowFlags() & Qt::WindowCloseButtonHint));
-    QCOMPARE(m_window->size(), QSize(342, 222));
-    QCOMPARE(m_window->palette().color(QPalette::Window), m_window->palette().color(QPalette::ToolTipBase));
+    QCOMPARE(window()->objectName(), "Form2");
+    QCOMPARE(window()->windowTitle(), "Регистрация");
+    QVERIFY(!(window()->windowFlags() & Qt::WindowCloseButtonHint));
+    QCOMPARE(window()->size(), QSize(342, 222));
+    QCOMPARE(window()->palette().color(QPalette::Window), window()->palette().color(QPalette::ToolTipBase));
 
     const std::pair<const char*, const char*> labels[] = {
         {"Label1", "Фамилия"}, {"Label2", "Имя"}, {"Label3", "Логин"}, {"Label4", "Пароль"}};
@@ -105,7 +100,7 @@ void TestForm2::captionsTextsAndFrame() {
 }
 
 void TestForm2::focusAndTabOrder() {
-    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QVERIFY(QTest::qWaitForWindowActive(window()));
     QCOMPARE(QApplication::focusWidget()->objectName(), "Command55");
     for (const char* next : {"Picture1", "t1", "xt1", "t2", "xt2", "t3", "xt3", "t4", "xt4", "Command55"}) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -131,9 +126,9 @@ void TestForm2::marksOfOnePress() {
     fill(fields);
     press();
     QCOMPARE(this->marks(), marks);
-    QVERIFY(m_env->presenter.presented().empty());
-    QCOMPARE(m_env->endCalls, 0);
-    QVERIFY(!m_env->temporary.exists("kontrolk.erm"));
+    QVERIFY(env().presenter.presented().empty());
+    QCOMPARE(env().endCalls, 0);
+    QVERIFY(!env().temporary.exists("kontrolk.erm"));
 }
 
 void TestForm2::marksStayUntilOverwritten() {
@@ -145,37 +140,37 @@ void TestForm2::marksStayUntilOverwritten() {
 }
 
 void TestForm2::duplicateLoginIsRefused() {
-    storeAccounts(m_env->store(), {{"ann", "secret"}});
+    storeAccounts(env().store(), {{"ann", "secret"}});
     const QStringList typed{"Иванова", "Анна", "ann", "other"};
     fill(typed);
     press();
 
     QCOMPARE(marks(), QStringList({"OK", "OK", "?", "OK"}));
-    QCOMPARE(m_env->presenter.notices(), std::vector<Notice>{duplicateLogin});
-    QCOMPARE(m_env->presenter.presented().front().parentName, "Form2");
-    QCOMPARE(m_env->endCalls, 0);
-    QVERIFY(m_window->isVisible());
+    QCOMPARE(env().presenter.notices(), std::vector<Notice>{duplicateLogin});
+    QCOMPARE(env().presenter.presented().front().parentName, "Form2");
+    QCOMPARE(env().endCalls, 0);
+    QVERIFY(window()->isVisible());
     for (int i = 0; i < 4; ++i) QCOMPARE(control<QLineEdit>(fieldNames[i])->text(), typed[i]);
-    QCOMPARE(m_env->store().readValues("formlogin.erm", 1), std::vector<std::string>{"ann"});
-    QCOMPARE(m_env->store().readValues("kontrolk.erm", 1), std::vector<std::string>{"1"});
+    QCOMPARE(env().store().readValues("formlogin.erm", 1), std::vector<std::string>{"ann"});
+    QCOMPARE(env().store().readValues("kontrolk.erm", 1), std::vector<std::string>{"1"});
 }
 
 void TestForm2::successEndsProgramAfterNotice() {
-    storeAccounts(m_env->store(), {{"ann", "secret"}});
+    storeAccounts(env().store(), {{"ann", "secret"}});
     fill({" ", "Иван", "Ann", "pw"});  // a blank surname counts as filled
     QCOMPARE(control<QLineEdit>("t1")->text(), " ");
     press();
 
     QCOMPARE(marks(), QStringList({"OK", "OK", "OK", "OK"}));
-    QCOMPARE(m_env->presenter.notices(), std::vector<Notice>{registered});
-    QCOMPARE(m_env->endCalls, 1);
-    QCOMPARE(m_env->noticesAtEnd, std::vector<std::size_t>{1});
-    QCOMPARE(m_env->store().readValues("formlogin.erm", 2), (std::vector<std::string>{"ann", "Ann"}));
-    QCOMPARE(m_env->store().readValues("kontrolk.erm", 1), std::vector<std::string>{"2"});
+    QCOMPARE(env().presenter.notices(), std::vector<Notice>{registered});
+    QCOMPARE(env().endCalls, 1);
+    QCOMPARE(env().noticesAtEnd, std::vector<std::size_t>{1});
+    QCOMPARE(env().store().readValues("formlogin.erm", 2), (std::vector<std::string>{"ann", "Ann"}));
+    QCOMPARE(env().store().readValues("kontrolk.erm", 1), std::vector<std::string>{"2"});
 }
 
 void TestForm2::doublePressRegistersOnce() {
-    storeAccounts(m_env->store(), {{"ann", "secret"}});
+    storeAccounts(env().store(), {{"ann", "secret"}});
     fill({"Иванов", "Иван", "ivan", "pw"});
     click();
 
@@ -184,22 +179,22 @@ void TestForm2::doublePressRegistersOnce() {
     QVERIFY(QApplication::overrideCursor());
     QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
     QCOMPARE(marks(), QStringList({"", "", "", ""}));
-    QCOMPARE(m_env->store().readValues("kontrolk.erm", 1), std::vector<std::string>{"1"});
+    QCOMPARE(env().store().readValues("kontrolk.erm", 1), std::vector<std::string>{"1"});
     click();
 
-    QTRY_COMPARE(m_env->endCalls, 1);
+    QTRY_COMPARE(env().endCalls, 1);
     QTRY_VERIFY(control<QPushButton>("Command55")->isEnabled());
     QVERIFY(!QApplication::overrideCursor());
     QCOMPARE(marks(), QStringList({"OK", "OK", "OK", "OK"}));
-    QCOMPARE(m_env->presenter.notices(), std::vector<Notice>{registered});
+    QCOMPARE(env().presenter.notices(), std::vector<Notice>{registered});
     std::vector<std::string> logins;
-    m_env->store().forEachValue("formlogin.erm", std::nullopt, [&](std::string_view login) {
+    env().store().forEachValue("formlogin.erm", std::nullopt, [&](std::string_view login) {
         logins.emplace_back(login);
         return true;
     });
     QCOMPARE(logins, (std::vector<std::string>{"ann", "ivan"}));
-    QCOMPARE(m_env->store().readValues("kontrolk.erm", 1), std::vector<std::string>{"2"});
-    QCOMPARE(m_env->endCalls, 1);
+    QCOMPARE(env().store().readValues("kontrolk.erm", 1), std::vector<std::string>{"2"});
+    QCOMPARE(env().endCalls, 1);
 }
 
 void TestForm2::goneWhileHashingWritesNothing_data() {
@@ -215,19 +210,19 @@ void TestForm2::goneWhileHashingWritesNothing() {
     QVERIFY(!control<QPushButton>("Command55")->isEnabled());
 
     if (deleted)
-        m_window.reset();
+        m_windows.deleteWindow();
     else
-        m_window->close();
+        window()->close();
     // Let the worker finish and whatever it would deliver arrive.
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
 
     for (const char* file : {"kontrolk.erm", "formlogin.erm", "formpassw.erm"})
-        QVERIFY2(!m_env->temporary.exists(file), file);
-    QVERIFY(m_env->presenter.presented().empty());
-    QCOMPARE(m_env->endCalls, 0);
+        QVERIFY2(!env().temporary.exists(file), file);
+    QVERIFY(env().presenter.presented().empty());
+    QCOMPARE(env().endCalls, 0);
     QVERIFY(!QApplication::overrideCursor());
-    if (m_window) QCOMPARE(marks(), QStringList({"", "", "", ""}));
+    if (window()) QCOMPARE(marks(), QStringList({"", "", "", ""}));
 }
 
 QTEST_MAIN(TestForm2)

@@ -40,10 +40,6 @@ std::string resultText(int score, const std::string& grade, const std::string& e
            "пройти тест ещё раз.";
 }
 
-// A uniform value that draws the given variant.
-float uniformFor(int variantNumber) {
-    return (static_cast<float>(variantNumber) - 0.5f) / static_cast<float>(variantCount);
-}
 
 // The key's box of every question of the variant.
 QList<int> keyBoxes(int variantNumber) {
@@ -105,6 +101,7 @@ private slots:
     void requestFollowsOptionAndCoefficients_data();
     void requestFollowsOptionAndCoefficients();
     void closingDeletesWindowAndWritesNothing();
+    void focusComesBackToTheFinish();
     void pictureIsNeverSavedOverTheStore_data();
     void pictureIsNeverSavedOverTheStore();
 
@@ -117,36 +114,29 @@ private:
     void enter(QLineEdit* box, const QString& how, const QString& text);
     template <typename T>
     T* child(const QString& name) {
-        T* widget = m_form->findChild<T*>(name);
-        if (!widget) qFatal("no child %s", qPrintable(name));
-        return widget;
+        return m_windows.child<T>(name);
     }
     QString text(const QString& name) { return child<QLineEdit>(name)->text(); }
     PlotArea* plotArea() { return child<PlotArea>(QStringLiteral("picGraph")); }
 
-    std::unique_ptr<TestEnvironment> m_env;
-    QPointer<Form3> m_form;
+    TestEnvironment& env() { return m_windows.env(); }
+    Form3* form() const { return m_windows.window<Form3>(); }
+
+    WindowFixture m_windows;
 };
 
-void TestForm3::init() { m_env = std::make_unique<TestEnvironment>(); }
+void TestForm3::init() {}
 
-void TestForm3::cleanup() {
-    delete m_form.data();
-    m_env.reset();
-}
+void TestForm3::cleanup() { m_windows.close(); }
 
 void TestForm3::open(int variantNumber) {
-    AppContext context = m_env->context();
-    context.uniform = [variantNumber] { return uniformFor(variantNumber); };
-    // The student who logged in before the menu opened this window.
-    m_form = new Form3(context, login);
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form));
+    QVERIFY(m_windows.open(QStringLiteral("Form3"), variantNumber, login));
+    QVERIFY(QTest::qWaitForWindowExposed(form()));
     QVERIFY(child<QAbstractButton>(QStringLiteral("Command2"))->isEnabled());
 }
 
 // What the login wrote for this seat; the window itself was given the login when made.
-void TestForm3::logIn() { m_env->store().replaceFile("fam.erm", {StoreValue{login}}); }
+void TestForm3::logIn() { env().store().replaceFile("fam.erm", {StoreValue{login}}); }
 
 void TestForm3::tick(const QList<int>& boxes) {
     for (int checkNo : boxes)
@@ -173,14 +163,28 @@ void TestForm3::click(const QString& name) {
     QTest::mouseClick(child<QAbstractButton>(name), Qt::LeftButton);
 }
 
+// Finished from the keyboard: the button waits while the result is stored, and the focus is
+// back on it after the result message, not on the plotter where Qt had moved it.
+void TestForm3::focusComesBackToTheFinish() {
+    logIn();
+    open(1);
+    QVERIFY(QTest::qWaitForWindowActive(form()));
+    auto* button = child<QAbstractButton>(QStringLiteral("Command2"));
+    button->setFocus();
+    QTest::keyClick(button, Qt::Key_Space);
+    QVERIFY(!button->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(button->isEnabled() && !env().presenter.presented().empty(), 20000);
+    QCOMPARE(form()->focusWidget(), button);
+}
+
 void TestForm3::finish() {
     auto* button = child<QAbstractButton>(QStringLiteral("Command2"));
-    const std::size_t before = m_env->presenter.presented().size();
+    const std::size_t before = env().presenter.presented().size();
     QTest::mouseClick(button, Qt::LeftButton);
     // The finish is stored on the store's worker: the window waits, then shows the outcome.
     QVERIFY(!button->isEnabled());
-    QVERIFY(m_env->presenter.presented().size() == before);
-    QTRY_VERIFY_WITH_TIMEOUT(button->isEnabled() && m_env->presenter.presented().size() > before, 20000);
+    QVERIFY(env().presenter.presented().size() == before);
+    QTRY_VERIFY_WITH_TIMEOUT(button->isEnabled() && env().presenter.presented().size() > before, 20000);
 }
 
 void TestForm3::showsDrawnVariant_data() {
@@ -192,8 +196,8 @@ void TestForm3::showsDrawnVariant() {
     QFETCH(int, variantNumber);
     open(variantNumber);
 
-    QCOMPARE(m_form->objectName(), QStringLiteral("Form3"));
-    QCOMPARE(m_form->windowTitle(), QStringLiteral("Прохождение тестирования"));
+    QCOMPARE(form()->objectName(), QStringLiteral("Form3"));
+    QCOMPARE(form()->windowTitle(), QStringLiteral("Прохождение тестирования"));
     QCOMPARE(text(QStringLiteral("Text1")), toQt(numberText(variantNumber)));
     const Variant& expected = variant(variantNumber);
     for (int fieldNo = 2; fieldNo <= 25; ++fieldNo)
@@ -214,12 +218,12 @@ void TestForm3::showsDrawnVariant() {
 
 void TestForm3::startsWithFocusOnPlotAndSheetBelow() {
     open(1);
-    QCOMPARE(m_form->size(), QSize(990, 601));
-    QCOMPARE(m_form->focusWidget(), plotArea());
+    QCOMPARE(form()->size(), QSize(990, 601));
+    QCOMPARE(form()->focusWidget(), plotArea());
     // The graded marker exists but lies below the client area.
-    QVERIFY(child<QLineEdit>(QStringLiteral("t260"))->geometry().top() >= m_form->height());
+    QVERIFY(child<QLineEdit>(QStringLiteral("t260"))->geometry().top() >= form()->height());
 
-    for (QPushButton* button : m_form->findChildren<QPushButton*>()) {
+    for (QPushButton* button : form()->findChildren<QPushButton*>()) {
         QVERIFY(!button->isDefault());
         QVERIFY(!button->autoDefault());
     }
@@ -246,7 +250,7 @@ void TestForm3::tabFollowsReadingOrder() {
     QFETCH(QString, from);
     QFETCH(QString, to);
     open(2);
-    QVERIFY(QTest::qWaitForWindowActive(m_form));
+    QVERIFY(QTest::qWaitForWindowActive(form()));
     child<QRadioButton>(selectedKind)->setChecked(true);
     child<QWidget>(from)->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -257,7 +261,7 @@ void TestForm3::tabFollowsReadingOrder() {
 
 void TestForm3::arrowsChooseTheKind() {
     open(1);
-    QVERIFY(QTest::qWaitForWindowActive(m_form));
+    QVERIFY(QTest::qWaitForWindowActive(form()));
     child<QWidget>(QStringLiteral("Option1"))->setFocus();
     for (const QString next : {"Option2", "Option3"}) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
@@ -272,7 +276,7 @@ void TestForm3::arrowsChooseTheKind() {
 void TestForm3::tabPassesShownTextsAndMarker() {
     logIn();
     open(1);
-    QVERIFY(QTest::qWaitForWindowActive(m_form));
+    QVERIFY(QTest::qWaitForWindowActive(form()));
     QCOMPARE(child<QLineEdit>(QStringLiteral("t260"))->focusPolicy(), Qt::NoFocus);
     // Before and after grading, a round of Tab presses from where the window opens meets
     // every answer and control once, and none of the boxes that only show text.
@@ -301,11 +305,11 @@ void TestForm3::variantNumberOnlyShown() {
     QVERIFY(number->isReadOnly());
     QVERIFY(!number->hasFrame());
     QCOMPARE(number->palette().color(QPalette::Text), QColor(0, 0, 255));
-    QCOMPARE(number->palette().color(QPalette::Base), m_form->palette().color(QPalette::Window));
+    QCOMPARE(number->palette().color(QPalette::Base), form()->palette().color(QPalette::Window));
     QVERIFY(number->font().bold());
     QVERIFY(number->font().italic());
     // Read-only changes nothing the student sees: drawn as an editable box would be.
-    QVERIFY(m_form->focusWidget() != number);
+    QVERIFY(form()->focusWidget() != number);
     const QImage shown = number->grab().toImage();
     number->setReadOnly(false);
     const QImage editable = number->grab().toImage();
@@ -366,16 +370,16 @@ void TestForm3::finishShowsResultAndRecordsIt() {
 
     finish();
 
-    QCOMPARE(m_env->presenter.presented().size(), 1u);
-    const PresentedNotice& shown = m_env->presenter.presented().front();
+    QCOMPARE(env().presenter.presented().size(), 1u);
+    const PresentedNotice& shown = env().presenter.presented().front();
     QCOMPARE(shown.notice.text, resultText(score, grade.toStdString(), errors.toStdString()));
     QCOMPARE(shown.notice.title, resultTitle);
     QCOMPARE(shown.notice.buttons, Notice::Buttons::OkCancel);
     QCOMPARE(shown.parentName, QStringLiteral("Form3"));
     QCOMPARE(text(QStringLiteral("t260")), QStringLiteral("1"));
-    QCOMPARE(m_env->endCalls, 0);
+    QCOMPARE(env().endCalls, 0);
 
-    RecordStore& store = m_env->store();
+    RecordStore& store = env().store();
     QCOMPARE(store.forEachValue("itog.erm", std::nullopt, [](std::string_view) { return true; }), 2u);
     QCOMPARE(store.readValues("itog.erm", 2), (std::vector<std::string>{login, grade.toStdString()}));
     QCOMPARE(leadingNumber(store.readValues("kol.erm", 1).front()), 1.0);
@@ -401,7 +405,7 @@ void TestForm3::secondFinishWarnsAndEndsProgram() {
     open(1);
     tick(keyBoxes(1));
     finish();
-    const auto directory = m_env->temporary.directory();
+    const auto directory = env().temporary.directory();
     const std::string results = fileBytes(directory / "itog.erm");
     const std::string counter = fileBytes(directory / "kol.erm");
     QVERIFY(!results.empty());
@@ -418,13 +422,13 @@ void TestForm3::secondFinishWarnsAndEndsProgram() {
 
     finish();
 
-    QCOMPARE(m_env->presenter.presented().size(), 2u);
-    const Notice& warning = m_env->presenter.presented().back().notice;
+    QCOMPARE(env().presenter.presented().size(), 2u);
+    const Notice& warning = env().presenter.presented().back().notice;
     QCOMPARE(warning.text, secondFinishText);
     QCOMPARE(warning.title, secondFinishTitle);
     QCOMPARE(warning.buttons, Notice::Buttons::Ok);
     // Ended once, after the warning had been shown.
-    QCOMPARE(m_env->noticesAtEnd, std::vector<std::size_t>{2});
+    QCOMPARE(env().noticesAtEnd, std::vector<std::size_t>{2});
     QCOMPARE(fileBytes(directory / "itog.erm"), results);
     QCOMPARE(fileBytes(directory / "kol.erm"), counter);
     QCOMPARE(marker->text(), QStringLiteral("1"));
@@ -436,20 +440,20 @@ void TestForm3::finishWithoutCurrentUserLeavesTestUngraded() {
 
     finish();
 
-    QCOMPARE(m_env->presenter.presented().size(), 1u);
-    const Notice& failure = m_env->presenter.presented().front().notice;
+    QCOMPARE(env().presenter.presented().size(), 1u);
+    const Notice& failure = env().presenter.presented().front().notice;
     QVERIFY(failure.title != resultTitle);
     QVERIFY(failure.title != secondFinishTitle);
     QVERIFY(!failure.text.empty());
     QVERIFY(text(QStringLiteral("t260")).isEmpty());
-    QVERIFY(!m_env->temporary.exists("itog.erm"));
-    QCOMPARE(m_env->endCalls, 0);
+    QVERIFY(!env().temporary.exists("itog.erm"));
+    QCOMPARE(env().endCalls, 0);
 
     // Once the student has logged in, the same window can still be graded.
     logIn();
     finish();
-    QCOMPARE(m_env->presenter.presented().size(), 2u);
-    QCOMPARE(m_env->presenter.presented().back().notice.text, resultText(8, "5", ""));
+    QCOMPARE(env().presenter.presented().size(), 2u);
+    QCOMPARE(env().presenter.presented().back().notice.text, resultText(8, "5", ""));
     QCOMPARE(text(QStringLiteral("t260")), QStringLiteral("1"));
 }
 
@@ -458,40 +462,40 @@ void TestForm3::finishAfterAnotherLoginRecordsNothing() {
     open(2);
     tick(keyBoxes(2));
     // Someone else logs in on this seat while the test is open, or the file is edited.
-    m_env->store().replaceFile("fam.erm", {StoreValue{std::string("intruder")}});
+    env().store().replaceFile("fam.erm", {StoreValue{std::string("intruder")}});
 
     finish();
-    QCOMPARE(m_env->presenter.presented().size(), 1u);
-    const Notice& refused = m_env->presenter.presented().front().notice;
+    QCOMPARE(env().presenter.presented().size(), 1u);
+    const Notice& refused = env().presenter.presented().front().notice;
     QVERIFY(refused.title != resultTitle);
     QVERIFY(refused.text.find("intruder") != std::string::npos);
     QVERIFY(text(QStringLiteral("t260")).isEmpty());
-    QVERIFY(!m_env->temporary.exists("itog.erm"));
+    QVERIFY(!env().temporary.exists("itog.erm"));
 
     logIn();
     finish();
-    QCOMPARE(m_env->presenter.presented().back().notice.text, resultText(8, "5", ""));
-    QCOMPARE(m_env->temporary.read("itog.erm"), login + "\r\n5\r\n");
+    QCOMPARE(env().presenter.presented().back().notice.text, resultText(8, "5", ""));
+    QCOMPARE(env().temporary.read("itog.erm"), login + "\r\n5\r\n");
 }
 
 // The seat file could not be read when the window opened, and names someone else at the finish:
 // the result is not theirs, nor recorded at all.
 void TestForm3::finishAfterUnreadableLoginRecordsNothing() {
-    m_env->temporary.write("fam.erm", std::string(RecordStore::defaultLineLimit + 1, 'x') + "\r\n");
+    env().temporary.write("fam.erm", std::string(RecordStore::defaultLineLimit + 1, 'x') + "\r\n");
     open(2);
     tick(keyBoxes(2));
-    m_env->store().replaceFile("fam.erm", {StoreValue{std::string("intruder")}});
+    env().store().replaceFile("fam.erm", {StoreValue{std::string("intruder")}});
 
     click(QStringLiteral("Command2"));
-    QTRY_VERIFY_WITH_TIMEOUT(!m_env->presenter.presented().empty(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!env().presenter.presented().empty(), 20000);
     BackgroundStep::waitForStoreSteps();
     QCoreApplication::processEvents();
-    QCOMPARE(m_env->presenter.presented().size(), 1u);
-    QVERIFY(m_env->presenter.presented().front().notice.title != resultTitle);
-    QVERIFY(!m_env->presenter.presented().front().notice.text.empty());
+    QCOMPARE(env().presenter.presented().size(), 1u);
+    QVERIFY(env().presenter.presented().front().notice.title != resultTitle);
+    QVERIFY(!env().presenter.presented().front().notice.text.empty());
     QVERIFY(text(QStringLiteral("t260")).isEmpty());
-    QVERIFY(!m_env->temporary.exists("itog.erm"));
-    QCOMPARE(m_env->endCalls, 0);
+    QVERIFY(!env().temporary.exists("itog.erm"));
+    QCOMPARE(env().endCalls, 0);
 }
 
 void TestForm3::plotsAndClears() {
@@ -547,13 +551,13 @@ void TestForm3::closingDeletesWindowAndWritesNothing() {
     tick(keyBoxes(2));
     click(QStringLiteral("cmd1"));
 
-    QVERIFY(m_form->close());
-    QTRY_VERIFY(m_form.isNull());
+    QVERIFY(form()->close());
+    QTRY_VERIFY(!m_windows.window());
 
-    QVERIFY(m_env->presenter.presented().empty());
-    QVERIFY(!m_env->temporary.exists("itog.erm"));
-    QVERIFY(!m_env->temporary.exists("kol.erm"));
-    QCOMPARE(m_env->endCalls, 0);
+    QVERIFY(env().presenter.presented().empty());
+    QVERIFY(!env().temporary.exists("itog.erm"));
+    QVERIFY(!env().temporary.exists("kol.erm"));
+    QCOMPARE(env().endCalls, 0);
 }
 
 void TestForm3::pictureIsNeverSavedOverTheStore_data() {
@@ -567,18 +571,18 @@ void TestForm3::pictureIsNeverSavedOverTheStore_data() {
 void TestForm3::pictureIsNeverSavedOverTheStore() {
     QFETCH(QString, name);
     logIn();
-    m_env->temporary.record({{login, "5"}});
-    const auto before = m_env->temporary.snapshot();
+    env().temporary.record({{login, "5"}});
+    const auto before = env().temporary.snapshot();
     open(1);
-    const QString folder = QString::fromStdU16String(m_env->temporary.directory().u16string());
+    const QString folder = QString::fromStdU16String(env().temporary.directory().u16string());
     plotArea()->setSavePathChooser([&](QWidget*, const QString&) { return QDir(folder).filePath(name); });
 
     plotArea()->findChild<QAction*>(QStringLiteral("mnuSaveImage"))->trigger();
 
-    QCOMPARE(m_env->presenter.presented().size(), 1u);
-    QVERIFY(m_env->presenter.presented().front().notice.text.find("папку с файлами программы") !=
+    QCOMPARE(env().presenter.presented().size(), 1u);
+    QVERIFY(env().presenter.presented().front().notice.text.find("папку с файлами программы") !=
             std::string::npos);
-    QCOMPARE(m_env->temporary.snapshot(), before);
+    QCOMPARE(env().temporary.snapshot(), before);
 }
 
 QTEST_MAIN(TestForm3)

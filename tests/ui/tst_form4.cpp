@@ -34,6 +34,7 @@ private slots:
     void captionsTextsAndFrame();
     void tabOrder();
     void historyPrintedTwice();
+    void focusComesBackAfterHistory();
     void newestLinesStayInView();
     void testWindowOpensOnce();
     void eachTestWindowIsANewAttempt();
@@ -45,49 +46,44 @@ private slots:
 private:
     template <typename T>
     T* control(const char* name) {
-        return m_window->findChild<T*>(name);
+        return m_windows.child<T>(QString::fromLatin1(name));
     }
     void click(const char* name) { QTest::mouseClick(control<QPushButton>(name), Qt::LeftButton); }
     // Presses a button whose step runs on the store's worker, and waits until it has ended.
     void press(const char* name) {
-        const std::size_t before = m_env->presenter.presented().size();
-        const int endsBefore = m_env->endCalls;
+        const std::size_t before = env().presenter.presented().size();
+        const int endsBefore = env().endCalls;
         click(name);
         QVERIFY(!control<QPushButton>(name)->isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(
             control<QPushButton>(name)->isEnabled() &&
-                (m_env->presenter.presented().size() > before || m_env->endCalls > endsBefore),
+                (env().presenter.presented().size() > before || env().endCalls > endsBefore),
             20000);
     }
     QStringList statusLines() { return control<LinesBox>("statusLines")->lines(); }
     void storeResults() {
-        RecordStore& store = m_env->store();
+        RecordStore& store = env().store();
         store.replaceFile("kol.erm", {3LL});
         store.replaceFile("itog.erm", {std::string("ann"), std::string("4"), std::string("bob"),
                                        std::string("3"), std::string("ann"), std::string("5")});
         store.replaceFile("fam.erm", {std::string("ann")});
     }
 
-    std::unique_ptr<TestEnvironment> m_env;
-    std::unique_ptr<Form4> m_window;
+    TestEnvironment& env() { return m_windows.env(); }
+    Form4* window() const { return m_windows.window<Form4>(); }
+
+    WindowFixture m_windows;
 };
 
-void TestForm4::init() {
-    m_env = std::make_unique<TestEnvironment>();
-    m_window = std::make_unique<Form4>(m_env->context(), "ann");
-    m_window->show();
-}
+void TestForm4::init() { m_windows.open(QStringLiteral("Form4"), 1, "ann"); }
 
-void TestForm4::cleanup() {
-    m_window.reset();
-    m_env.reset();
-}
+void TestForm4::cleanup() { m_windows.close(); }
 
 void TestForm4::captionsTextsAndFrame() {
-    QCOMPARE(m_window->objectName(), "Form4");
-    QCOMPARE(m_window->windowTitle(), "Вход выполнен");
-    QVERIFY(!(m_window->windowFlags() & Qt::WindowCloseButtonHint));
-    QCOMPARE(m_window->size(), QSize(415, 246));
+    QCOMPARE(window()->objectName(), "Form4");
+    QCOMPARE(window()->windowTitle(), "Вход выполнен");
+    QVERIFY(!(window()->windowFlags() & Qt::WindowCloseButtonHint));
+    QCOMPARE(window()->size(), QSize(415, 246));
     const std::pair<const char*, const char*> buttons[] = {{"Command1", "Пройти  тестирование"},
                                                            {"Command2", "Посмотреть историю оценок"},
                                                            {"Command3", "Выход"}};
@@ -104,7 +100,7 @@ void TestForm4::captionsTextsAndFrame() {
 }
 
 void TestForm4::tabOrder() {
-    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QVERIFY(QTest::qWaitForWindowActive(window()));
     QCOMPARE(QApplication::focusWidget()->objectName(), "Command1");
     for (const char* next : {"Command2", "Command3", "Command1"}) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -118,9 +114,22 @@ void TestForm4::historyPrintedTwice() {
     QCOMPARE(statusLines(), QStringList({heading, "4", "5"}));
     press("Command2");
     QCOMPARE(statusLines(), QStringList({heading, "4", "5", heading, "4", "5"}));
-    QCOMPARE(m_env->presenter.notices(), (std::vector<Notice>{historyShown, historyShown}));
-    QCOMPARE(m_env->presenter.presented().back().parentName, "Form4");
-    QCOMPARE(m_env->endCalls, 0);
+    // The notice a reader hears says the grades too.
+    Notice heard = historyShown;
+    heard.spoken = historyShown.text + " Полученные Вами оценки: 4, 5.";
+    QCOMPARE(env().presenter.notices(), (std::vector<Notice>{heard, heard}));
+    QCOMPARE(env().presenter.presented().back().parentName, "Form4");
+    QCOMPARE(env().endCalls, 0);
+}
+
+void TestForm4::focusComesBackAfterHistory() {
+    storeResults();
+    QVERIFY(QTest::qWaitForWindowActive(window()));
+    control<QWidget>("Command2")->setFocus();
+    QTest::keyClick(control<QWidget>("Command2"), Qt::Key_Space);
+    QVERIFY(!control<QPushButton>("Command2")->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(control<QPushButton>("Command2")->isEnabled(), 20000);
+    QCOMPARE(window()->focusWidget(), control<QWidget>("Command2"));
 }
 
 void TestForm4::newestLinesStayInView() {
@@ -138,33 +147,32 @@ void TestForm4::newestLinesStayInView() {
 
 void TestForm4::testWindowOpensOnce() {
     click("Command1");
-    QPointer<Form3> test = m_window->testWindow();
+    QPointer<Form3> test = window()->testWindow();
     QVERIFY(test && test->isVisible());
     click("Command1");
-    QCOMPARE(m_window->testWindow(), test.data());
+    QCOMPARE(window()->testWindow(), test.data());
     QCOMPARE(visibleWindows("Form3").size(), 1u);
 
     // A closed test window is gone; the next press opens a fresh one.
     test->close();
     QTRY_VERIFY(!test);
-    QVERIFY(!m_window->testWindow());
+    QVERIFY(!window()->testWindow());
     click("Command1");
-    QVERIFY(m_window->testWindow() && m_window->testWindow()->isVisible());
+    QVERIFY(window()->testWindow() && window()->testWindow()->isVisible());
     QCOMPARE(visibleWindows("Form3").size(), 1u);
 }
 
 void TestForm4::eachTestWindowIsANewAttempt() {
     // The first window draws variant 2, the second variant 5.
-    AppContext context = m_env->context();
+    AppContext context = env().context();
     auto draws = std::make_shared<int>(0);
     context.uniform = [draws] { return (*draws)++ % 2 == 0 ? 0.3f : 0.9f; };
-    m_window = std::make_unique<Form4>(context, "ann");
-    m_window->show();
-    m_env->store().replaceFile("fam.erm", {std::string("ann")});
+    m_windows.adopt(new Form4(context, "ann"));
+    env().store().replaceFile("fam.erm", {std::string("ann")});
 
     for (const std::string& variantNumber : {numberText(2), numberText(5)}) {
         click("Command1");
-        QPointer<Form3> test = m_window->testWindow();
+        QPointer<Form3> test = window()->testWindow();
         QVERIFY(test);
         QCOMPARE(test->findChild<QLineEdit*>("Text1")->text(), toQt(variantNumber));
         QVERIFY(test->findChild<QLineEdit*>("t260")->text().isEmpty());
@@ -177,63 +185,63 @@ void TestForm4::eachTestWindowIsANewAttempt() {
         QTRY_VERIFY(test.isNull());
     }
     // Both attempts were graded, one result each; the program went on.
-    QCOMPARE(m_env->store().readValues("kol.erm", 1), std::vector<std::string>{"2"});
-    QCOMPARE(m_env->presenter.presented().size(), 2u);
-    QCOMPARE(m_env->endCalls, 0);
+    QCOMPARE(env().store().readValues("kol.erm", 1), std::vector<std::string>{"2"});
+    QCOMPARE(env().presenter.presented().size(), 2u);
+    QCOMPARE(env().endCalls, 0);
 }
 
 void TestForm4::menuOwnsTestWindow() {
     click("Command1");
-    QPointer<Form3> test = m_window->testWindow();
+    QPointer<Form3> test = window()->testWindow();
     QVERIFY(test);
     // A window of its own, even with the menu as its parent.
-    QCOMPARE(test->parentWidget(), m_window.get());
+    QCOMPARE(test->parentWidget(), window());
     QVERIFY(test->isWindow());
     QVERIFY(test->testAttribute(Qt::WA_DeleteOnClose));
 
-    m_window.reset();
+    m_windows.deleteWindow();
     QVERIFY(test.isNull());
 }
 
 void TestForm4::exitForgetsCurrentUserAndEnds() {
     storeResults();
     press("Command3");
-    QVERIFY(!m_env->temporary.exists("fam.erm"));
-    QVERIFY(m_env->temporary.exists("itog.erm"));
-    QCOMPARE(m_env->endCalls, 1);
-    QVERIFY(m_env->presenter.presented().empty());
+    QVERIFY(!env().temporary.exists("fam.erm"));
+    QVERIFY(env().temporary.exists("itog.erm"));
+    QCOMPARE(env().endCalls, 1);
+    QVERIFY(env().presenter.presented().empty());
 }
 
 void TestForm4::exitThatCannotForgetStillEnds() {
     storeResults();
-    m_env->store().setFaultHook([](RecordStore::Operation op, std::string_view file) {
+    env().store().setFaultHook([](RecordStore::Operation op, std::string_view file) {
         if (op == RecordStore::Operation::DeleteFile)
             throw StoreError(StoreError::Kind::Delete, std::string(file), "");
     });
     press("Command3");
-    m_env->store().setFaultHook({});
-    QVERIFY(m_env->temporary.exists("fam.erm"));
-    QCOMPARE(m_env->presenter.presented().size(), 1u);
-    QVERIFY(m_env->presenter.presented().front().notice.text.find("fam.erm") != std::string::npos);
+    env().store().setFaultHook({});
+    QVERIFY(env().temporary.exists("fam.erm"));
+    QCOMPARE(env().presenter.presented().size(), 1u);
+    QVERIFY(env().presenter.presented().front().notice.text.find("fam.erm") != std::string::npos);
     // Ended once, after the notice had been shown.
-    QCOMPARE(m_env->noticesAtEnd, std::vector<std::size_t>{1});
+    QCOMPARE(env().noticesAtEnd, std::vector<std::size_t>{1});
 }
 
 // The menu lists the grades of the student who logged in, never of whoever the seat file names.
 void TestForm4::historyRefusedWhenSeatFileNamesAnother() {
     storeResults();
-    m_env->store().replaceFile("fam.erm", {std::string("bob")});
-    const auto before = m_env->temporary.snapshot();
+    env().store().replaceFile("fam.erm", {std::string("bob")});
+    const auto before = env().temporary.snapshot();
     press("Command2");
     QCOMPARE(statusLines(), QStringList{heading});
-    QCOMPARE(m_env->presenter.presented().size(), 1u);
-    const Notice& refused = m_env->presenter.presented().front().notice;
+    QCOMPARE(env().presenter.presented().size(), 1u);
+    const Notice& refused = env().presenter.presented().front().notice;
     QCOMPARE(refused.title, historyShown.title);
     QVERIFY(refused.text.find("Войдите в программу ещё раз") != std::string::npos);
-    QCOMPARE(m_env->temporary.snapshot(), before);
+    QCOMPARE(env().temporary.snapshot(), before);
 
     // A later login in this run hands the menu its student.
-    m_window->setStudent("bob");
+    window()->setStudent("bob");
     press("Command2");
     QCOMPARE(statusLines(), QStringList({heading, heading, "3"}));
 }

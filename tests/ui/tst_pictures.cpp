@@ -16,11 +16,7 @@ class TestPictures : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() { m_env = std::make_unique<TestEnvironment>(); }
-    void cleanup() {
-        m_window.reset();
-        m_env.reset();
-    }
+    void cleanup() { m_windows.close(); }
 
     void sharpAtScreenScale_data();
     void sharpAtScreenScale();
@@ -29,19 +25,14 @@ private slots:
 
 private:
     void open(const QString& window);
-    QPixmap picture() { return m_window->findChild<QLabel*>("Picture1")->pixmap(); }
+    QPixmap picture() { return m_windows.window()->findChild<QLabel*>("Picture1")->pixmap(); }
     void addWindowRows();
 
-    std::unique_ptr<TestEnvironment> m_env;
-    std::unique_ptr<QWidget> m_window;
+    WindowFixture m_windows;
 };
 
 void TestPictures::open(const QString& window) {
-    if (window == "Form1") m_window = std::make_unique<Form1>(m_env->context());
-    if (window == "Form2") m_window = std::make_unique<Form2>(m_env->context());
-    QVERIFY(m_window);
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(m_windows.open(window)));
 }
 
 void TestPictures::addWindowRows() {
@@ -57,7 +48,7 @@ void TestPictures::sharpAtScreenScale() {
     QFETCH(QString, window);
     QFETCH(QSize, size);
     open(window);
-    const qreal ratio = m_window->devicePixelRatioF();
+    const qreal ratio = m_windows.window()->devicePixelRatioF();
     // Run once more with QT_SCALE_FACTOR=2, the case that used to come out blurred.
     if (qEnvironmentVariableIsSet("QT_SCALE_FACTOR"))
         QCOMPARE(ratio, qEnvironmentVariable("QT_SCALE_FACTOR").toDouble());
@@ -76,7 +67,7 @@ void TestPictures::followsWindowToAnotherScreen() {
         QSKIP("needs two screens of different scale (the offscreen platform's twoScreens.json)");
     open(window);
     for (QScreen* screen : {screens.at(1), screens.at(0), screens.at(1)}) {
-        m_window->windowHandle()->setScreen(screen);
+        m_windows.window()->windowHandle()->setScreen(screen);
         const qreal ratio = screen->devicePixelRatio();
         QTRY_COMPARE(picture().devicePixelRatio(), ratio);
         QCOMPARE(picture().size(), size * ratio);
