@@ -5,12 +5,7 @@
 #include <cstdio>
 
 #include "app/seatLock.h"
-
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <csignal>
-#endif
+#include "support/testSystem.h"
 
 int main(int argc, char** argv) {
     const QCoreApplication app(argc, argv);
@@ -19,11 +14,5 @@ int main(int argc, char** argv) {
     const trigtest::SeatClaim seat = trigtest::claimSeat(arguments.at(1));
     if (!seat.lock) return 3;
     std::fflush(stdout);
-#ifdef _WIN32
-    // As the task manager ends a program: no destructor runs. 137 tells it from a normal end.
-    TerminateProcess(GetCurrentProcess(), 137);
-#else
-    std::raise(SIGKILL);
-#endif
-    return 4;
+    trigtest::test::dieAtOnce();
 }

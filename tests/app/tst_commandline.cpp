@@ -9,7 +9,10 @@
 #include "common/utf8Path.h"
 #include "store/RecordStore.h"
 #include "support/TempDir.h"
+#include "support/appSettings.h"
+#include "support/folderSnapshot.h"
 #include "support/smallClass.h"
+#include "support/testSystem.h"
 
 using namespace trigtest;
 using namespace trigtest::test;
@@ -22,20 +25,9 @@ struct Run {
     QByteArray err;
 };
 
-std::map<std::string, std::string> folderSnapshot(const std::filesystem::path& dir) {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : std::filesystem::directory_iterator(dir))
-        files[utf8Of(entry.path().filename())] = fileBytes(entry.path());
-    return files;
-}
-
 // A message as the program printed it; Windows' console lines end in CR LF.
 QString messageText(const QByteArray& printed) {
-    QString text = QString::fromUtf8(printed);
-#ifdef _WIN32
-    text.replace("\r\n", "\n");
-#endif
-    return text;
+    return QString::fromUtf8(printed).replace(consoleLineEnd(), "\n");
 }
 
 }  // namespace
@@ -58,10 +50,11 @@ private:
     Run run(const QStringList& arguments, const QStringList& environment = {}) const;
 
     std::unique_ptr<TempDir> m_root;
+    // Where the program started reads its settings: nobody's but the test's.
+    std::unique_ptr<AppSettings> m_settings;
     std::filesystem::path m_store;
     std::filesystem::path m_out;
     std::filesystem::path m_data;
-    std::filesystem::path m_systemConfig;
 };
 
 void TestCommandLine::init() {
@@ -69,14 +62,17 @@ void TestCommandLine::init() {
     m_store = m_root->path() / "class";
     m_out = m_root->path() / "out";
     m_data = m_root->path() / "data";
-    m_systemConfig = m_root->path() / "xdg";
-    for (const auto& dir : {m_store, m_out, m_data, m_systemConfig}) std::filesystem::create_directories(dir);
+    for (const auto& dir : {m_store, m_out, m_data}) std::filesystem::create_directories(dir);
+    m_settings = std::make_unique<AppSettings>();
     RecordStore store(m_store);
     writeSmallClass(store);
     writeBytes(m_out / "file.txt", "a file");
 }
 
-void TestCommandLine::cleanup() { m_root.reset(); }
+void TestCommandLine::cleanup() {
+    m_settings.reset();
+    m_root.reset();
+}
 
 QString TestCommandLine::expand(QString text) const {
     return text.replace("%S", QString::fromStdString(utf8Of(m_store)))
@@ -89,8 +85,7 @@ Run TestCommandLine::run(const QStringList& arguments, const QStringList& enviro
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "TRIGTEST_STORE"})
         env.remove(name);
     env.insert("XDG_DATA_HOME", QString::fromStdString(m_data.string()));
-    env.insert("XDG_CONFIG_HOME", QString::fromStdString((m_root->path() / "config").string()));
-    env.insert("XDG_CONFIG_DIRS", QString::fromStdString(m_systemConfig.string()));
+    m_settings->passTo(env);
     for (const QString& entry : environment)
         env.insert(entry.section('=', 0, 0), expand(entry.section('=', 1)));
 
@@ -166,50 +161,46 @@ void TestCommandLine::exports_data() {
         << QByteArray();
     // A table is saved only as a regular file: a device would take it and keep nothing, and a
     // descriptor of the program names whatever it has open then, the store's lock file say.
-#ifdef _WIN32
-    const QStringList notFiles{"COM1", "%O/aux.txt", "%O/nul.csv", "NUL"};
-    const char* const notAFile = "это устройство, а не файл";
-#else
-    const QStringList notFiles{"/dev/full", "/dev/null"};
-    const char* const notAFile = "это не обычный файл";
-    for (const QString& descriptor : QStringList{"/proc/self/fd/4", "/dev/fd/3", "/dev/stdout"}) {
-        QTest::newRow(qPrintable("descriptor " + descriptor))
-            << QStringList{"--store", "%S", "--export-results", descriptor} << noEnv << "" << 1 << ""
-            << QString("Не удалось записать файл «%1»: это файл, открытый самой программой.\n")
-                   .arg(descriptor)
-            << "" << QByteArray();
+    const QStringList notFiles = onWindows() ? QStringList{"COM1", "%O/aux.txt", "%O/nul.csv", "NUL"}
+                                             : QStringList{"/dev/full", "/dev/null"};
+    const char* const notAFile = onWindows() ? "это устройство, а не файл" : "это не обычный файл";
+    if (hasSpecialFiles()) {
+        for (const QString& descriptor : QStringList{"/proc/self/fd/4", "/dev/fd/3", "/dev/stdout"}) {
+            QTest::newRow(qPrintable("descriptor " + descriptor))
+                << QStringList{"--store", "%S", "--export-results", descriptor} << noEnv << "" << 1 << ""
+                << QString("Не удалось записать файл «%1»: это файл, открытый самой программой.\n")
+                       .arg(descriptor)
+                << "" << QByteArray();
+        }
     }
-#endif
     for (const QString& device : notFiles) {
         QTest::newRow(qPrintable("device " + device))
             << QStringList{"--store", "%S", "--export-results", device} << noEnv << "" << 1 << ""
             << QString("Не удалось записать файл «%1»: %2.\n").arg(device, notAFile) << "" << QByteArray();
     }
-#ifdef _WIN32
-    // A device named as the store folder is told as such, never as a bare system error number.
-    for (const QString& device : QStringList{"NUL", "COM1"}) {
-        QTest::newRow(qPrintable("store on device " + device))
-            << QStringList{"--store", device, "--export-results", "%O/r.csv"} << noEnv << "" << 1 << ""
-            << QString(
-                   "Не удалось открыть папку с файлами программы «\\\\.\\%1» (задана параметром --store): "
-                   "это "
-                   "устройство, а не папка.\n")
-                   .arg(device)
-            << "" << QByteArray();
+    if (onWindows()) {
+        // A device named as the store folder is told as such, never as a bare system error number.
+        for (const QString& device : QStringList{"NUL", "COM1"}) {
+            QTest::newRow(qPrintable("store on device " + device))
+                << QStringList{"--store", device, "--export-results", "%O/r.csv"} << noEnv << "" << 1 << ""
+                << QString(
+                       "Не удалось открыть папку с файлами программы «\\\\.\\%1» (задана параметром "
+                       "--store): это устройство, а не папка.\n")
+                       .arg(device)
+                << "" << QByteArray();
+        }
     }
-#endif
     QTest::newRow("missing store folder")
         << QStringList{"--store", "%O/nostore", "--export-results", "%O/r.csv"} << noEnv << "" << 1 << ""
         << "Не удалось открыть папку с файлами программы «%O/nostore» (задана параметром --store): папка не "
            "существует.\n"
         << "" << QByteArray();
-#ifndef _WIN32  // on Windows the default is the PC's shared folder, not one in the user's data
-    QTest::newRow("default store never made")
-        << QStringList{"--export-results", "%O/r.csv"} << noEnv << "" << 1 << ""
-        << "Не удалось открыть папку с файлами программы «%D/trigtest» (папка по умолчанию): папка не "
-           "существует.\n"
-        << "" << QByteArray();
-#endif
+    if (!onWindows())  // there the default is the PC's shared folder, not one in the user's data
+        QTest::newRow("default store never made")
+            << QStringList{"--export-results", "%O/r.csv"} << noEnv << "" << 1 << ""
+            << "Не удалось открыть папку с файлами программы «%D/trigtest» (папка по умолчанию): папка не "
+               "существует.\n"
+            << "" << QByteArray();
 }
 
 void TestCommandLine::exports() {
@@ -222,24 +213,10 @@ void TestCommandLine::exports() {
     QFETCH(QString, file);
     QFETCH(QByteArray, bytes);
 
-#ifdef _WIN32
-    // The machine's registry key, where an administrator names the lab's folder.
-    QSettings lab(QSettings::NativeFormat, QSettings::SystemScope, "trigtest", "trigtest");
-    lab.remove("store");
-    if (!labSettings.isEmpty()) lab.setValue("store/folder", expand(labSettings));
-    lab.sync();
-#else
-    if (!labSettings.isEmpty()) {
-        std::filesystem::create_directories(m_systemConfig / "trigtest");
-        writeBytes(m_systemConfig / "trigtest" / "trigtest.conf",
-                   "[store]\nfolder=" + expand(labSettings).toStdString() + "\n");
-    }
-#endif
+    // Where an administrator names the lab's folder for every user of the PC.
+    if (!labSettings.isEmpty()) m_settings->write(QSettings::SystemScope, expand(labSettings).toStdString());
 
     const Run result = run(arguments, environment);
-#ifdef _WIN32
-    lab.remove("store");
-#endif
 
     QCOMPARE(messageText(result.err), expand(err));
     QCOMPARE(result.code, code);

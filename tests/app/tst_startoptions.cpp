@@ -9,6 +9,8 @@
 #include "common/utf8Path.h"
 #include "store/storeLocation.h"
 #include "support/TempDir.h"
+#include "support/appSettings.h"
+#include "support/testSystem.h"
 
 using namespace trigtest;
 
@@ -16,71 +18,9 @@ Q_DECLARE_METATYPE(trigtest::StartMode)
 
 namespace {
 
-// The settings an administrator writes, in the places the program reads for this test only:
-// files in the test's folders on POSIX; on Windows the registry, the user's key before the
-// machine's, cleared before and after.
-class Settings {
-public:
-    Settings() {
-#ifdef _WIN32
-        clear();
-#else
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
-                           QString::fromStdString(m_user.path().string()));
-        QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope,
-                           QString::fromStdString(m_system.path().string()));
-#endif
-    }
-    ~Settings() {
-#ifdef _WIN32
-        clear();
-#endif
-    }
-    Settings(const Settings&) = delete;
-    Settings& operator=(const Settings&) = delete;
-
-    void write(QSettings::Scope scope, const std::string& folder) {
-#ifdef _WIN32
-        of(scope).setValue("store/folder", QString::fromStdString(folder));
-#else
-        const std::filesystem::path dir = folderOf(scope) / "trigtest";
-        std::filesystem::create_directories(dir);
-        test::writeBytes(dir / "trigtest.conf", "[store]\r\nfolder=" + folder + "\r\n");
-#endif
-    }
-
-    // What messages call the place the folder was named in.
-    std::string name(QSettings::Scope scope) const {
-#ifdef _WIN32
-        return of(scope).fileName().toStdString();
-#else
-        return (folderOf(scope) / "trigtest" / "trigtest.conf").string();
-#endif
-    }
-
-private:
-#ifdef _WIN32
-    static QSettings of(QSettings::Scope scope) {
-        return QSettings(QSettings::NativeFormat, scope, "trigtest", "trigtest");
-    }
-    static void clear() {
-        for (const auto scope : {QSettings::UserScope, QSettings::SystemScope}) of(scope).remove("store");
-    }
-#else
-    const std::filesystem::path& folderOf(QSettings::Scope scope) const {
-        return scope == QSettings::UserScope ? m_user.path() : m_system.path();
-    }
-    test::TempDir m_user;
-    test::TempDir m_system;
-#endif
-};
-
-// An absolute path of this system for a POSIX one: Windows wants a drive.
-#ifdef _WIN32
-QString absolute(const QString& posix) { return posix.startsWith('/') ? "C:" + posix : posix; }
-#else
-QString absolute(const QString& posix) { return posix; }
-#endif
+QString absolute(const QString& posix) {
+    return QString::fromStdString(test::absolutePath(posix.toStdString()));
+}
 
 }  // namespace
 
@@ -219,7 +159,7 @@ void TestStartOptions::settingsFolder() {
     QFETCH(QString, expected);
     QFETCH(QString, from);
 
-    Settings settings;
+    test::AppSettings settings;
     if (!user.isEmpty()) settings.write(QSettings::UserScope, absolute(user).toStdString());
     if (!system.isEmpty()) settings.write(QSettings::SystemScope, absolute(system).toStdString());
 
@@ -230,7 +170,7 @@ void TestStartOptions::settingsFolder() {
 }
 
 void TestStartOptions::chosenStoreFollowsPrecedence() {
-    Settings settings;
+    test::AppSettings settings;
     settings.write(QSettings::UserScope, absolute("/mnt/lab").toStdString());
     qputenv("TRIGTEST_STORE", absolute("/srv/env").toUtf8());
     const auto choice = [](const QString& folder, StoreSource source) {
@@ -310,17 +250,10 @@ void TestStartOptions::relativeFolders() {
     QFETCH(QString, settings);
     QFETCH(QString, expected);
 
-    Settings place;
+    test::AppSettings place;
     test::TempDir home;
     if (!settings.isEmpty()) place.write(QSettings::UserScope, settings.toStdString());
-#ifdef _WIN32
-    // The profile folder, whatever the environment says.
-    const std::filesystem::path homeFolder = pathFromUtf8(QDir::homePath().toStdString());
-#else
-    const std::filesystem::path homeFolder = home.path();
-    const QByteArray oldHome = qgetenv("HOME");
-    qputenv("HOME", QByteArray::fromStdString(home.path().string()));
-#endif
+    const test::HomeFolder homeFolder(home.path());
     if (!environment.isEmpty()) qputenv("TRIGTEST_STORE", environment.toUtf8());
     StartOptions options;
     if (!option.isEmpty()) options.store = option;
@@ -333,9 +266,6 @@ void TestStartOptions::relativeFolders() {
         error = QString::fromUtf8(e.what());
     }
     qunsetenv("TRIGTEST_STORE");
-#ifndef _WIN32
-    qputenv("HOME", oldHome);
-#endif
 
     if (expected == "refused") {
         QVERIFY(!choice);
@@ -349,7 +279,7 @@ void TestStartOptions::relativeFolders() {
     }
     QVERIFY2(choice, qPrintable(error));
     const bool inHome = expected.startsWith("home/");
-    const std::filesystem::path base = inHome ? homeFolder : std::filesystem::current_path();
+    const std::filesystem::path base = inHome ? homeFolder.path() : std::filesystem::current_path();
     const std::filesystem::path rest = pathFromUtf8(expected.mid(5).toStdString());
     QCOMPARE(choice->directory, base / rest);
 }

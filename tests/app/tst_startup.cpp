@@ -1,7 +1,3 @@
-#ifndef _WIN32
-#include <sys/stat.h>
-#endif
-
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
@@ -17,6 +13,7 @@
 #include "store/storeDirectory.h"
 #include "store/storeLocation.h"
 #include "support/TempDir.h"
+#include "support/testSystem.h"
 
 using namespace trigtest;
 using namespace trigtest::test;
@@ -26,13 +23,6 @@ namespace {
 const Notice alreadyRunning{"Программа уже запущена на этом компьютере.", "Ошибка запуска"};
 
 QString lockPathIn(const TempDir& dir) { return QString::fromStdString(utf8Of(dir.path() / "seat.lock")); }
-
-#ifndef _WIN32
-mode_t modeOf(const std::filesystem::path& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
-}
-#endif
 
 std::size_t entriesIn(const std::filesystem::path& dir) {
     return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(dir), {}));
@@ -110,11 +100,7 @@ void TestStartup::lockOfADeadCopyIsTakenOver() {
     QProcess holder;
     holder.start(SEAT_HOLDER, {lockPathIn(runtime)});
     QVERIFY(holder.waitForFinished(10000));
-#ifdef _WIN32
-    QCOMPARE(holder.exitCode(), 137);
-#else
-    QCOMPARE(holder.exitStatus(), QProcess::CrashExit);
-#endif
+    QVERIFY(diedAtOnce(holder.exitStatus() == QProcess::CrashExit, holder.exitCode()));
     QVERIFY(QFileInfo::exists(lockPathIn(runtime)));
     // Whatever the dead copy's file says counts for nothing: the next copy may be given its
     // process id (wine hands the same one out again), so a live one is written in it here.
@@ -137,11 +123,7 @@ void TestStartup::everyKilledCopyLeavesTheSeatFree() {
         holder.start(SEAT_HOLDER, {lockPathIn(runtime)});
         QVERIFY(holder.waitForFinished(10000));
         // It took the seat, then died holding it.
-#ifdef _WIN32
-        QCOMPARE(holder.exitCode(), 137);
-#else
-        QCOMPARE(holder.exitStatus(), QProcess::CrashExit);
-#endif
+        QVERIFY(diedAtOnce(holder.exitStatus() == QProcess::CrashExit, holder.exitCode()));
     }
     const SeatClaim claim = claimSeat(lockPathIn(runtime));
     QVERIFY(!claim.refusal);
@@ -165,9 +147,8 @@ void TestStartup::noLockFileMeansNoCheck() {
 }
 
 void TestStartup::defaultStoreKeepsTheLoginInIt() {
-#ifdef _WIN32
-    QSKIP("the default store of Windows is shared by the PC's users: defaultStoreIsSharedOnWindows");
-#endif
+    if (onWindows())
+        QSKIP("the default store of Windows is shared by the PC's users: defaultStoreIsSharedOnWindows");
     const StoreOpening opening = openStoreForWindows({defaultStoreLocation(), StoreSource::Default});
     const RecordStore* store = opening.store.get();
     QVERIFY(store);
@@ -175,18 +156,14 @@ void TestStartup::defaultStoreKeepsTheLoginInIt() {
     const std::filesystem::path expected = m_dataHome->path() / "trigtest";
     QCOMPARE(store->directory(), expected);
     QCOMPARE(store->seatDirectory(), expected);
-#ifndef _WIN32
-    QCOMPARE(modeOf(expected), mode_t(0700));
+    QCOMPARE(fileMode(expected), 0700u);
     // The user's own store keeps its password hashes from the user's group, too.
     opening.store->appendValue("itog.erm", "ann");
-    QCOMPARE(modeOf(expected / "itog.erm"), mode_t(0600));
-#endif
+    QCOMPARE(fileMode(expected / "itog.erm"), 0600u);
 }
 
 void TestStartup::defaultStoreIsSharedOnWindows() {
-#ifndef _WIN32
-    QSKIP("a Windows PC's users share its default store; here each has their own");
-#else
+    if (!onWindows()) QSKIP("a Windows PC's users share its default store; here each has their own");
     const StoreOpening opening = openStoreForWindows({defaultStoreLocation(), StoreSource::Default}, "pc-07");
     QVERIFY(!opening.refusal);
     QVERIFY(opening.store);
@@ -196,15 +173,12 @@ void TestStartup::defaultStoreIsSharedOnWindows() {
     };
     QCOMPARE(opening.store->directory(), known("ProgramData") / "trigtest");
     QCOMPARE(opening.store->seatDirectory(), known("LOCALAPPDATA") / "trigtest" / "pc-07");
-#endif
 }
 
 void TestStartup::labFolderSharesRecordsButNotTheLogin() {
     TempDir lab;
-#ifndef _WIN32
     // A share the whole class group writes to: its permissions are the administrator's.
-    ::chmod(lab.path().c_str(), 02770);
-#endif
+    setFileMode(lab.path(), 02770);
 
     const StoreOpening opening = openStoreForWindows({lab.path(), StoreSource::Settings}, "pc-07");
 
@@ -217,17 +191,17 @@ void TestStartup::labFolderSharesRecordsButNotTheLogin() {
     QCOMPARE(store->seatDirectory(), seat);
     QCOMPARE(store->pathOf("fam.erm"), seat / "fam.erm");
     QCOMPARE(store->pathOf("itog.erm"), lab.path() / "itog.erm");
-#ifndef _WIN32
-    QCOMPARE(seat, m_dataHome->path() / "trigtest" / "pc-07");
-    QCOMPARE(modeOf(seat), mode_t(0700));
-    QCOMPARE(modeOf(lab.path()), mode_t(02770));
-#endif
+    if (!onWindows()) QCOMPARE(seat, m_dataHome->path() / "trigtest" / "pc-07");
+    if (filesHaveModes()) {
+        QCOMPARE(fileMode(seat), 0700u);
+        QCOMPARE(fileMode(lab.path()), 02770u);
+    }
     QCOMPARE(entriesIn(lab.path()), std::size_t(0));
-#ifndef _WIN32
-    // Every seat of the lab writes the records, as one group.
-    opening.store->appendValue("itog.erm", "ann");
-    QCOMPARE(modeOf(lab.path() / "itog.erm"), mode_t(0660));
-#endif
+    if (filesHaveModes()) {
+        // Every seat of the lab writes the records, as one group.
+        opening.store->appendValue("itog.erm", "ann");
+        QCOMPARE(fileMode(lab.path() / "itog.erm"), 0660u);
+    }
 }
 
 void TestStartup::pcsSharingOneHomeKeepTheirOwnLogin() {

@@ -1,14 +1,5 @@
 #include <gtest/gtest.h>
 
-#ifndef _WIN32
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
-#endif
-
-#include <cstdint>
-#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -28,6 +19,7 @@
 #include "store/storeFiles.h"
 #include "support/TempDir.h"
 #include "support/TempStore.h"
+#include "support/folderSnapshot.h"
 #include "support/smallClass.h"
 #include "support/testSystem.h"
 
@@ -60,36 +52,8 @@ constexpr const char* secret = "SECRET-OUTSIDE";
 // Type and content of every entry, so that a FIFO replaced by a file shows. A regular lock file
 // is what taking the lock may add.
 std::map<std::string, std::string> entries(const fs::path& dir) {
-    std::map<std::string, std::string> found;
-    for (const auto& entry : fs::directory_iterator(dir)) {
-        const std::string name = entry.path().filename().string();
-        const fs::file_status status = entry.symlink_status();
-        if (fs::is_symlink(status)) {
-            found[name] = "link:" + fs::read_symlink(entry.path()).string();
-        } else if (fs::is_regular_file(status)) {
-            if (name == RecordStore::lockFileName) continue;
-            // Long files (a sparse one) are told apart by size, not read.
-            const std::uintmax_t size = fs::file_size(entry.path());
-            found[name] = size > 1000 ? "size:" + std::to_string(size) : test::fileBytes(entry.path());
-        } else {
-            found[name] = "type:" + std::to_string(static_cast<int>(status.type()));
-        }
-    }
-    return found;
+    return test::folderSnapshot(dir, test::LockFile::LeftOut);
 }
-
-#ifndef _WIN32
-void makeSocket(const fs::path& path) {
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    ASSERT_GE(fd, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    ASSERT_LT(path.string().size(), sizeof address.sun_path);
-    std::strcpy(address.sun_path, path.c_str());
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ::close(fd);
-}
-#endif
 
 // One core operation, and which files it must read (a damaged one stops it) and which it
 // writes (only a file that is no regular one stops it: a regular file is simply replaced).
@@ -189,23 +153,16 @@ protected:
     void plant(const fs::path& path, Hostile kind) {
         fs::remove(path);
         switch (kind) {
-#ifdef _WIN32
             case Hostile::Fifo:
-            case Hostile::DeviceLink:
-            case Hostile::Socket:
-                FAIL() << "skipped on Windows";
-                break;
-#else
-            case Hostile::Fifo:
-                ASSERT_EQ(::mkfifo(path.c_str(), 0660), 0);
+                ASSERT_TRUE(test::makeFifo(path, 0660));
                 break;
             case Hostile::DeviceLink:
+                ASSERT_TRUE(test::hasSpecialFiles());
                 fs::create_symlink("/dev/zero", path);
                 break;
             case Hostile::Socket:
-                makeSocket(path);
+                ASSERT_TRUE(test::makeSocket(path));
                 break;
-#endif
             case Hostile::Folder:
                 fs::create_directory(path);
                 break;
@@ -233,14 +190,13 @@ TEST_P(HostileFileTest, EveryOperationRefusesItAndChangesNothing) {
     const bool isLock = std::string(file) == RecordStore::lockFileName;
     // The lock file's content is never read: only what it is matters.
     if (isLock && kind.regular) GTEST_SKIP() << "the lock file's size and lines are never read";
-#ifdef _WIN32
-    if (kind.kind == Hostile::Fifo || kind.kind == Hostile::Socket || kind.kind == Hostile::DeviceLink)
+    if (!test::hasSpecialFiles() &&
+        (kind.kind == Hostile::Fifo || kind.kind == Hostile::Socket || kind.kind == Hostile::DeviceLink))
         GTEST_SKIP() << "FIFOs, sockets and /dev exist on POSIX only; a folder stands for them here";
     if (kind.kind == Hostile::LinkOutside &&
         !test::makeFileLink(m_outside.path() / "private.txt", m_outside.path() / "probe.lnk"))
         GTEST_SKIP() << "this Windows account may not make symbolic links";
     fs::remove(m_outside.path() / "probe.lnk");
-#endif
     const fs::path path = m_temp.directory() / file;
     const auto outsideBefore = entries(m_outside.path());
 

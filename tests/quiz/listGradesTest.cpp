@@ -70,9 +70,7 @@ struct UnreadableLogCase {
 class UnreadableLogTest : public ::testing::TestWithParam<UnreadableLogCase> {};
 
 TEST_P(UnreadableLogTest, IsTheStoreFailureNotice) {
-#ifdef _WIN32
-    GTEST_SKIP() << "folder modes and symbolic links made with symlink are POSIX's";
-#endif
+    if (test::onWindows()) GTEST_SKIP() << "folder modes and symbolic links made with symlink are POSIX's";
     test::TempDir temp;
     std::filesystem::permissions(temp.path(), std::filesystem::perms::all,
                                  std::filesystem::perm_options::replace);

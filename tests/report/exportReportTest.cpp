@@ -1,13 +1,5 @@
 #include <gtest/gtest.h>
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -18,6 +10,7 @@
 #include "support/StoreFixture.h"
 #include "support/TempDir.h"
 #include "support/TempStore.h"
+#include "support/folderSnapshot.h"
 #include "support/smallClass.h"
 #include "support/testSystem.h"
 
@@ -26,13 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::fileBytes;
-
-std::map<std::string, std::string> folderSnapshot(const fs::path& dir) {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::directory_iterator(dir))
-        files[utf8Of(entry.path().filename())] = entry.is_directory() ? "" : fileBytes(entry.path());
-    return files;
-}
+using test::folderSnapshot;
 
 class ExportReportTest : public ::testing::Test {
 protected:
@@ -87,18 +74,15 @@ TEST_F(ExportReportTest, AnEmptyStoreGivesTheHeaderAloneAndCreatesNoStoreFile) {
 TEST_F(ExportReportTest, ReplacesAnOlderTableKeepingItsPermissions) {
     test::writeSmallClass(m_store);
     test::writeBytes(target("out.csv"), "old table");
-#ifndef _WIN32  // Windows files have access lists, not POSIX modes: there only the content counts
-    ::chmod(target("out.csv").c_str(), 0640);
-#endif
+    // Windows files have access lists, not POSIX modes: there only the content counts.
+    test::setFileMode(target("out.csv"), 0640);
 
     ASSERT_TRUE(exportReport(m_store, Report::Summary, utf8Of(target("out.csv"))).ok);
 
     EXPECT_EQ(fileBytes(target("out.csv")), test::smallClassSummaryCsv);
-#ifndef _WIN32
-    struct stat info {};
-    ASSERT_EQ(::stat(target("out.csv").c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 07777, 0640u);
-#endif
+    if (test::filesHaveModes()) {
+        EXPECT_EQ(test::fileMode(target("out.csv")), 0640u);
+    }
     EXPECT_EQ(folderSnapshot(m_out.path()).size(), 1u);
 }
 
@@ -141,7 +125,7 @@ TEST_P(ExportBadTargetTest, NamesTheFileAndTheReasonAndWritesNothing) {
 
     EXPECT_FALSE(outcome.ok);
     EXPECT_EQ(outcome.error, "Не удалось записать файл «" + path + "»: " + GetParam().reason + ".");
-    EXPECT_EQ(folderSnapshot(m_out.path()), (std::map<std::string, std::string>{{"folder", ""}}));
+    EXPECT_EQ(folderSnapshot(m_out.path()), (std::map<std::string, std::string>{{"folder", "<folder>"}}));
     EXPECT_TRUE(fs::is_empty(target("folder")));
 }
 
@@ -257,27 +241,6 @@ struct SwapCase {
 
 class ExportSwapTest : public ExportReportTest, public ::testing::WithParamInterface<SwapCase> {};
 
-// A link to the folder: a junction on Windows, which any user may make there.
-bool linkFolder(const fs::path& to, const fs::path& link) {
-#ifdef _WIN32
-    return test::makeJunction(to, link);
-#else
-    std::error_code ec;
-    fs::create_directory_symlink(to, link, ec);
-    return !ec;
-#endif
-}
-
-// Wine renames nothing relative to a folder handle once that folder has moved (it answers
-// STATUS_OBJECT_TYPE_MISMATCH); Windows renames into the folder held, wherever it is now.
-bool renamesInAMovedFolder() {
-#ifdef _WIN32
-    return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") == nullptr;
-#else
-    return true;
-#endif
-}
-
 TEST_P(ExportSwapTest, NeverWritesIntoTheStore) {
     const SwapCase& swap = GetParam();
     test::TempDir seat;
@@ -289,7 +252,7 @@ TEST_P(ExportSwapTest, NeverWritesIntoTheStore) {
     const fs::path moved = m_out.path() / "moved";
     fs::create_directory(folder);
     test::writeBytes(folder / "itog.erm", "old table");
-    if (swap.swap == Swap::FolderForLink && !linkFolder(m_storeDir, m_out.path() / "probe"))
+    if (swap.swap == Swap::FolderForLink && !test::makeFolderLink(m_storeDir, m_out.path() / "probe"))
         GTEST_SKIP() << "this system makes no links to folders";
     if (swap.swap == Swap::FileForLink &&
         !test::makeFileLink(m_storeDir / "itog.erm", m_out.path() / "probe"))
@@ -305,7 +268,7 @@ TEST_P(ExportSwapTest, NeverWritesIntoTheStore) {
         switch (swap.swap) {
             case Swap::FolderForLink:
                 fs::rename(folder, moved);
-                ASSERT_TRUE(linkFolder(m_storeDir, folder));
+                ASSERT_TRUE(test::makeFolderLink(m_storeDir, folder));
                 break;
             case Swap::FileForLink:
                 fs::remove(target);
@@ -331,7 +294,7 @@ TEST_P(ExportSwapTest, NeverWritesIntoTheStore) {
         return;
     }
     const bool heldFolderMoved = swap.step == SaveStep::Writing && swap.swap != Swap::FileForLink;
-    if (heldFolderMoved && !renamesInAMovedFolder()) {
+    if (heldFolderMoved && !test::renamesInAMovedFolder()) {
         // Then the export fails; wine cannot delete the temporary by its handle either (it
         // goes at the next export).
         EXPECT_FALSE(outcome.ok);
@@ -369,56 +332,38 @@ INSTANTIATE_TEST_SUITE_P(
         SwapCase{"FolderForFolderWhileHeld", Swap::FolderForFolder, "itog.erm", SaveStep::Writing}),
     test::caseName);
 
-#ifndef _WIN32
-// The number of the descriptor this process has open on the file, or -1.
-int descriptorOf(const fs::path& file) {
-    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
-        std::error_code ec;
-        if (fs::equivalent(fs::read_symlink(entry.path(), ec), file, ec) && !ec)
-            return std::stoi(entry.path().filename().string());
-    }
-    return -1;
-}
-#endif
-
 // /proc/self/fd/N names whatever the program has open under N when the table is written: the
 // store's lock file is opened by the export itself, after any check of the path alone.
 TEST_F(ExportReportTest, ADescriptorOfTheProgramIsRefused) {
-#ifdef _WIN32
-    GTEST_SKIP() << "Windows names no descriptor by a path";
-#else
+    if (!test::hasSpecialFiles()) GTEST_SKIP() << "Windows names no descriptor by a path";
     test::writeSmallClass(m_store);
     { const StoreLock lock = m_store.lockShared(); }
-    const int lockFile = descriptorOf(m_storeDir / RecordStore::lockFileName);
+    const int lockFile = test::descriptorOf(m_storeDir / RecordStore::lockFileName);
     ASSERT_GE(lockFile, 0);
     test::writeBytes(target("mine.csv"), "mine");
-    const int ownFile = ::open(target("mine.csv").c_str(), O_RDONLY | O_CLOEXEC);
+    const int ownFile = test::openForReading(target("mine.csv"));
     ASSERT_GE(ownFile, 0);
-    ASSERT_EQ(::symlink(("/proc/self/fd/" + std::to_string(lockFile)).c_str(), target("lock.csv").c_str()),
-              0);
-    ASSERT_EQ(::symlink(("/dev/fd/" + std::to_string(ownFile)).c_str(), target("own.csv").c_str()), 0);
+    ASSERT_TRUE(test::makeFileLink("/proc/self/fd/" + std::to_string(lockFile), target("lock.csv")));
+    ASSERT_TRUE(test::makeFileLink("/dev/fd/" + std::to_string(ownFile), target("own.csv")));
     const auto before = folderSnapshot(m_storeDir);
 
     for (const std::string& path :
          {"/proc/self/fd/" + std::to_string(lockFile), "/dev/fd/" + std::to_string(lockFile),
-          "/proc/" + std::to_string(::getpid()) + "/fd/" + std::to_string(lockFile),
+          "/proc/" + std::to_string(test::processId()) + "/fd/" + std::to_string(lockFile),
           utf8Of(target("lock.csv")), utf8Of(target("own.csv"))}) {
         const ExportOutcome outcome = exportReport(m_store, Report::Results, path);
         EXPECT_FALSE(outcome.ok) << path;
         EXPECT_EQ(outcome.error.find("Не удалось записать файл «" + path + "»: "), 0u) << outcome.error;
     }
-    ::close(ownFile);
+    test::closeDescriptor(ownFile);
     EXPECT_EQ(folderSnapshot(m_storeDir), before);
     EXPECT_EQ(fileBytes(target("mine.csv")), "mine");
-#endif
 }
 
 TEST_F(ExportReportTest, AFifoNobodyReadsFailsAtOnce) {
-#ifdef _WIN32
-    GTEST_SKIP() << "FIFOs in a folder exist on POSIX only";
-#else
+    if (!test::hasSpecialFiles()) GTEST_SKIP() << "FIFOs in a folder exist on POSIX only";
     test::writeSmallClass(m_store);
-    ASSERT_EQ(::mkfifo(target("results.csv").c_str(), 0600), 0);
+    ASSERT_TRUE(test::makeFifo(target("results.csv"), 0600));
     { const StoreLock lock = m_store.lockShared(); }
     const auto before = folderSnapshot(m_storeDir);
 
@@ -428,7 +373,6 @@ TEST_F(ExportReportTest, AFifoNobodyReadsFailsAtOnce) {
     EXPECT_NE(outcome.error.find("«" + utf8Of(target("results.csv")) + "»"), std::string::npos);
     EXPECT_TRUE(fs::is_fifo(target("results.csv")));
     EXPECT_EQ(folderSnapshot(m_storeDir), before);
-#endif
 }
 
 TEST_F(ExportReportTest, TheTemporaryOfAnInterruptedExportGoesAtTheNext) {
@@ -454,11 +398,9 @@ class ReadOnlyStoreTest : public ::testing::TestWithParam<ReadOnlyCase> {};
 // A teacher who may only read the store (or a read-only mount) still exports: a shared lock
 // needs the lock file open for reading only, and a folder that never had one is read without.
 TEST_P(ReadOnlyStoreTest, Exports) {
-#ifdef _WIN32
-    if (!GetParam().lockFileThere)
+    if (!GetParam().lockFileThere && !test::filesHaveModes())
         GTEST_SKIP()
             << "Windows ignores a folder's read-only attribute: only an access list keeps new files out";
-#endif
     test::TempDir temp;
     fs::permissions(temp.path(), fs::perms::all, fs::perm_options::replace);
     const fs::path storeDir = temp.path() / "store";

@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <sys/types.h>
-
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -12,19 +9,14 @@
 #include "store/RecordStore.h"
 #include "store/storeFiles.h"
 #include "support/TempStore.h"
+#include "support/folderSnapshot.h"
 #include "support/testSystem.h"
 
 namespace trigtest {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::map<std::string, std::string> snapshot(const fs::path& dir) {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::directory_iterator(dir))
-        files[entry.path().filename().string()] = test::fileBytes(entry.path());
-    return files;
-}
+using test::folderSnapshot;
 
 struct WriteOperation {
     const char* name;
@@ -62,7 +54,7 @@ TEST_P(SymlinkTest, AStoreFileThatIsALinkIsNeverWrittenThrough) {
     if (targetExists) test::writeBytes(target, " 4 \r\nb\r\nc\r\n");
     const fs::path link = m_temp.directory() / file;
     if (!test::makeFileLink(target, link)) GTEST_SKIP() << "this Windows account may not make symbolic links";
-    const auto outsideBefore = snapshot(m_outside.path());
+    const auto outsideBefore = folderSnapshot(m_outside.path());
 
     try {
         operation.run(m_store, file);
@@ -72,7 +64,7 @@ TEST_P(SymlinkTest, AStoreFileThatIsALinkIsNeverWrittenThrough) {
         EXPECT_EQ(e.reason(), "это символьная ссылка");
         EXPECT_NE(std::string(e.what()).find(file), std::string::npos);
     }
-    EXPECT_EQ(snapshot(m_outside.path()), outsideBefore);
+    EXPECT_EQ(folderSnapshot(m_outside.path()), outsideBefore);
     EXPECT_TRUE(fs::is_symlink(link));
 }
 
@@ -86,7 +78,6 @@ INSTANTIATE_TEST_SUITE_P(FilesAndOperations, SymlinkTest,
                                     (std::get<2>(row.param) ? "_Target" : "_Dangling");
                          });
 
-#ifdef _WIN32
 // The Windows counterpart: a junction in place of a store file leads into another folder, and
 // nothing may be written or read through it.
 class JunctionTest : public ::testing::TestWithParam<std::tuple<const char*, WriteOperation>> {
@@ -100,8 +91,9 @@ TEST_P(JunctionTest, AStoreFileThatIsAJunctionIsRefused) {
     const auto& [file, operation] = GetParam();
     test::writeBytes(m_outside.path() / "target.txt", " 4 \r\nb\r\n");
     if (!test::makeJunction(m_outside.path(), m_temp.directory() / file))
-        GTEST_SKIP() << "this system makes no junctions (wine has no reparse points)";
-    const auto outsideBefore = snapshot(m_outside.path());
+        GTEST_SKIP() << "this system makes no junctions (they are Windows' own, SymlinkTest stands for them "
+                        "on POSIX; wine has no reparse points)";
+    const auto outsideBefore = folderSnapshot(m_outside.path());
 
     try {
         operation.run(m_store, file);
@@ -110,7 +102,7 @@ TEST_P(JunctionTest, AStoreFileThatIsAJunctionIsRefused) {
         EXPECT_EQ(e.file(), file);
         EXPECT_EQ(e.reason(), "это символьная ссылка");
     }
-    EXPECT_EQ(snapshot(m_outside.path()), outsideBefore);
+    EXPECT_EQ(folderSnapshot(m_outside.path()), outsideBefore);
 }
 
 INSTANTIATE_TEST_SUITE_P(FilesAndOperations, JunctionTest,
@@ -120,29 +112,8 @@ INSTANTIATE_TEST_SUITE_P(FilesAndOperations, JunctionTest,
                              std::string name = std::get<0>(row.param);
                              return name.substr(0, name.find('.')) + "_" + std::get<1>(row.param).name;
                          });
-#endif
 
-#ifdef _WIN32
 constexpr const char* noFileModes = "Windows files have access lists, not POSIX modes";
-#else
-// Sets the umask for one test: the modes must not depend on it.
-class Umask {
-public:
-    explicit Umask(mode_t mask) : m_saved(::umask(mask)) {}
-    ~Umask() { ::umask(m_saved); }
-    Umask(const Umask&) = delete;
-    Umask& operator=(const Umask&) = delete;
-
-private:
-    mode_t m_saved;
-};
-
-mode_t modeOf(const fs::path& path) {
-    struct stat info {};
-    EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
-    return info.st_mode & 07777;
-}
-#endif
 
 struct CreatingOperation {
     const char* name;
@@ -155,7 +126,7 @@ struct CreatingOperation {
 struct Sharing {
     const char* name;
     bool ownerOnly;
-    mode_t mode;
+    unsigned mode;
 };
 
 const Sharing sharings[] = {{"Lab", false, 0660}, {"PerUser", true, 0600}};
@@ -163,18 +134,16 @@ const Sharing sharings[] = {{"Lab", false, 0660}, {"PerUser", true, 0600}};
 class NewFileModeTest : public ::testing::TestWithParam<std::tuple<CreatingOperation, Sharing>> {};
 
 TEST_P(NewFileModeTest, NewFilesAreForTheOwnerAndTheGroupOrTheOwnerAlone) {
-#ifdef _WIN32
-    GTEST_SKIP() << noFileModes;
-#else
+    if (!test::filesHaveModes()) GTEST_SKIP() << noFileModes;
     const auto& [operation, sharing] = GetParam();
-    for (const mode_t mask : {mode_t{077}, mode_t{0}}) {
-        const Umask umask(mask);
+    // The modes must not depend on the umask.
+    for (const unsigned mask : {077U, 0U}) {
+        const test::Umask umask(mask);
         test::TempStore temp;
         temp.store().setOwnerOnlyFiles(sharing.ownerOnly);
         operation.run(temp.store());
-        EXPECT_EQ(modeOf(temp.directory() / operation.file), sharing.mode) << "umask " << mask;
+        EXPECT_EQ(test::fileMode(temp.directory() / operation.file), sharing.mode) << "umask " << mask;
     }
-#endif
 }
 
 const CreatingOperation creatingOperations[] = {
@@ -205,9 +174,7 @@ INSTANTIATE_TEST_SUITE_P(Operations, NewFileModeTest,
                          });
 
 TEST(ExistingFileModeTest, WritingKeepsTheModeOfAFileThatIsThere) {
-#ifdef _WIN32
-    GTEST_SKIP() << noFileModes;
-#else
+    if (!test::filesHaveModes()) GTEST_SKIP() << noFileModes;
     test::TempStore temp;
     RecordStore& store = temp.store();
     const std::filesystem::path& dir = temp.directory();
@@ -219,8 +186,7 @@ TEST(ExistingFileModeTest, WritingKeepsTheModeOfAFileThatIsThere) {
     store.readCounter(files::resultCounter);
     store.keepFirstValues(files::logins, 0);
     for (const char* file : {files::results, files::resultCounter, files::logins})
-        EXPECT_EQ(modeOf(dir / file), 0640) << file;
-#endif
+        EXPECT_EQ(test::fileMode(dir / file), 0640u) << file;
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -13,6 +11,7 @@
 #include "store/RecordStore.h"
 #include "store/storeFiles.h"
 #include "support/TempStore.h"
+#include "support/folderSnapshot.h"
 #include "support/testSystem.h"
 
 namespace trigtest {
@@ -25,13 +24,6 @@ std::set<std::string> namesIn(const fs::path& dir) {
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
     return names;
-}
-
-std::map<std::string, std::string> snapshot(const fs::path& dir) {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::directory_iterator(dir))
-        files[entry.path().filename().string()] = test::fileBytes(entry.path());
-    return files;
 }
 
 // Two copies of the program on one folder: every store object stands for one of them.
@@ -93,7 +85,7 @@ TEST_F(StoreLockTest, BusyAfterTheTimeoutAndNothingChanged) {
     test::writeBytes(m_temp.directory() / files::resultCounter, " 3 \r\n");
     test::writeBytes(m_temp.directory() / ".kol.erm.trigtest-tmp-a1B2c3", " 4 \r\n");
     const StoreLock reader = m_store.lockShared();
-    const auto before = snapshot(m_temp.directory());
+    const auto before = test::folderSnapshot(m_temp.directory());
 
     m_other.setLockTimeout(150ms);
     const auto start = std::chrono::steady_clock::now();
@@ -107,7 +99,7 @@ TEST_F(StoreLockTest, BusyAfterTheTimeoutAndNothingChanged) {
     }
     EXPECT_GE(std::chrono::steady_clock::now() - start, 150ms) << "gave up without waiting";
     // The leftover is still there: a refused exclusive lock does not clean up either.
-    EXPECT_EQ(snapshot(m_temp.directory()), before);
+    EXPECT_EQ(test::folderSnapshot(m_temp.directory()), before);
 }
 
 TEST_F(StoreLockTest, AWaitingLockIsGrantedOnceTheHolderLetsGo) {
@@ -154,15 +146,15 @@ TEST_F(StoreLockTest, TheLockFileIsTheOnlyFileItMakes) {
 TEST_F(StoreLockTest, ADeletedLockFileDoesNotLetTwoCopiesIn) {
     { const StoreLock lock = m_store.lockExclusive(); }
     // Somebody tidies the folder while the first copy keeps the old file open.
-#ifdef _WIN32
-    // Windows refuses: the copy keeps it open without leave to delete it.
-    std::error_code ec;
-    fs::remove(m_temp.directory() / RecordStore::lockFileName, ec);
-    EXPECT_TRUE(ec);
-    ASSERT_TRUE(fs::exists(m_temp.directory() / RecordStore::lockFileName));
-#else
-    fs::remove(m_temp.directory() / RecordStore::lockFileName);
-#endif
+    if (test::onWindows()) {
+        // Windows refuses: the copy keeps it open without leave to delete it.
+        std::error_code ec;
+        fs::remove(m_temp.directory() / RecordStore::lockFileName, ec);
+        EXPECT_TRUE(ec);
+        ASSERT_TRUE(fs::exists(m_temp.directory() / RecordStore::lockFileName));
+    } else {
+        fs::remove(m_temp.directory() / RecordStore::lockFileName);
+    }
     const StoreLock lock = m_other.lockExclusive();
     m_store.setLockTimeout(0ms);
     EXPECT_THROW(m_store.lockExclusive(), StoreError);

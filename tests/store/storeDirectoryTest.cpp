@@ -1,9 +1,5 @@
 #include <gtest/gtest.h>
 
-#ifndef _WIN32
-#include <sys/stat.h>
-#endif
-
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -34,42 +30,30 @@ private:
     std::optional<std::string> m_saved;
 };
 
-#ifdef _WIN32
 constexpr const char* noFolderModes = "Windows folders have access lists, not POSIX modes";
-#else
-mode_t modeOf(const fs::path& path) {
-    struct stat info {};
-    EXPECT_EQ(::stat(path.c_str(), &info), 0);
-    return info.st_mode & 07777;
-}
-#endif
 
 TEST(StoreDirectoryTest, ANewFolderIsTheOwnersAlone) {
-#ifdef _WIN32
-    GTEST_SKIP() << noFolderModes;
-#else
+    if (!test::filesHaveModes()) GTEST_SKIP() << noFolderModes;
     test::TempDir base;
     const DataHome home(base.path() / "data");
-    const mode_t saved = ::umask(0);
-    const fs::path dir = defaultStoreDirectory();
-    ::umask(saved);
+    fs::path dir;
+    {
+        const test::Umask none(0);
+        dir = defaultStoreDirectory();
+    }
     EXPECT_EQ(dir, base.path() / "data" / "trigtest");
-    EXPECT_EQ(modeOf(dir), 0700);
-#endif
+    EXPECT_EQ(test::fileMode(dir), 0700u);
 }
 
 TEST(StoreDirectoryTest, AFolderThatIsThereKeepsItsPermissions) {
-#ifdef _WIN32
-    GTEST_SKIP() << noFolderModes;
-#else
+    if (!test::filesHaveModes()) GTEST_SKIP() << noFolderModes;
     test::TempDir base;
     const DataHome home(base.path());
     fs::create_directory(base.path() / "trigtest");
     // A lab share the teacher opened to the students' group.
     fs::permissions(base.path() / "trigtest", static_cast<fs::perms>(02770));
     EXPECT_EQ(defaultStoreDirectory(), base.path() / "trigtest");
-    EXPECT_EQ(modeOf(base.path() / "trigtest"), 02770);
-#endif
+    EXPECT_EQ(test::fileMode(base.path() / "trigtest"), 02770u);
 }
 
 struct SharedCase {

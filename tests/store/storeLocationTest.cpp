@@ -1,9 +1,5 @@
 #include <gtest/gtest.h>
 
-#ifndef _WIN32
-#include <sys/stat.h>
-#endif
-
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -74,16 +70,14 @@ class StoreFolderProblemTest : public ::testing::TestWithParam<ProblemCase> {};
 
 TEST_P(StoreFolderProblemTest, NamesTheReasonAndChangesNothing) {
     const ProblemCase& c = GetParam();
-#ifdef _WIN32
-    if (c.prepare != Prepare::Nothing && c.prepare != Prepare::File)
+    if (!test::filesHaveModes() && c.prepare != Prepare::Nothing && c.prepare != Prepare::File)
         GTEST_SKIP() << "Windows folders have access lists, not POSIX modes";
-#endif
     test::TempDir temp;
     // Others may enter the test's folder, so the unprivileged child can reach the one inside.
     std::filesystem::permissions(temp.path(), std::filesystem::perms::all,
                                  std::filesystem::perm_options::replace);
     const std::filesystem::path dir = temp.path() / "store";
-    [[maybe_unused]] unsigned mode = 0;
+    unsigned mode = 0;
     switch (c.prepare) {
         case Prepare::Nothing:
             break;
@@ -100,25 +94,19 @@ TEST_P(StoreFolderProblemTest, NamesTheReasonAndChangesNothing) {
             mode = 0333;
             break;
     }
-#ifndef _WIN32
     if (mode != 0) {
         std::filesystem::create_directory(dir);
-        ::chmod(dir.c_str(), mode);
+        test::setFileMode(dir, mode);
     }
-#endif
 
     EXPECT_EQ(problemForOrdinaryUser(dir, c.access), c.expected);
 
     EXPECT_EQ(std::filesystem::exists(dir), c.prepare != Prepare::Nothing);
-#ifndef _WIN32
     if (mode != 0) {
-        struct stat info {};
-        ASSERT_EQ(::stat(dir.c_str(), &info), 0);
-        EXPECT_EQ(info.st_mode & 07777, mode);
+        EXPECT_EQ(test::fileMode(dir), mode);
         EXPECT_TRUE(std::filesystem::is_empty(dir));
-        ::chmod(dir.c_str(), 0700);
+        test::setFileMode(dir, 0700);
     }
-#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(

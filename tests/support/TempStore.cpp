@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "store/storeFiles.h"
+#include "support/folderSnapshot.h"
 
 namespace trigtest::test {
 
@@ -28,14 +29,7 @@ std::vector<std::string> TempStore::lines(std::string_view file) const {
 }
 
 std::map<std::string, std::string> TempStore::snapshot() const {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : std::filesystem::directory_iterator(directory())) {
-        const std::string name = entry.path().filename().string();
-        // The lock file is empty and taken by every operation; it holds no record.
-        if (name == RecordStore::lockFileName) continue;
-        files[name] = read(name);
-    }
-    return files;
+    return folderSnapshot(directory(), LockFile::LeftOut);
 }
 
 void TempStore::logIn(std::string_view login) { write(files::currentUser, std::string(login) + "\r\n"); }

@@ -29,7 +29,7 @@ public:
     bool isEmpty() const;
     // The lines of a file without their CR LF; none when the file is missing.
     std::vector<std::string> lines(std::string_view file) const;
-    // Every file of the folder with its bytes, the lock file left out.
+    // Every entry of the folder as folderSnapshot gives it, the lock file left out.
     std::map<std::string, std::string> snapshot() const;
 
     // fam.erm naming this student.

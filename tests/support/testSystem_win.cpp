@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 #include <vector>
 
 namespace trigtest::test {
@@ -85,6 +86,56 @@ bool makeJunction(const std::filesystem::path& target, const std::filesystem::pa
     if (!made) RemoveDirectoryW(link.c_str());
     return made;
 }
+
+bool makeFolderLink(const std::filesystem::path& to, const std::filesystem::path& link) {
+    return makeJunction(to, link);
+}
+
+bool renamesInAMovedFolder() {
+    return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") == nullptr;
+}
+
+bool makeFifo(const std::filesystem::path&, unsigned) { return false; }
+
+bool makeSocket(const std::filesystem::path&) { return false; }
+
+bool hasSpecialFiles() { return false; }
+
+int descriptorOf(const std::filesystem::path&) { return -1; }
+
+int openForReading(const std::filesystem::path&) { return -1; }
+
+void closeDescriptor(int) {}
+
+int processId() { return static_cast<int>(GetCurrentProcessId()); }
+
+bool filesHaveModes() { return false; }
+
+unsigned fileMode(const std::filesystem::path& path) {
+    throw std::logic_error("Windows files have access lists, not POSIX modes: " + path.string());
+}
+
+// A file or folder keeps its access list: nothing to set.
+void setFileMode(const std::filesystem::path&, unsigned) {}
+
+Umask::Umask(unsigned) : m_saved(0) {}
+
+Umask::~Umask() = default;
+
+bool onWindows() { return true; }
+
+std::string absolutePath(const std::string& posix) { return posix.starts_with('/') ? "C:" + posix : posix; }
+
+const char* consoleLineEnd() { return "\r\n"; }
+
+void dieAtOnce() {
+    // As the task manager ends a program. 137 tells it from a normal end, as a shell tells SIGKILL.
+    TerminateProcess(GetCurrentProcess(), 137);
+    ExitProcess(137);
+}
+
+// Windows has no signals: the exit code alone tells.
+bool diedAtOnce(bool, int exitCode) { return exitCode == 137; }
 
 bool ignoresFilePermissions() {
     // Wine run by root keeps a read-only file writable: ask the system itself, once.

@@ -6,6 +6,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "support/testSystem.h"
 #include "testSupport.h"
 #include "ui/Form1.h"
 #include "ui/Form2.h"
@@ -422,9 +423,7 @@ void TestForm1::fontsDebianLacks_data() {
 }
 
 void TestForm1::fontsDebianLacks() {
-#ifdef _WIN32
-    QSKIP("the faces that stand in for missing fonts are fontconfig's choice, on Debian");
-#endif
+    if (onWindows()) QSKIP("the faces that stand in for missing fonts are fontconfig's choice, on Debian");
     QFETCH(QString, asked);
     QFETCH(QString, shown);
     // fontconfig may add the foundry: "Z003 [urw]".

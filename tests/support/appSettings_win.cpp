@@ -1,0 +1,46 @@
+#include "support/appSettings.h"
+
+#include <QDir>
+
+#include "common/utf8Path.h"
+
+namespace trigtest::test {
+
+struct AppSettings::Folders {};
+
+namespace {
+
+QSettings keyOf(QSettings::Scope scope) {
+    return QSettings(QSettings::NativeFormat, scope, "trigtest", "trigtest");
+}
+
+void clear() {
+    for (const auto scope : {QSettings::UserScope, QSettings::SystemScope}) {
+        QSettings key = keyOf(scope);
+        key.remove("store");
+        key.sync();
+    }
+}
+
+}  // namespace
+
+AppSettings::AppSettings() { clear(); }
+
+AppSettings::~AppSettings() { clear(); }
+
+void AppSettings::write(QSettings::Scope scope, const std::string& folder) {
+    QSettings key = keyOf(scope);
+    key.setValue("store/folder", QString::fromStdString(folder));
+    key.sync();
+}
+
+std::string AppSettings::name(QSettings::Scope scope) const { return keyOf(scope).fileName().toStdString(); }
+
+// The registry is the machine's: nothing to pass on.
+void AppSettings::passTo(QProcessEnvironment&) const {}
+
+HomeFolder::HomeFolder(const std::filesystem::path&) : m_path(pathFromUtf8(QDir::homePath().toStdString())) {}
+
+HomeFolder::~HomeFolder() = default;
+
+}  // namespace trigtest::test
