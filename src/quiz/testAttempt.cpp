@@ -89,7 +89,7 @@ std::string gradeForScore(int score) {
 }
 
 FinishOutcome finishTest(RecordStore& store, int variantNumber, bool graded, const AnswerSheet& sheet,
-                         const std::optional<std::string>& student) {
+                         const std::optional<std::string>& student, const AttemptStamper& stamper) {
     FinishOutcome outcome{{}, graded, false};
     if (graded) {
         outcome.notice = {
@@ -121,6 +121,8 @@ FinishOutcome finishTest(RecordStore& store, int variantNumber, bool graded, con
         if (lines % 2 != 0) store.keepFirstValues(files::results, 2 * recorded);
         // One write and one sync: the pair lands whole or not at all, and then it is recorded.
         store.appendValues(files::results, {*login, grade});
+        // The details follow the result under the same lock; without them the result still stands.
+        recordAttemptDetails(store, recorded + 1, *login, variantNumber, sheet, stamper);
         try {
             store.rewriteCounter(files::resultCounter, static_cast<long long>(recorded) + 1);
         } catch (const std::exception&) {

@@ -7,6 +7,7 @@
 
 #include "common/Notice.h"
 #include "quiz/VariantBank.h"
+#include "quiz/attemptDetails.h"
 #include "store/RecordStore.h"
 
 namespace trigtest {
@@ -45,7 +46,9 @@ struct FinishOutcome {
 // exception, and leaves the attempt ungraded, so the student may try again once the cause is gone.
 // `student`, when given, is who was logged in on this seat when the attempt began: if someone
 // else has logged in here since, the result is not recorded under them.
+// Beside the result, the attempt log gets its details, stamped by `stamper`.
 FinishOutcome finishTest(RecordStore& store, int variantNumber, bool graded, const AnswerSheet& sheet,
-                         const std::optional<std::string>& student = std::nullopt);
+                         const std::optional<std::string>& student = std::nullopt,
+                         const AttemptStamper& stamper = stampNow);
 
 }  // namespace trigtest

@@ -12,17 +12,30 @@ ReportSnapshot readReportSnapshot(RecordStore& store) {
     ReportSnapshot snapshot;
     snapshot.accounts = readAccounts(store);
     snapshot.results = readResults(store);
+    std::vector<std::string> logins;
+    logins.reserve(snapshot.results.size());
+    for (const ResultRecord& result : snapshot.results) logins.push_back(result.login);
+    AttemptDetails details = readAttemptDetails(store, logins);
+    snapshot.details = std::move(details.byResult);
+    snapshot.detailsLeftOut = details.leftOut;
     return snapshot;
 }
 
-std::vector<CsvRow> reportRows(Report report, const ReportSnapshot& snapshot) {
-    return report == Report::Results ? resultRows(snapshot.accounts, snapshot.results)
-                                     : summaryRows(snapshot.accounts, snapshot.results);
+std::vector<CsvRow> reportRows(Report report, const ReportSnapshot& snapshot, const Period& period) {
+    switch (report) {
+        case Report::Results:
+            return detailedResultRows(snapshot, period);
+        case Report::Summary:
+            return detailedSummaryRows(snapshot, period);
+        case Report::Items:
+            break;
+    }
+    return itemRows(itemAnalysis(snapshot, period));
 }
 
 namespace {
 
-ExportOutcome writeReport(RecordStore& store, Report report, const std::string& target) {
+ExportOutcome writeReport(RecordStore& store, Report report, const std::string& target, const Period& period) {
     ExportOutcome outcome;
     if (target != "-" && store.reachesStore(target)) {
         outcome.error = "Не удалось записать файл «" + target +
@@ -37,7 +50,7 @@ ExportOutcome writeReport(RecordStore& store, Report report, const std::string& 
                         asStoreError(error).what();
         return outcome;
     }
-    const std::vector<CsvRow> rows = reportRows(report, snapshot);
+    const std::vector<CsvRow> rows = reportRows(report, snapshot, period);
     const std::string bytes = csvTable(rows);
     const auto problem = target == "-" ? writeToStandardOutput(bytes) : saveFile(pathFromUtf8(target), bytes);
     if (problem) {
@@ -48,15 +61,23 @@ ExportOutcome writeReport(RecordStore& store, Report report, const std::string& 
     }
     outcome.ok = true;
     outcome.rows = rows.size() - 1;
-    outcome.grades = countGrades(snapshot.results);
+    if (period.limited()) {
+        std::vector<ResultRecord> shown;
+        for (std::size_t i = 0; i < snapshot.results.size(); ++i) {
+            if (period.contains(snapshot.details[i])) shown.push_back(snapshot.results[i]);
+        }
+        outcome.grades = countGrades(shown);
+    } else {
+        outcome.grades = countGrades(snapshot.results);
+    }
     return outcome;
 }
 
 }  // namespace
 
-ExportOutcome exportReport(RecordStore& store, Report report, const std::string& target) {
+ExportOutcome exportReport(RecordStore& store, Report report, const std::string& target, const Period& period) {
     try {
-        return writeReport(store, report, target);
+        return writeReport(store, report, target, period);
     } catch (const std::exception& error) {
         ExportOutcome outcome;
         outcome.error = asStoreError(error).what();

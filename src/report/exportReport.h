@@ -5,32 +5,31 @@
 #include <vector>
 
 #include "report/resultTables.h"
+#include "report/teacherTables.h"
 #include "store/RecordStore.h"
 #include "store/storeRecords.h"
 
 namespace trigtest {
 
-enum class Report { Results, Summary };
+enum class Report { Results, Summary, Items };
 
-// Accounts and results as they stood at one moment: both read under one shared store lock.
-// Reads only; the lock file is the one thing that may appear in the store folder.
-struct ReportSnapshot {
-    std::vector<AccountRecord> accounts;
-    std::vector<ResultRecord> results;
-};
+// Accounts, results and their details as they stood at one moment: read under one shared
+// store lock. Reads only; the lock file is the one thing that may appear in the store folder.
+using ReportSnapshot = DetailedResults;
 ReportSnapshot readReportSnapshot(RecordStore& store);
 
-// The report's rows, header first.
-std::vector<CsvRow> reportRows(Report report, const ReportSnapshot& snapshot);
+// The report's rows for the period, header first.
+std::vector<CsvRow> reportRows(Report report, const ReportSnapshot& snapshot, const Period& period = {});
 
 struct ExportOutcome {
     bool ok = false;
-    std::size_t rows = 0;  // rows below the header: results, or students for the summary
-    GradeCounts grades;    // of every result read
+    std::size_t rows = 0;  // rows below the header: results, students, or questions
+    GradeCounts grades;    // of every result of the period
     std::string error;     // Russian, naming the file and the reason, when !ok
 };
 
 // Writes the report to the file target, or to standard output when target is "-".
-ExportOutcome exportReport(RecordStore& store, Report report, const std::string& target);
+ExportOutcome exportReport(RecordStore& store, Report report, const std::string& target,
+                           const Period& period = {});
 
 }  // namespace trigtest
