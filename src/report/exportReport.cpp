@@ -61,6 +61,9 @@ ExportOutcome writeReport(RecordStore& store, Report report, const std::string& 
     }
     outcome.ok = true;
     outcome.rows = rows.size() - 1;
+    for (std::size_t i = 0; i < snapshot.results.size(); ++i) {
+        if (snapshot.details[i] && period.contains(snapshot.details[i])) ++outcome.detailed;
+    }
     if (period.limited()) {
         std::vector<ResultRecord> shown;
         for (std::size_t i = 0; i < snapshot.results.size(); ++i) {

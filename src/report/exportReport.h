@@ -25,6 +25,7 @@ struct ExportOutcome {
     bool ok = false;
     std::size_t rows = 0;  // rows below the header: results, students, or questions
     GradeCounts grades;    // of every result of the period
+    std::size_t detailed = 0;  // of those, the results with details
     std::string error;     // Russian, naming the file and the reason, when !ok
 };
 
