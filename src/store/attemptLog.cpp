@@ -119,7 +119,9 @@ void checkHeader(const std::string& line) {
     const std::optional<int> version = headerVersion(line);
     if (!version) {
         throw StoreError(StoreError::Kind::Damaged, attemptLogFile,
-                         "первая строка не та, с которой начинается журнал попыток");
+                         std::string("первая строка файла ") + attemptLogFile +
+                             " не та, с которой начинается журнал попыток; уберите этот файл из папки, "
+                             "и результаты откроются без подробностей");
     }
     if (*version > attemptLogVersion) {
         throw StoreError(StoreError::Kind::Unusable, attemptLogFile,
