@@ -132,7 +132,10 @@ void AttemptsChart::paintChart(QPainter& painter, const QRectF& area) const {
     const QFontMetricsF metrics(painter.font());
     const double line = metrics.height();
     const double axisWidth = metrics.horizontalAdvance("8") + line * 0.6;
-    const QRectF plot = area.adjusted(line + axisWidth, line * titleHeightFactor + line * 0.5, -line, -line * 1.6);
+    // The first and last dates stand centred under their points, inside the chart.
+    const double labelWidth = metrics.horizontalAdvance("00.00.0000") + line;
+    const double side = std::max(line + axisWidth, labelWidth / 2);
+    const QRectF plot = area.adjusted(side, line * titleHeightFactor + line * 0.5, -labelWidth / 2, -line * 1.6);
     if (m_points.isEmpty() || plot.width() <= 0 || plot.height() <= 0) {
         paintEmpty(painter, plot, m_emptyText, palette());
         return;
@@ -141,7 +144,7 @@ void AttemptsChart::paintChart(QPainter& painter, const QRectF& area) const {
     painter.setPen(palette().color(QPalette::Mid));
     for (int score = 1; score <= 8; score += 7) {
         painter.drawLine(QPointF(plot.left(), yOf(score)), QPointF(plot.right(), yOf(score)));
-        painter.drawText(QRectF(area.left(), yOf(score) - line / 2, line * 0.6 + axisWidth, line),
+        painter.drawText(QRectF(plot.left() - axisWidth - line * 0.3, yOf(score) - line / 2, axisWidth, line),
                          Qt::AlignRight | Qt::AlignVCenter, QString::number(score));
     }
     const qsizetype count = m_points.size();
@@ -159,7 +162,6 @@ void AttemptsChart::paintChart(QPainter& painter, const QRectF& area) const {
     painter.setPen(QPen(palette().color(QPalette::Text), 1.5));
     painter.drawPath(path);
     // Dates under the points, as many as fit side by side.
-    const double labelWidth = metrics.horizontalAdvance("00.00.0000") + line;
     const qsizetype every = step > 0 ? std::max<qsizetype>(1, static_cast<qsizetype>(std::ceil(labelWidth / step))) : 1;
     for (qsizetype i = 0; i < count; ++i) {
         const Point& point = m_points[i];
@@ -167,7 +169,7 @@ void AttemptsChart::paintChart(QPainter& painter, const QRectF& area) const {
         painter.setPen(Qt::NoPen);
         painter.setBrush(gradeColour(point.grade));
         painter.drawEllipse(at, line * 0.3, line * 0.3);
-        if (i % every == 0 || i == count - 1) {
+        if (i % every == 0 || (i == count - 1 && (count - 1) % every >= every / 2 + 1) || every == 1) {
             painter.setPen(palette().color(QPalette::Text));
             painter.drawText(QRectF(at.x() - labelWidth / 2, plot.bottom() + line * 0.2, labelWidth, line),
                              Qt::AlignHCenter | Qt::AlignTop, point.when.left(10));
