@@ -55,6 +55,7 @@ int openTeacherWindow(const StartOptions& options, NoticePresenter& presenter) {
     int code = 0;
     {
         TeacherWindow window(store, presenter);
+        if (options.period.limited()) window.setPeriod(options.period);
         window.show();
         code = QApplication::exec();
     }

@@ -74,6 +74,22 @@ std::optional<long long> periodBound(std::string_view text, bool isEnd) {
     return time.localMinutes() + *hour * 60 + *minute;
 }
 
+AttemptTime minuteTime(long long localMinutes) {
+    // The civil date of a day number, as in H. Hinnant's algorithm.
+    const long long days = (localMinutes >= 0 ? localMinutes : localMinutes - 1439) / 1440;
+    const long long minuteOfDay = localMinutes - days * 1440;
+    const long long z = days;
+    const long long era = (z >= 0 ? z : z - 146096) / 146097;
+    const long long dayOfEra = z - era * 146097;
+    const long long yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const long long dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const long long mp = (5 * dayOfYear + 2) / 153;
+    const int day = static_cast<int>(dayOfYear - (153 * mp + 2) / 5 + 1);
+    const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    const int year = static_cast<int>(yearOfEra + era * 400 + (month <= 2 ? 1 : 0));
+    return {year, month, day, static_cast<int>(minuteOfDay / 60), static_cast<int>(minuteOfDay % 60), 0, 0};
+}
+
 std::string dateText(const AttemptTime& t) {
     return twoDigits(t.day) + "." + twoDigits(t.month) + "." + std::to_string(t.year);
 }

@@ -24,6 +24,9 @@ struct Period {
     bool contains(const std::optional<AttemptRecord>& details) const;
 };
 
+// The minute AttemptTime::localMinutes() counts, as a date and time (seconds and offset 0).
+AttemptTime minuteTime(long long localMinutes);
+
 // "2026-12-31" or "2026-12-31T08:30". A date alone is its first minute as a start and its
 // last as an end. nullopt for anything else.
 std::optional<long long> periodBound(std::string_view text, bool isEnd);

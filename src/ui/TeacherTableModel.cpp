@@ -1,11 +1,17 @@
 #include "ui/TeacherTableModel.h"
 
+#include <QThreadPool>
+#include <memory>
+#include <utility>
+
 namespace trigtest {
 
 void TeacherTableModel::setTable(ShownTable table) {
     beginResetModel();
-    m_table = std::move(table);
+    // A hundred thousand rows take longer than a frame to free: the old ones go on a worker.
+    auto old = std::make_shared<ShownTable>(std::exchange(m_table, std::move(table)));
     endResetModel();
+    if (!old->rows.empty()) QThreadPool::globalInstance()->start([old = std::move(old)]() mutable { old.reset(); });
 }
 
 int TeacherTableModel::rowCount(const QModelIndex& parent) const {

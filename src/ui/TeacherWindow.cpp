@@ -1,7 +1,7 @@
 #include "ui/TeacherWindow.h"
 
 #include <QComboBox>
-#include <QDateEdit>
+#include <QDateTimeEdit>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -20,8 +20,10 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextDocument>
+#include <QThreadPool>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "common/utf8Path.h"
 #include "report/resultTables.h"
@@ -40,6 +42,13 @@ struct Loaded {
 
 long long firstMinute(const QDate& date) {
     return AttemptTime{date.year(), date.month(), date.day(), 0, 0, 0, 0}.localMinutes();
+}
+
+long long minuteOf(const QDateTime& at) { return firstMinute(at.date()) + at.time().hour() * 60 + at.time().minute(); }
+
+QDateTime dateTimeOf(long long minute) {
+    const AttemptTime t = minuteTime(minute);
+    return {QDate(t.year, t.month, t.day), QTime(t.hour, t.minute)};
 }
 
 QString documentsFile(const QString& name) {
@@ -79,6 +88,12 @@ QString htmlTable(const ShownTable& table) {
         html += "</tr>";
     }
     return html + "</table>";
+}
+
+// What a hundred thousand results were made of takes longer than a frame to free: off it goes.
+template <typename T>
+void releaseOnWorker(std::shared_ptr<T> held) {
+    if (held) QThreadPool::globalInstance()->start([held = std::move(held)]() mutable { held.reset(); });
 }
 
 template <typename Chart>
@@ -133,21 +148,21 @@ void TeacherWindow::buildControls() {
     auto* spanLabel = new QLabel("&Период:", this);
     m_span = new QComboBox(this);
     m_span->setObjectName("periodSpan");
-    m_span->addItems({"Сегодня", "Последние 7 дней", "Последние 30 дней", "Всё время", "Выбранные дни"});
+    m_span->addItems({"Сегодня", "Последние 7 дней", "Последние 30 дней", "Всё время", "Выбранные дни и часы"});
     spanLabel->setBuddy(m_span);
     auto* fromLabel = new QLabel("&с", this);
-    m_from = new QDateEdit(m_today, this);
+    m_from = new QDateTimeEdit(QDateTime(m_today, QTime(0, 0)), this);
     m_from->setObjectName("periodFrom");
     m_from->setCalendarPopup(true);
-    m_from->setDisplayFormat("dd.MM.yyyy");
+    m_from->setDisplayFormat("dd.MM.yyyy HH:mm");
     fromLabel->setBuddy(m_from);
     auto* toLabel = new QLabel("п&о", this);
-    m_to = new QDateEdit(m_today, this);
+    m_to = new QDateTimeEdit(QDateTime(m_today, QTime(23, 59)), this);
     m_to->setObjectName("periodTo");
     m_to->setCalendarPopup(true);
-    m_to->setDisplayFormat("dd.MM.yyyy");
+    m_to->setDisplayFormat("dd.MM.yyyy HH:mm");
     toLabel->setBuddy(m_to);
-    auto* searchLabel = new QLabel("П&оиск:", this);
+    auto* searchLabel = new QLabel("Пои&ск:", this);
     m_search = new QLineEdit(this);
     m_search->setObjectName("studentSearch");
     m_search->setPlaceholderText("логин, фамилия или имя");
@@ -182,7 +197,7 @@ void TeacherWindow::buildControls() {
     m_summaryTable = newTable(m_tabs, m_summaryShown, "summaryTable");
     m_itemsTable = newTable(m_tabs, itemsShown, "itemsTable");
     m_tabs->addTab(m_resultsTable, "&Результаты");
-    m_tabs->addTab(m_summaryTable, "С&водка по ученикам");
+    m_tabs->addTab(m_summaryTable, "Сво&дка по ученикам");
     m_tabs->addTab(m_itemsTable, "&Анализ заданий");
 
     auto* charts = new QWidget(splitter);
@@ -225,24 +240,24 @@ void TeacherWindow::buildControls() {
         buttons->addWidget(b);
         return b;
     };
-    QPushButton* saveResults = button("Сохранить &результаты…", "saveResults");
-    QPushButton* saveSummary = button("Сохранить &сводку…", "saveSummary");
-    QPushButton* saveItems = button("Сохранить &анализ…", "saveItems");
+    QPushButton* saveResults = button("Сохранить р&езультаты…", "saveResults");
+    QPushButton* saveSummary = button("Сохранить сводк&у…", "saveSummary");
+    QPushButton* saveItems = button("Сохранить ана&лиз…", "saveItems");
     buttons->addStretch(1);
-    QPushButton* print = button("&Печать…", "printReport");
-    QPushButton* pdf = button("В &PDF…", "saveReportPdf");
-    QPushButton* again = button("О&бновить", "reload");
+    QPushButton* print = button("Пе&чать…", "printReport");
+    QPushButton* pdf = button("В P&DF…", "saveReportPdf");
+    QPushButton* again = button("Обнов&ить", "reload");
     QPushButton* close = button("&Закрыть", "closeWindow");
     layout->addLayout(buttons);
 
     connect(m_span, &QComboBox::currentIndexChanged, this, [this](int index) {
-        const bool dates = static_cast<Span>(index) == Span::Dates;
+        const bool dates = static_cast<Span>(index) == Span::Chosen;
         m_from->setEnabled(dates);
         m_to->setEnabled(dates);
         recount();
     });
-    connect(m_from, &QDateEdit::dateChanged, this, [this] { recount(); });
-    connect(m_to, &QDateEdit::dateChanged, this, [this] { recount(); });
+    connect(m_from, &QDateTimeEdit::dateTimeChanged, this, [this] { recount(); });
+    connect(m_to, &QDateTimeEdit::dateTimeChanged, this, [this] { recount(); });
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
         m_resultsShown->setSearch(text);
         m_summaryShown->setSearch(text);
@@ -295,10 +310,26 @@ Period TeacherWindow::period() const {
             return {firstMinute(m_today.addDays(-29)), firstMinute(m_today) + 1439};
         case Span::All:
             return {};
-        case Span::Dates:
+        case Span::Chosen:
             break;
     }
-    return {firstMinute(m_from->date()), firstMinute(m_to->date()) + 1439};
+    return {minuteOf(m_from->dateTime()), minuteOf(m_to->dateTime())};
+}
+
+void TeacherWindow::setPeriod(const Period& period) {
+    if (!period.limited()) {
+        m_span->setCurrentIndex(static_cast<int>(Span::All));
+        return;
+    }
+    const QSignalBlocker quietFrom(m_from);
+    const QSignalBlocker quietTo(m_to);
+    m_from->setDateTime(period.from ? dateTimeOf(*period.from) : m_from->minimumDateTime());
+    m_to->setDateTime(period.to ? dateTimeOf(*period.to) : QDateTime(m_today, QTime(23, 59)));
+    if (m_span->currentIndex() == static_cast<int>(Span::Chosen)) {
+        recount();
+    } else {
+        m_span->setCurrentIndex(static_cast<int>(Span::Chosen));
+    }
 }
 
 QString TeacherWindow::periodText() const {
@@ -312,10 +343,11 @@ QString TeacherWindow::periodText() const {
             return "с " + day(m_today.addDays(-29)) + " по " + day(m_today);
         case Span::All:
             return "всё время";
-        case Span::Dates:
+        case Span::Chosen:
             break;
     }
-    return "с " + day(m_from->date()) + " по " + day(m_to->date());
+    const auto minute = [](const QDateTime& at) { return at.toString("dd.MM.yyyy HH:mm"); };
+    return "с " + minute(m_from->dateTime()) + " по " + minute(m_to->dateTime());
 }
 
 bool TeacherWindow::isSettled() const { return !m_loading && !m_counting; }
@@ -337,7 +369,7 @@ void TeacherWindow::reload() {
         [this](const Loaded& loaded) {
             m_loading = false;
             m_loadError = loaded.error;
-            if (loaded.snapshot) m_snapshot = loaded.snapshot;
+            if (loaded.snapshot) releaseOnWorker(std::exchange(m_snapshot, loaded.snapshot));
             if (!loaded.snapshot) {
                 m_status->setText(m_loadError);
                 m_presenter.present({m_loadError.toStdString(), "Результаты тестирования"}, this);
@@ -360,7 +392,7 @@ void TeacherWindow::recount() {
 }
 
 void TeacherWindow::display(std::shared_ptr<TeacherView> view) {
-    m_view = std::move(view);
+    releaseOnWorker(std::exchange(m_view, std::move(view)));
     // The rows move into the models; the view keeps what the charts need.
     m_results->setTable(std::move(m_view->results));
     m_summary->setTable(std::move(m_view->summary));

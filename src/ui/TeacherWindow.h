@@ -13,7 +13,7 @@
 #include "ui/teacherView.h"
 
 class QComboBox;
-class QDateEdit;
+class QDateTimeEdit;
 class QLabel;
 class QLineEdit;
 class QPagedPaintDevice;
@@ -37,7 +37,7 @@ class TeacherTableModel;
 // it writes nothing there, so a store the teacher may only read is enough.
 class TeacherWindow : public QWidget {
 public:
-    enum class Span { Today, Week, Month, All, Dates };
+    enum class Span { Today, Week, Month, All, Chosen };
 
     TeacherWindow(RecordStore& store, NoticePresenter& presenter, QDate today = QDate::currentDate(),
                   QWidget* parent = nullptr);
@@ -50,6 +50,9 @@ public:
     // Reads the store again (on the store's worker) and shows what it holds now.
     void reload();
     Period period() const;
+    // Shows the given period (the command line's --from and --to) as the chosen one; an open
+    // start is the first result ever, an open end today's last minute.
+    void setPeriod(const Period& period);
     // Whether everything asked for is on screen: no read or count is running.
     bool isSettled() const;
 
@@ -89,8 +92,8 @@ private:
     BackgroundStep* m_save = nullptr;
 
     QComboBox* m_span = nullptr;
-    QDateEdit* m_from = nullptr;
-    QDateEdit* m_to = nullptr;
+    QDateTimeEdit* m_from = nullptr;
+    QDateTimeEdit* m_to = nullptr;
     QLineEdit* m_search = nullptr;
     QTabWidget* m_tabs = nullptr;
     QTableView* m_resultsTable = nullptr;

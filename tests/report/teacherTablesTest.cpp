@@ -181,3 +181,16 @@ TEST(PeriodTest, LimitsEveryTableToItsAttemptsBothEndsIncluded) {
 
 }  // namespace
 }  // namespace trigtest
+
+namespace trigtest {
+namespace {
+
+TEST(PeriodTest, AMinuteTurnsBackIntoItsDateAndTime) {
+    for (const AttemptTime& time : {AttemptTime{2026, 12, 31, 23, 59, 0, 0}, AttemptTime{2024, 2, 29, 0, 0, 0, 0},
+                                    AttemptTime{2000, 3, 1, 12, 30, 0, 0}, AttemptTime{1970, 1, 1, 0, 1, 0, 0}}) {
+        EXPECT_EQ(minuteTime(time.localMinutes()), time) << time.year << "-" << time.month << "-" << time.day;
+    }
+}
+
+}  // namespace
+}  // namespace trigtest

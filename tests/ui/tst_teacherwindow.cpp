@@ -1,6 +1,6 @@
 #include <QAccessible>
 #include <QComboBox>
-#include <QDateEdit>
+#include <QDateTimeEdit>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -113,13 +113,22 @@ void TestTeacherWindow::showsTodayByDefaultAndEverythingOnRequest() {
     QCOMPARE(table->model()->index(0, 4).data().toString(), QString("3"));
     QCOMPARE(table->model()->index(0, 5).data().toString(), QString());
 
-    chooseSpan(window, TeacherWindow::Span::Dates);
-    window.findChild<QDateEdit*>("periodFrom")->setDate(QDate(2026, 12, 20));
+    chooseSpan(window, TeacherWindow::Span::Chosen);
+    window.findChild<QDateTimeEdit*>("periodFrom")->setDate(QDate(2026, 12, 20));
     settle(window);
-    window.findChild<QDateEdit*>("periodTo")->setDate(QDate(2026, 12, 20));
+    window.findChild<QDateTimeEdit*>("periodTo")->setDate(QDate(2026, 12, 20));
     settle(window);
     QCOMPARE(table->model()->rowCount(), 2);
     QCOMPARE(window.findChild<QTableView*>("summaryTable")->model()->rowCount(), 2);
+
+    // The command line's period, to the minute: 09:05 and 09:07 today, not 09:40.
+    window.setPeriod({periodBound("2026-12-31T09:05", false), periodBound("2026-12-31T09:07", true)});
+    settle(window);
+    QCOMPARE(table->model()->rowCount(), 2);
+    QCOMPARE(window.findChild<QDateTimeEdit*>("periodFrom")->dateTime(), QDateTime(lessonDay, QTime(9, 5)));
+    window.setPeriod({std::nullopt, periodBound("2026-12-20", true)});
+    settle(window);
+    QCOMPARE(table->model()->rowCount(), 2);
 }
 
 void TestTeacherWindow::searchSortAndAStudentsAttempts() {
