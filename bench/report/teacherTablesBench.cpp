@@ -37,8 +37,9 @@ void BM_ThreeTables(benchmark::State& state) {
     for (auto _ : state) {
         const ReportSnapshot snapshot = readReportSnapshot(store);
         std::size_t bytes = 0;
+        std::size_t rows = 0;
         for (const Report report : {Report::Results, Report::Summary, Report::Items})
-            bytes += csvTable(reportRows(report, snapshot)).size();
+            bytes += reportCsv(report, snapshot, {}, rows).size();
         benchmark::DoNotOptimize(bytes);
     }
     state.SetComplexityN(state.range(0));

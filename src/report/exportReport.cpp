@@ -12,10 +12,7 @@ ReportSnapshot readReportSnapshot(RecordStore& store) {
     ReportSnapshot snapshot;
     snapshot.accounts = readAccounts(store);
     snapshot.results = readResults(store);
-    std::vector<std::string> logins;
-    logins.reserve(snapshot.results.size());
-    for (const ResultRecord& result : snapshot.results) logins.push_back(result.login);
-    AttemptDetails details = readAttemptDetails(store, logins);
+    AttemptDetails details = readAttemptDetails(store, snapshot.results);
     snapshot.details = std::move(details.byResult);
     snapshot.detailsLeftOut = details.leftOut;
     return snapshot;
@@ -31,6 +28,14 @@ std::vector<CsvRow> reportRows(Report report, const ReportSnapshot& snapshot, co
             break;
     }
     return itemRows(itemAnalysis(snapshot, period));
+}
+
+std::string reportCsv(Report report, const ReportSnapshot& snapshot, const Period& period, std::size_t& rows) {
+    // The results table is the long one: written straight from the records.
+    if (report == Report::Results) return detailedResultsCsv(snapshot, period, rows);
+    const std::vector<CsvRow> table = reportRows(report, snapshot, period);
+    rows = table.size() - 1;
+    return csvTable(table);
 }
 
 namespace {
@@ -50,8 +55,8 @@ ExportOutcome writeReport(RecordStore& store, Report report, const std::string& 
                         asStoreError(error).what();
         return outcome;
     }
-    const std::vector<CsvRow> rows = reportRows(report, snapshot, period);
-    const std::string bytes = csvTable(rows);
+    std::size_t rows = 0;
+    const std::string bytes = reportCsv(report, snapshot, period, rows);
     const auto problem = target == "-" ? writeToStandardOutput(bytes) : saveFile(pathFromUtf8(target), bytes);
     if (problem) {
         outcome.error = (target == "-" ? std::string("Не удалось вывести таблицу в стандартный вывод")
@@ -60,7 +65,7 @@ ExportOutcome writeReport(RecordStore& store, Report report, const std::string& 
         return outcome;
     }
     outcome.ok = true;
-    outcome.rows = rows.size() - 1;
+    outcome.rows = rows;
     for (std::size_t i = 0; i < snapshot.results.size(); ++i) {
         if (snapshot.details[i] && period.contains(snapshot.details[i])) ++outcome.detailed;
     }

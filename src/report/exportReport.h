@@ -21,6 +21,9 @@ ReportSnapshot readReportSnapshot(RecordStore& store);
 // The report's rows for the period, header first.
 std::vector<CsvRow> reportRows(Report report, const ReportSnapshot& snapshot, const Period& period = {});
 
+// The report as the bytes of its CSV file; `rows` gets the number of rows below the header.
+std::string reportCsv(Report report, const ReportSnapshot& snapshot, const Period& period, std::size_t& rows);
+
 struct ExportOutcome {
     bool ok = false;
     std::size_t rows = 0;  // rows below the header: results, students, or questions

@@ -1,6 +1,7 @@
 #include "report/teacherTables.h"
 
 #include <cmath>
+#include <string>
 #include <unordered_map>
 
 namespace trigtest {
@@ -122,6 +123,89 @@ std::vector<CsvRow> detailedResultRows(const DetailedResults& data, const Period
         rows.push_back(std::move(row));
     }
     return rows;
+}
+
+std::string detailedResultsCsv(const DetailedResults& data, const Period& period, std::size_t& rows) {
+    const auto byLogin = accountsByLogin(data.accounts);
+    // Every answer cell there can be: three boxes ticked or not, right or wrong.
+    std::array<std::string, 16> cells;
+    for (std::size_t pattern = 0; pattern < 16; ++pattern) {
+        AttemptRecord sample;
+        for (std::size_t option = 0; option < 3; ++option) sample.boxes[option] = (pattern >> option) & 1U;
+        sample.right[0] = (pattern & 8U) != 0;
+        cells[pattern] = ";" + csvField(answerCell(sample, 2));
+    }
+    // A student's login and names, as fields, once per student rather than once per result.
+    std::unordered_map<std::string_view, std::string> studentFields;
+    std::string out = csvTable({detailedResultRows({}, period)[0]});
+    out.reserve(out.size() + data.results.size() * 100);
+    rows = 0;
+    for (std::size_t i = 0; i < data.results.size(); ++i) {
+        const std::optional<AttemptRecord>& details = data.details[i];
+        if (!period.contains(details)) continue;
+        ++rows;
+        const ResultRecord& result = data.results[i];
+        auto [fields, fresh] = studentFields.try_emplace(result.login);
+        if (fresh) {
+            const auto found = byLogin.find(result.login);
+            const AccountRecord* account = found == byLogin.end() ? nullptr : found->second;
+            std::string& text = fields->second;
+            text += ';';
+            appendCsvField(text, result.login);
+            text += ';';
+            if (account) appendCsvField(text, account->surname);
+            text += ';';
+            if (account) appendCsvField(text, account->firstName);
+            text += ';';
+        }
+        char line[48];
+        char* at = line;
+        const auto number = [&at](long long value) {
+            char digits[24];
+            int length = 0;
+            do {
+                digits[length++] = static_cast<char>('0' + value % 10);
+                value /= 10;
+            } while (value > 0);
+            while (length > 0) *at++ = digits[--length];
+        };
+        const auto two = [&at](int value) {
+            *at++ = static_cast<char>('0' + value / 10 % 10);
+            *at++ = static_cast<char>('0' + value % 10);
+        };
+        number(static_cast<long long>(i + 1));
+        out.append(line, at);
+        out += fields->second;
+        appendCsvField(out, result.grade);
+        if (!details) {
+            out += ";;;;;;;;;;;\r\n";
+            continue;
+        }
+        const AttemptTime& t = details->time;
+        at = line;
+        *at++ = ';';
+        two(t.day);
+        *at++ = '.';
+        two(t.month);
+        *at++ = '.';
+        number(t.year);
+        *at++ = ';';
+        two(t.hour);
+        *at++ = ':';
+        two(t.minute);
+        *at++ = ';';
+        number(details->variant);
+        *at++ = ';';
+        number(details->score);
+        out.append(line, at);
+        for (std::size_t q = 0; q < 7; ++q) {
+            std::size_t pattern = details->right[q] ? 8U : 0U;
+            for (std::size_t option = 0; option < 3; ++option) pattern |= details->boxes[q * 3 + option] ? 1U << option : 0U;
+            out += cells[pattern];
+        }
+        out += "\r\n";
+    }
+    return out;
 }
 
 std::vector<CsvRow> detailedSummaryRows(const DetailedResults& data, const Period& period) {

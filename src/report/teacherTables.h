@@ -44,6 +44,11 @@ struct DetailedResults {
 // options ticked and a mark: "2 ✓", "1,3 ✗", "— ✗" when none was ticked.
 std::vector<CsvRow> detailedResultRows(const DetailedResults& data, const Period& period);
 
+// The same table as CSV bytes, exactly csvTable(detailedResultRows(...)), written straight from
+// the records: a hundred thousand rows without a string of their own per cell. `rows` gets the
+// number of rows below the header.
+std::string detailedResultsCsv(const DetailedResults& data, const Period& period, std::size_t& rows);
+
 // One row per student of the period: today's summary columns, then "Последняя попытка", the
 // date of the last attempt with details.
 std::vector<CsvRow> detailedSummaryRows(const DetailedResults& data, const Period& period);

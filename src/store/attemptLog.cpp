@@ -1,8 +1,7 @@
 #include "store/attemptLog.h"
 
-#include <charconv>
 #include <cstdint>
-#include <cstdio>
+#include <cstring>
 #include <string_view>
 #include <unordered_map>
 
@@ -15,22 +14,43 @@ namespace trigtest {
 namespace {
 
 constexpr std::string_view headerName = "trigtest attempts;";
-constexpr std::size_t frontFields = 10;  // everything before the login
 
-// Marks a line as written whole: a write cut short, or a changed byte, no longer matches.
+// Marks a line as written whole: a write cut short, or a changed byte, no longer matches. Eight
+// bytes at a time, read as little-endian on every system, so both systems agree.
 std::uint32_t checksum(std::string_view text) {
-    std::uint32_t hash = 2166136261U;
-    for (const char c : text) {
-        hash ^= static_cast<unsigned char>(c);
-        hash *= 16777619U;
+    std::uint64_t hash = 0x9E3779B97F4A7C15ULL ^ text.size();
+    const auto mix = [&hash](std::uint64_t word) {
+        hash = (hash ^ word) * 0xFF51AFD7ED558CCDULL;
+        hash ^= hash >> 32;
+    };
+    std::size_t pos = 0;
+    for (; pos + 8 <= text.size(); pos += 8) {
+        std::uint64_t word = 0;
+        for (int i = 7; i >= 0; --i) word = (word << 8) | static_cast<unsigned char>(text[pos + static_cast<std::size_t>(i)]);
+        mix(word);
     }
-    return hash;
+    std::uint64_t tail = 0;
+    for (std::size_t i = text.size(); i > pos; --i) tail = (tail << 8) | static_cast<unsigned char>(text[i - 1]);
+    mix(tail);
+    return static_cast<std::uint32_t>(hash ^ (hash >> 29));
 }
 
 std::string hex8(std::uint32_t value) {
-    char text[9];
-    std::snprintf(text, sizeof text, "%08x", value);
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string text(8, '0');
+    for (int i = 7; i >= 0; --i, value >>= 4) text[static_cast<std::size_t>(i)] = digits[value & 0xF];
     return text;
+}
+
+std::optional<std::uint32_t> fromHex8(std::string_view text) {
+    if (text.size() != 8) return std::nullopt;
+    std::uint32_t value = 0;
+    for (const char c : text) {
+        const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+        if (digit < 0) return std::nullopt;
+        value = (value << 4) | static_cast<std::uint32_t>(digit);
+    }
+    return value;
 }
 
 std::string twoDigits(int value) {
@@ -39,22 +59,14 @@ std::string twoDigits(int value) {
 }
 
 std::optional<int> number(std::string_view text, int lowest, int highest) {
+    if (text.empty() || text.size() > 9) return std::nullopt;
     int value = 0;
-    const auto parsed = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || text.size() > 9 || parsed.ec != std::errc() || parsed.ptr != text.data() + text.size())
-        return std::nullopt;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
     if (value < lowest || value > highest) return std::nullopt;
     return value;
-}
-
-// "2026-12-31", "14:05:09", "+03:00": fixed width, digits where digits belong.
-bool fixedForm(std::string_view text, std::string_view pattern) {
-    if (text.size() != pattern.size()) return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const bool digit = text[i] >= '0' && text[i] <= '9';
-        if (pattern[i] == '9' ? !digit : text[i] != pattern[i]) return false;
-    }
-    return true;
 }
 
 template <std::size_t N>
@@ -162,51 +174,61 @@ std::string attemptLine(const AttemptRecord& r) {
 }
 
 std::optional<AttemptRecord> parseAttemptLine(std::string_view line) {
+    // One pass, left to right: a hundred thousand lines are read for every table.
     const std::size_t lastSeparator = line.rfind(';');
     if (lastSeparator == std::string_view::npos || line.size() - lastSeparator != 9) return std::nullopt;
     const std::string_view checked = line.substr(0, lastSeparator + 1);
-    if (hex8(checksum(checked)) != line.substr(lastSeparator + 1)) return std::nullopt;
+    if (fromHex8(line.substr(lastSeparator + 1)) != checksum(checked)) return std::nullopt;
 
-    std::array<std::string_view, frontFields> field;
-    std::size_t pos = 0;
-    for (std::string_view& f : field) {
-        const std::size_t end = checked.find(';', pos);
-        if (end == std::string_view::npos || end == lastSeparator) return std::nullopt;
-        f = checked.substr(pos, end - pos);
-        pos = end + 1;
-    }
+    const char* at = checked.data();
+    const char* const end = at + checked.size();
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    const auto two = [](const char* p) { return (p[0] - '0') * 10 + (p[1] - '0'); };
+
     AttemptRecord r;
-    r.login = std::string(checked.substr(pos, lastSeparator - pos));
-    const auto result = number(field[0], 1, 999999999);
-    if (!result || !fixedForm(field[1], "9999-99-99") || !fixedForm(field[2], "99:99:99") ||
-        !(fixedForm(field[3], "+99:99") || fixedForm(field[3], "-99:99")))
-        return std::nullopt;
-    r.result = static_cast<std::size_t>(*result);
+    std::size_t result = 0;
+    int length = 0;
+    for (; at < end && digit(*at); ++at, ++length) result = result * 10 + static_cast<std::size_t>(*at - '0');
+    if (length == 0 || length > 9 || result == 0 || at == end || *at != ';') return std::nullopt;
+    r.result = result;
+    ++at;
+    // "2026-12-31;14:05:09;+03:00;", then variant, boxes, right, score, grade: fixed widths.
+    constexpr std::string_view fixed = "9999-99-99;99:99:99;#99:99;9;";
+    constexpr std::size_t fixedTail = 21 + 1 + 7 + 1 + 1 + 1 + 1 + 1;
+    if (static_cast<std::size_t>(end - at) < fixed.size() + fixedTail) return std::nullopt;
+    for (std::size_t i = 0; i < fixed.size(); ++i) {
+        const char c = at[i];
+        const bool fits = fixed[i] == '9' ? digit(c) : fixed[i] == '#' ? (c == '+' || c == '-') : c == fixed[i];
+        if (!fits) return std::nullopt;
+    }
     AttemptTime& t = r.time;
-    t.year = *number(field[1].substr(0, 4), 0, 9999);
-    const auto month = number(field[1].substr(5, 2), 1, 12);
-    if (!month) return std::nullopt;
-    t.month = *month;
-    const auto day = number(field[1].substr(8, 2), 1, daysIn(t.year, t.month));
-    const auto hour = number(field[2].substr(0, 2), 0, 23);
-    const auto minute = number(field[2].substr(3, 2), 0, 59);
-    const auto second = number(field[2].substr(6, 2), 0, 59);
-    const auto offsetHours = number(field[3].substr(1, 2), 0, 23);
-    const auto offsetMinutes = number(field[3].substr(4, 2), 0, 59);
-    const auto variant = number(field[4], 1, 5);
-    const auto score = number(field[7], 1, 8);
-    if (!day || !hour || !minute || !second || !offsetHours || !offsetMinutes || !variant || !score) return std::nullopt;
-    t.day = *day;
-    t.hour = *hour;
-    t.minute = *minute;
-    t.second = *second;
-    t.utcOffsetMinutes = (field[3][0] == '-' ? -1 : 1) * (*offsetHours * 60 + *offsetMinutes);
-    r.variant = *variant;
-    r.score = *score;
-    if (!bits(field[5], r.boxes) || !bits(field[6], r.right)) return std::nullopt;
-    if (field[8].size() != 1 || field[8][0] < '2' || field[8][0] > '5') return std::nullopt;
-    r.grade = std::string(field[8]);
-    r.computer = std::string(field[9]);
+    t.year = two(at) * 100 + two(at + 2);
+    t.month = two(at + 5);
+    t.day = two(at + 8);
+    t.hour = two(at + 11);
+    t.minute = two(at + 14);
+    t.second = two(at + 17);
+    const int offsetHours = two(at + 21);
+    const int offsetMinutes = two(at + 24);
+    r.variant = at[27] - '0';
+    if (t.month < 1 || t.month > 12 || t.day < 1 || t.day > daysIn(t.year, t.month) || t.hour > 23 ||
+        t.minute > 59 || t.second > 59 || offsetHours > 23 || offsetMinutes > 59 || r.variant < 1 || r.variant > 5)
+        return std::nullopt;
+    t.utcOffsetMinutes = (at[20] == '-' ? -1 : 1) * (offsetHours * 60 + offsetMinutes);
+    at += fixed.size();
+    if (!bits(std::string_view(at, 21), r.boxes) || at[21] != ';') return std::nullopt;
+    at += 22;
+    if (!bits(std::string_view(at, 7), r.right) || at[7] != ';') return std::nullopt;
+    at += 8;
+    r.score = at[0] - '0';
+    if (r.score < 1 || r.score > 8 || at[1] != ';' || at[2] < '2' || at[2] > '5' || at[3] != ';') return std::nullopt;
+    r.grade = std::string(1, at[2]);
+    at += 4;
+    const char* const computerEnd = static_cast<const char*>(std::memchr(at, ';', static_cast<std::size_t>(end - at)));
+    // The computer's name holds no ";"; the login, last, may.
+    if (computerEnd == nullptr || computerEnd == end - 1) return std::nullopt;
+    r.computer.assign(at, computerEnd);
+    r.login.assign(computerEnd + 1, end - 1);
     return r;
 }
 
@@ -222,10 +244,10 @@ void appendAttempt(RecordStore& store, const AttemptRecord& record) {
     store.appendValue(attemptLogFile, line);
 }
 
-AttemptDetails readAttemptDetails(RecordStore& store, const std::vector<std::string>& resultLogins) {
+AttemptDetails readAttemptDetails(RecordStore& store, const std::vector<ResultRecord>& results) {
     AttemptDetails details;
-    details.byResult.resize(resultLogins.size());
-    std::vector<unsigned char> claims(resultLogins.size(), 0);
+    details.byResult.resize(results.size());
+    std::vector<unsigned char> claims(results.size(), 0);
     bool header = true;
     try {
         store.forEachValue(attemptLogFile, std::nullopt, [&](std::string_view value) {
@@ -235,8 +257,7 @@ AttemptDetails readAttemptDetails(RecordStore& store, const std::vector<std::str
                 return true;
             }
             std::optional<AttemptRecord> record = parseAttemptLine(value);
-            if (!record || record->result > resultLogins.size() ||
-                resultLogins[record->result - 1] != record->login) {
+            if (!record || record->result > results.size() || results[record->result - 1].login != record->login) {
                 // An empty line is what a write cut short before its first byte leaves.
                 if (!value.empty()) ++details.leftOut;
                 return true;

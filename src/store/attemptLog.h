@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "store/RecordStore.h"
+#include "store/storeRecords.h"
 
 namespace trigtest {
 
@@ -53,7 +54,7 @@ std::optional<AttemptRecord> parseAttemptLine(std::string_view line);
 // the result stands either way, it only goes without its details.
 void appendAttempt(RecordStore& store, const AttemptRecord& record);
 
-// The details of each of the first `results` results of itog.erm (nullopt where there are
+// The details of each of the results read from itog.erm (nullopt where there are
 // none), read under the shared lock the caller holds. A line that is no whole record is left
 // out and counted; so are records whose result is missing, has another login, or is claimed
 // twice: a result may lack its details, never get another attempt's. A missing log holds no
@@ -63,6 +64,6 @@ struct AttemptDetails {
     std::vector<std::optional<AttemptRecord>> byResult;
     std::size_t leftOut = 0;
 };
-AttemptDetails readAttemptDetails(RecordStore& store, const std::vector<std::string>& resultLogins);
+AttemptDetails readAttemptDetails(RecordStore& store, const std::vector<ResultRecord>& results);
 
 }  // namespace trigtest

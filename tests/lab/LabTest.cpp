@@ -143,9 +143,7 @@ TEST_F(LabTest, EightCopiesFinishAtOnce) {
     const std::vector<std::string> log = allValues(m_store, files::results);
     ASSERT_EQ(log.size(), 2 * total);
     // Each result's details were written under its own lock: every one is there, on its result.
-    std::vector<std::string> logins;
-    for (std::size_t i = 0; i < log.size(); i += 2) logins.push_back(log[i]);
-    const AttemptDetails details = readAttemptDetails(m_store, logins);
+    const AttemptDetails details = readAttemptDetails(m_store, readResults(m_store));
     EXPECT_EQ(details.leftOut, 0U);
     for (std::size_t i = 0; i < total; ++i) {
         ASSERT_TRUE(details.byResult[i].has_value()) << "result " << i + 1;

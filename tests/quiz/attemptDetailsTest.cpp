@@ -41,9 +41,7 @@ protected:
     }
     std::vector<std::optional<AttemptRecord>> details() {
         const StoreLock lock = m_temp.store().lockShared();
-        std::vector<std::string> logins;
-        for (const ResultRecord& result : readResults(m_temp.store())) logins.push_back(result.login);
-        AttemptDetails read = readAttemptDetails(m_temp.store(), logins);
+        AttemptDetails read = readAttemptDetails(m_temp.store(), readResults(m_temp.store()));
         m_leftOut = read.leftOut;
         return read.byResult;
     }

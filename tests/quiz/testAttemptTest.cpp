@@ -262,9 +262,7 @@ using ReportDetails = std::vector<std::optional<AttemptRecord>>;
 // The details the attempt log holds for each result of the log.
 ReportDetails detailsOf(TempStore& temp) {
     const StoreLock lock = temp.store().lockShared();
-    std::vector<std::string> logins;
-    for (const ResultRecord& result : readResults(temp.store())) logins.push_back(result.login);
-    return readAttemptDetails(temp.store(), logins).byResult;
+    return readAttemptDetails(temp.store(), readResults(temp.store())).byResult;
 }
 
 // Fails the k-th store operation of a finish, for every k the finish performs; the counter

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "report/csv.h"
 #include "report/teacherTables.h"
 
 namespace trigtest {
@@ -189,6 +190,28 @@ TEST(PeriodTest, AMinuteTurnsBackIntoItsDateAndTime) {
     for (const AttemptTime& time : {AttemptTime{2026, 12, 31, 23, 59, 0, 0}, AttemptTime{2024, 2, 29, 0, 0, 0, 0},
                                     AttemptTime{2000, 3, 1, 12, 30, 0, 0}, AttemptTime{1970, 1, 1, 0, 1, 0, 0}}) {
         EXPECT_EQ(minuteTime(time.localMinutes()), time) << time.year << "-" << time.month << "-" << time.day;
+    }
+}
+
+}  // namespace
+}  // namespace trigtest
+
+namespace trigtest {
+namespace {
+
+// The export writes the results straight from the records; it must be the table, byte for byte.
+TEST(DetailedResultsTest, TheDirectCsvIsTheTable) {
+    DetailedResults data = tenAttempts();
+    data.accounts = {{"s1", "x", "=Формула", "Анна \"Аня\""}, {"s2", "x", "O;Brien", "-1"}, {"s3", "x", "Пётр", ""}};
+    data.results.insert(data.results.begin() + 3, {"s2", "не оценка"});
+    data.details.insert(data.details.begin() + 3, std::nullopt);
+    data.results.push_back({"+кто-то", "3"});
+    data.details.emplace_back(std::nullopt);
+    for (const Period& period : {Period{}, Period{periodBound("2026-12-31", false), std::nullopt}}) {
+        std::size_t rows = 0;
+        const std::vector<CsvRow> table = detailedResultRows(data, period);
+        EXPECT_EQ(detailedResultsCsv(data, period, rows), csvTable(table));
+        EXPECT_EQ(rows, table.size() - 1);
     }
 }
 
