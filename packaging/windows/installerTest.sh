@@ -29,7 +29,8 @@ teacher="Результаты теста по тригонометрии"
 
 # Every DLL a staged file imports is staged too or comes with Windows, and nothing unused is staged.
 declare -A system=() staged=() imported=()
-for file in "$drive"/windows/system32/*.dll; do system[$(basename "${file,,}")]=1; done
+# Drivers count too: Qt's print support imports winspool.drv.
+for file in "$drive"/windows/system32/*.dll "$drive"/windows/system32/*.drv; do system[$(basename "${file,,}")]=1; done
 while IFS= read -r -d '' file; do staged[$(basename "${file,,}")]=1; done < <(find "$stage" -name '*.dll' -print0)
 while IFS= read -r -d '' file; do
     while read -r dll; do
