@@ -65,7 +65,12 @@ void BM_TeacherWindowFirstDisplay(benchmark::State& state) {
     state.counters["open_ms_median"] = opens[opens.size() / 2];
     state.counters["paint_ms_median"] = paints[paints.size() / 2];
 }
-BENCHMARK(BM_TeacherWindowFirstDisplay)->Arg(1000)->Arg(100000)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TeacherWindowFirstDisplay)
+    ->Arg(1000)
+    ->Arg(100000)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace trigtest

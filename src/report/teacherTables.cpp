@@ -20,7 +20,8 @@ std::optional<int> digits(std::string_view text) {
 std::string twoDigits(int value) { return (value < 10 ? "0" : "") + std::to_string(value); }
 
 // Logins to the first account holding each, as at login.
-std::unordered_map<std::string_view, const AccountRecord*> accountsByLogin(const std::vector<AccountRecord>& accounts) {
+std::unordered_map<std::string_view, const AccountRecord*> accountsByLogin(
+    const std::vector<AccountRecord>& accounts) {
     std::unordered_map<std::string_view, const AccountRecord*> byLogin;
     byLogin.reserve(accounts.size());
     for (const AccountRecord& account : accounts) byLogin.try_emplace(account.login, &account);
@@ -100,7 +101,8 @@ std::string clockText(const AttemptTime& t) { return twoDigits(t.hour) + ":" + t
 std::vector<CsvRow> detailedResultRows(const DetailedResults& data, const Period& period) {
     const auto byLogin = accountsByLogin(data.accounts);
     std::vector<CsvRow> rows{{"№", "Логин", "Фамилия", "Имя", "Оценка", "Дата", "Время", "Вариант", "Верно"}};
-    for (int question = 2; question <= 8; ++question) rows[0].push_back("Задание " + std::to_string(question));
+    for (int question = 2; question <= 8; ++question)
+        rows[0].push_back("Задание " + std::to_string(question));
     rows.reserve(data.results.size() + 1);
     for (std::size_t i = 0; i < data.results.size(); ++i) {
         const std::optional<AttemptRecord>& details = data.details[i];
@@ -200,7 +202,8 @@ std::string detailedResultsCsv(const DetailedResults& data, const Period& period
         out.append(line, at);
         for (std::size_t q = 0; q < 7; ++q) {
             std::size_t pattern = details->right[q] ? 8U : 0U;
-            for (std::size_t option = 0; option < 3; ++option) pattern |= details->boxes[q * 3 + option] ? 1U << option : 0U;
+            for (std::size_t option = 0; option < 3; ++option)
+                pattern |= details->boxes[q * 3 + option] ? 1U << option : 0U;
             out += cells[pattern];
         }
         out += "\r\n";
@@ -242,9 +245,10 @@ std::vector<CsvRow> detailedSummaryRows(const DetailedResults& data, const Perio
     for (const Student& student : students) {
         const auto found = byLogin.find(student.login);
         const AccountRecord* account = found == byLogin.end() ? nullptr : found->second;
-        rows.push_back({std::string(student.login), account ? account->surname : "", account ? account->firstName : "",
-                        std::to_string(student.attempts), std::string(student.last),
-                        student.graded > 0 ? std::to_string(student.best) : "", meanText(student.sum, student.graded),
+        rows.push_back({std::string(student.login), account ? account->surname : "",
+                        account ? account->firstName : "", std::to_string(student.attempts),
+                        std::string(student.last), student.graded > 0 ? std::to_string(student.best) : "",
+                        meanText(student.sum, student.graded),
                         student.lastDetails ? dateText(student.lastDetails->time) : ""});
     }
     return rows;
@@ -259,7 +263,8 @@ std::vector<ItemStats> itemAnalysis(const DetailedResults& data, const Period& p
     std::vector<Sums> sums(6 * 7);
     for (int variant = 0; variant <= 5; ++variant) {
         for (int question = 2; question <= 8; ++question) {
-            ItemStats& stats = sums[static_cast<std::size_t>((variant == 0 ? 5 : variant - 1) * 7 + question - 2)].stats;
+            ItemStats& stats =
+                sums[static_cast<std::size_t>((variant == 0 ? 5 : variant - 1) * 7 + question - 2)].stats;
             stats.variant = variant;
             stats.question = question;
         }
@@ -274,7 +279,8 @@ std::vector<ItemStats> itemAnalysis(const DetailedResults& data, const Period& p
             const int x = details->right[q] ? 1 : 0;
             const long long y = rightTotal - x;
             int ticked = 0;
-            for (Sums* s : {&sums[static_cast<std::size_t>(details->variant - 1) * 7 + q], &sums[5 * 7 + q]}) {
+            for (Sums* s :
+                 {&sums[static_cast<std::size_t>(details->variant - 1) * 7 + q], &sums[5 * 7 + q]}) {
                 ItemStats& stats = s->stats;
                 ++stats.attempts;
                 stats.right += static_cast<std::size_t>(x);
@@ -303,8 +309,9 @@ std::vector<ItemStats> itemAnalysis(const DetailedResults& data, const Period& p
             const long long varianceX = n * s.x - s.x * s.x;
             const long long varianceY = n * s.yy - s.y * s.y;
             if (varianceX > 0 && varianceY > 0) {
-                s.stats.discrimination = static_cast<double>(covariance) /
-                                         std::sqrt(static_cast<double>(varianceX) * static_cast<double>(varianceY));
+                s.stats.discrimination =
+                    static_cast<double>(covariance) /
+                    std::sqrt(static_cast<double>(varianceX) * static_cast<double>(varianceY));
             }
         }
         items.push_back(s.stats);
@@ -327,14 +334,15 @@ std::string indexText(double index) {
 }
 
 std::vector<CsvRow> itemRows(const std::vector<ItemStats>& items) {
-    std::vector<CsvRow> rows{{"Вариант", "Вопрос", "Попыток", "Верно", "Доля верных", "Выбрали 1", "Выбрали 2",
-                              "Выбрали 3", "Без ответа", "Несколько", "Индекс различения"}};
+    std::vector<CsvRow> rows{{"Вариант", "Вопрос", "Попыток", "Верно", "Доля верных", "Выбрали 1",
+                              "Выбрали 2", "Выбрали 3", "Без ответа", "Несколько", "Индекс различения"}};
     for (const ItemStats& item : items) {
-        rows.push_back({item.variant == 0 ? "все" : std::to_string(item.variant), std::to_string(item.question),
-                        std::to_string(item.attempts), std::to_string(item.right), shareText(item.right, item.attempts),
-                        std::to_string(item.chose[0]), std::to_string(item.chose[1]), std::to_string(item.chose[2]),
-                        std::to_string(item.none), std::to_string(item.several),
-                        item.discrimination ? indexText(*item.discrimination) : ""});
+        rows.push_back(
+            {item.variant == 0 ? "все" : std::to_string(item.variant), std::to_string(item.question),
+             std::to_string(item.attempts), std::to_string(item.right), shareText(item.right, item.attempts),
+             std::to_string(item.chose[0]), std::to_string(item.chose[1]), std::to_string(item.chose[2]),
+             std::to_string(item.none), std::to_string(item.several),
+             item.discrimination ? indexText(*item.discrimination) : ""});
     }
     return rows;
 }

@@ -36,7 +36,7 @@ struct DetailedResults {
     std::vector<AccountRecord> accounts;
     std::vector<ResultRecord> results;
     std::vector<std::optional<AttemptRecord>> details;  // one per result
-    std::size_t detailsLeftOut = 0;                       // log lines that fit no result
+    std::size_t detailsLeftOut = 0;                     // log lines that fit no result
 };
 
 // The results of the period in the order recorded: today's columns "№;Логин;Фамилия;Имя;Оценка",

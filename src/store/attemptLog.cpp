@@ -26,11 +26,13 @@ std::uint32_t checksum(std::string_view text) {
     std::size_t pos = 0;
     for (; pos + 8 <= text.size(); pos += 8) {
         std::uint64_t word = 0;
-        for (int i = 7; i >= 0; --i) word = (word << 8) | static_cast<unsigned char>(text[pos + static_cast<std::size_t>(i)]);
+        for (int i = 7; i >= 0; --i)
+            word = (word << 8) | static_cast<unsigned char>(text[pos + static_cast<std::size_t>(i)]);
         mix(word);
     }
     std::uint64_t tail = 0;
-    for (std::size_t i = text.size(); i > pos; --i) tail = (tail << 8) | static_cast<unsigned char>(text[i - 1]);
+    for (std::size_t i = text.size(); i > pos; --i)
+        tail = (tail << 8) | static_cast<unsigned char>(text[i - 1]);
     mix(tail);
     return static_cast<std::uint32_t>(hash ^ (hash >> 29));
 }
@@ -102,7 +104,7 @@ std::string computerLabel(std::string_view utf8) {
         const std::string_view character = utf8.substr(pos, length);
         const bool control = length == 1 && static_cast<unsigned char>(character[0]) < 0x20;
         label += control || character == ";" || !codepage::fromUtf8(character) ? std::string("_")
-                                                                                 : std::string(character);
+                                                                               : std::string(character);
         pos += length;
     }
     return label;
@@ -164,12 +166,12 @@ std::string attemptLogHeader() { return std::string(headerName) + std::to_string
 std::string attemptLine(const AttemptRecord& r) {
     const AttemptTime& t = r.time;
     const int offset = t.utcOffsetMinutes < 0 ? -t.utcOffsetMinutes : t.utcOffsetMinutes;
-    std::string line = std::to_string(r.result) + ";" + std::to_string(t.year) + "-" + twoDigits(t.month) + "-" +
-                       twoDigits(t.day) + ";" + twoDigits(t.hour) + ":" + twoDigits(t.minute) + ":" +
-                       twoDigits(t.second) + ";" + (t.utcOffsetMinutes < 0 ? "-" : "+") +
-                       twoDigits(offset / 60) + ":" + twoDigits(offset % 60) + ";" + std::to_string(r.variant) +
-                       ";" + bitText(r.boxes) + ";" + bitText(r.right) + ";" + std::to_string(r.score) + ";" +
-                       r.grade + ";" + computerLabel(r.computer) + ";" + r.login + ";";
+    std::string line =
+        std::to_string(r.result) + ";" + std::to_string(t.year) + "-" + twoDigits(t.month) + "-" +
+        twoDigits(t.day) + ";" + twoDigits(t.hour) + ":" + twoDigits(t.minute) + ":" + twoDigits(t.second) +
+        ";" + (t.utcOffsetMinutes < 0 ? "-" : "+") + twoDigits(offset / 60) + ":" + twoDigits(offset % 60) +
+        ";" + std::to_string(r.variant) + ";" + bitText(r.boxes) + ";" + bitText(r.right) + ";" +
+        std::to_string(r.score) + ";" + r.grade + ";" + computerLabel(r.computer) + ";" + r.login + ";";
     return line + hex8(checksum(line));
 }
 
@@ -198,7 +200,9 @@ std::optional<AttemptRecord> parseAttemptLine(std::string_view line) {
     if (static_cast<std::size_t>(end - at) < fixed.size() + fixedTail) return std::nullopt;
     for (std::size_t i = 0; i < fixed.size(); ++i) {
         const char c = at[i];
-        const bool fits = fixed[i] == '9' ? digit(c) : fixed[i] == '#' ? (c == '+' || c == '-') : c == fixed[i];
+        const bool fits = fixed[i] == '9'   ? digit(c)
+                          : fixed[i] == '#' ? (c == '+' || c == '-')
+                                            : c == fixed[i];
         if (!fits) return std::nullopt;
     }
     AttemptTime& t = r.time;
@@ -212,7 +216,8 @@ std::optional<AttemptRecord> parseAttemptLine(std::string_view line) {
     const int offsetMinutes = two(at + 24);
     r.variant = at[27] - '0';
     if (t.month < 1 || t.month > 12 || t.day < 1 || t.day > daysIn(t.year, t.month) || t.hour > 23 ||
-        t.minute > 59 || t.second > 59 || offsetHours > 23 || offsetMinutes > 59 || r.variant < 1 || r.variant > 5)
+        t.minute > 59 || t.second > 59 || offsetHours > 23 || offsetMinutes > 59 || r.variant < 1 ||
+        r.variant > 5)
         return std::nullopt;
     t.utcOffsetMinutes = (at[20] == '-' ? -1 : 1) * (offsetHours * 60 + offsetMinutes);
     at += fixed.size();
@@ -221,10 +226,12 @@ std::optional<AttemptRecord> parseAttemptLine(std::string_view line) {
     if (!bits(std::string_view(at, 7), r.right) || at[7] != ';') return std::nullopt;
     at += 8;
     r.score = at[0] - '0';
-    if (r.score < 1 || r.score > 8 || at[1] != ';' || at[2] < '2' || at[2] > '5' || at[3] != ';') return std::nullopt;
+    if (r.score < 1 || r.score > 8 || at[1] != ';' || at[2] < '2' || at[2] > '5' || at[3] != ';')
+        return std::nullopt;
     r.grade = std::string(1, at[2]);
     at += 4;
-    const char* const computerEnd = static_cast<const char*>(std::memchr(at, ';', static_cast<std::size_t>(end - at)));
+    const char* const computerEnd =
+        static_cast<const char*>(std::memchr(at, ';', static_cast<std::size_t>(end - at)));
     // The computer's name holds no ";"; the login, last, may.
     if (computerEnd == nullptr || computerEnd == end - 1) return std::nullopt;
     r.computer.assign(at, computerEnd);
@@ -257,7 +264,8 @@ AttemptDetails readAttemptDetails(RecordStore& store, const std::vector<ResultRe
                 return true;
             }
             std::optional<AttemptRecord> record = parseAttemptLine(value);
-            if (!record || record->result > results.size() || results[record->result - 1].login != record->login) {
+            if (!record || record->result > results.size() ||
+                results[record->result - 1].login != record->login) {
                 // An empty line is what a write cut short before its first byte leaves.
                 if (!value.empty()) ++details.leftOut;
                 return true;

@@ -29,8 +29,8 @@ struct AttemptRecord {
     std::size_t result = 0;  // which result of itog.erm, counting from 1 (its lines 2n-1 and 2n)
     std::string login;       // that result's login, so a record never lands on another's result
     AttemptTime time;
-    std::string computer;  // the host name, ";" and characters Windows-1251 lacks as "_"
-    int variant = 0;       // 1 to 5
+    std::string computer;          // the host name, ";" and characters Windows-1251 lacks as "_"
+    int variant = 0;               // 1 to 5
     std::array<bool, 21> boxes{};  // as ticked: options 1 to 3 of question 2, then of question 3…
     std::array<bool, 7> right{};   // questions 2 to 8 answered right, by the key of that day
     int score = 0;                 // 1 to 8, as the result message states it

@@ -11,7 +11,8 @@ void TeacherTableModel::setTable(ShownTable table) {
     // A hundred thousand rows take longer than a frame to free: the old ones go on a worker.
     auto old = std::make_shared<ShownTable>(std::exchange(m_table, std::move(table)));
     endResetModel();
-    if (!old->rows.empty()) QThreadPool::globalInstance()->start([old = std::move(old)]() mutable { old.reset(); });
+    if (!old->rows.empty())
+        QThreadPool::globalInstance()->start([old = std::move(old)]() mutable { old.reset(); });
 }
 
 int TeacherTableModel::rowCount(const QModelIndex& parent) const {
@@ -34,7 +35,8 @@ QVariant TeacherTableModel::data(const QModelIndex& index, int role) const {
 
 QVariant TeacherTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (role != Qt::DisplayRole) return {};
-    if (orientation == Qt::Horizontal) return section < m_table.header.size() ? m_table.header[section] : QVariant();
+    if (orientation == Qt::Horizontal)
+        return section < m_table.header.size() ? m_table.header[section] : QVariant();
     return section + 1;
 }
 

@@ -44,7 +44,9 @@ long long firstMinute(const QDate& date) {
     return AttemptTime{date.year(), date.month(), date.day(), 0, 0, 0, 0}.localMinutes();
 }
 
-long long minuteOf(const QDateTime& at) { return firstMinute(at.date()) + at.time().hour() * 60 + at.time().minute(); }
+long long minuteOf(const QDateTime& at) {
+    return firstMinute(at.date()) + at.time().hour() * 60 + at.time().minute();
+}
 
 QDateTime dateTimeOf(long long minute) {
     const AttemptTime t = minuteTime(minute);
@@ -148,7 +150,8 @@ void TeacherWindow::buildControls() {
     auto* spanLabel = new QLabel("&Период:", this);
     m_span = new QComboBox(this);
     m_span->setObjectName("periodSpan");
-    m_span->addItems({"Сегодня", "Последние 7 дней", "Последние 30 дней", "Всё время", "Выбранные дни и часы"});
+    m_span->addItems(
+        {"Сегодня", "Последние 7 дней", "Последние 30 дней", "Всё время", "Выбранные дни и часы"});
     spanLabel->setBuddy(m_span);
     auto* fromLabel = new QLabel("&с", this);
     m_from = new QDateTimeEdit(QDateTime(m_today, QTime(0, 0)), this);
@@ -282,7 +285,8 @@ void TeacherWindow::buildControls() {
 
     m_from->setEnabled(false);
     m_to->setEnabled(false);
-    m_studentChart->setAttempts("Попытки ученика", {}, "Выберите строку таблицы, чтобы увидеть попытки ученика.");
+    m_studentChart->setAttempts("Попытки ученика", {},
+                                "Выберите строку таблицы, чтобы увидеть попытки ученика.");
 }
 
 void TeacherWindow::nameControls() {
@@ -291,13 +295,15 @@ void TeacherWindow::nameControls() {
     m_from->setAccessibleName("Начало периода");
     m_to->setAccessibleName("Конец периода");
     m_search->setAccessibleName("Поиск ученика");
-    m_search->setAccessibleDescription("Оставляет в таблицах учеников, у которых логин, фамилия или имя содержат этот текст");
+    m_search->setAccessibleDescription(
+        "Оставляет в таблицах учеников, у которых логин, фамилия или имя содержат этот текст");
     m_resultsTable->setAccessibleName("Таблица результатов");
     m_summaryTable->setAccessibleName("Сводка по ученикам");
     m_itemsTable->setAccessibleName("Анализ заданий");
     m_variant->setAccessibleName("Вариант для диаграммы заданий");
     m_status->setAccessibleName("Итоги периода");
-    for (QPushButton* button : findChildren<QPushButton*>()) button->setAccessibleName(button->text().remove('&').remove("…"));
+    for (QPushButton* button : findChildren<QPushButton*>())
+        button->setAccessibleName(button->text().remove('&').remove("…"));
 }
 
 Period TeacherWindow::period() const {
@@ -384,11 +390,12 @@ void TeacherWindow::recount() {
     m_counting = true;
     const std::shared_ptr<const ReportSnapshot> snapshot = m_snapshot;
     const Period shown = period();
-    m_count->start([snapshot, shown] { return std::make_shared<TeacherView>(makeTeacherView(*snapshot, shown)); },
-                   [this](const std::shared_ptr<TeacherView>& view) {
-                       m_counting = false;
-                       display(view);
-                   });
+    m_count->start(
+        [snapshot, shown] { return std::make_shared<TeacherView>(makeTeacherView(*snapshot, shown)); },
+        [this](const std::shared_ptr<TeacherView>& view) {
+            m_counting = false;
+            display(view);
+        });
 }
 
 void TeacherWindow::display(std::shared_ptr<TeacherView> view) {
@@ -418,8 +425,9 @@ void TeacherWindow::display(std::shared_ptr<TeacherView> view) {
                          .arg(m_view->detailed)
                          .arg(QString::fromStdString(gradeCountsText(grades)));
     if (m_snapshot && m_snapshot->detailsLeftOut > 0) {
-        status += QString(". В журнале попыток пропущено строк: %1 (повреждены или не подходят ни к одному "
-                          "результату)")
+        status += QString(
+                      ". В журнале попыток пропущено строк: %1 (повреждены или не подходят ни к одному "
+                      "результату)")
                       .arg(m_snapshot->detailsLeftOut);
     }
     m_status->setText(status + ".");
@@ -434,9 +442,10 @@ void TeacherWindow::showQuestionChart() {
         if (item.variant != variant) continue;
         attempts = std::max(attempts, item.attempts);
         const QString share = QString::fromStdString(shareText(item.right, item.attempts));
-        bars.push_back({QString("№%1").arg(item.question),
-                        item.attempts == 0 ? 0.0 : static_cast<double>(item.right) / static_cast<double>(item.attempts),
-                        share.isEmpty() ? "—" : share, QColor(21, 101, 192)});
+        bars.push_back(
+            {QString("№%1").arg(item.question),
+             item.attempts == 0 ? 0.0 : static_cast<double>(item.right) / static_cast<double>(item.attempts),
+             share.isEmpty() ? "—" : share, QColor(21, 101, 192)});
     }
     const QString title = QString("Доля верных ответов, %1").arg(m_variant->currentText());
     m_questionChart->setBars(title, attempts == 0 ? QList<BarChart::Bar>() : bars, 1.0,
@@ -449,7 +458,8 @@ void TeacherWindow::showStudent(const QString& login) {
     QList<AttemptsChart::Point> points;
     const auto found = m_view->attemptsOf.constFind(login);
     if (found != m_view->attemptsOf.constEnd()) {
-        for (const StudentAttempt& attempt : *found) points.push_back({attempt.when, attempt.score, attempt.grade});
+        for (const StudentAttempt& attempt : *found)
+            points.push_back({attempt.when, attempt.score, attempt.grade});
     }
     const QString name = m_view->nameOf.value(login);
     const QString who = name.isEmpty() ? login : name + " (" + login + ")";
@@ -465,19 +475,21 @@ void TeacherWindow::saveTable(Report report) {
     if (path.isEmpty()) return;
     RecordStore* store = &m_store;
     const Period shown = period();
-    m_save->startStoreStep([store, report, path, shown] { return exportReport(*store, report, path.toStdString(), shown); },
-                           [this, title, path](const ExportOutcome& outcome) {
-                               const QString text = outcome.ok ? QString("Сохранено строк: %1 — %2").arg(outcome.rows).arg(path)
-                                                               : QString::fromStdString(outcome.error);
-                               m_presenter.present({text.toStdString(), title.toStdString()}, this);
-                           });
+    m_save->startStoreStep(
+        [store, report, path, shown] { return exportReport(*store, report, path.toStdString(), shown); },
+        [this, title, path](const ExportOutcome& outcome) {
+            const QString text = outcome.ok ? QString("Сохранено строк: %1 — %2").arg(outcome.rows).arg(path)
+                                            : QString::fromStdString(outcome.error);
+            m_presenter.present({text.toStdString(), title.toStdString()}, this);
+        });
 }
 
 void TeacherWindow::printReport(QPrinter& printer) const {
     QTextDocument document;
     document.setDefaultFont(font());
     const QSize chartSize(520, 260);
-    document.addResource(QTextDocument::ImageResource, QUrl("chart:grades"), chartImage(*m_gradeChart, chartSize));
+    document.addResource(QTextDocument::ImageResource, QUrl("chart:grades"),
+                         chartImage(*m_gradeChart, chartSize));
     document.addResource(QTextDocument::ImageResource, QUrl("chart:questions"),
                          chartImage(*m_questionChart, chartSize));
     QString html = "<h2>Результаты тестирования</h2>";
@@ -519,10 +531,11 @@ void TeacherWindow::askForPdf() {
     const QString path = m_choosePdf("Сохранить отчёт в PDF", documentsFile("результаты.pdf"));
     if (path.isEmpty()) return;
     if (m_store.reachesStore(path.toStdString())) {
-        m_presenter.present({"Не удалось записать файл «" + path.toStdString() +
-                                 "»: отчёт нельзя сохранить в папку с файлами программы, выберите другую папку.",
-                             "Сохранить отчёт в PDF"},
-                            this);
+        m_presenter.present(
+            {"Не удалось записать файл «" + path.toStdString() +
+                 "»: отчёт нельзя сохранить в папку с файлами программы, выберите другую папку.",
+             "Сохранить отчёт в PDF"},
+            this);
         return;
     }
     if (const auto problem = writePdf(path)) {

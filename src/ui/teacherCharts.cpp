@@ -51,7 +51,8 @@ BarChart::BarChart(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::TabFocus);
 }
 
-void BarChart::setBars(const QString& title, const QList<Bar>& bars, double maximum, const QString& emptyText) {
+void BarChart::setBars(const QString& title, const QList<Bar>& bars, double maximum,
+                       const QString& emptyText) {
     m_title = title;
     m_bars = bars;
     m_maximum = maximum > 0 ? maximum : 1;
@@ -135,7 +136,8 @@ void AttemptsChart::paintChart(QPainter& painter, const QRectF& area) const {
     // The first and last dates stand centred under their points, inside the chart.
     const double labelWidth = metrics.horizontalAdvance("00.00.0000") + line;
     const double side = std::max(line + axisWidth, labelWidth / 2);
-    const QRectF plot = area.adjusted(side, line * titleHeightFactor + line * 0.5, -labelWidth / 2, -line * 1.6);
+    const QRectF plot =
+        area.adjusted(side, line * titleHeightFactor + line * 0.5, -labelWidth / 2, -line * 1.6);
     if (m_points.isEmpty() || plot.width() <= 0 || plot.height() <= 0) {
         paintEmpty(painter, plot, m_emptyText, palette());
         return;
@@ -149,7 +151,9 @@ void AttemptsChart::paintChart(QPainter& painter, const QRectF& area) const {
     }
     const qsizetype count = m_points.size();
     const double step = count > 1 ? plot.width() / static_cast<double>(count - 1) : 0;
-    const auto xOf = [&](qsizetype i) { return count > 1 ? plot.left() + step * static_cast<double>(i) : plot.center().x(); };
+    const auto xOf = [&](qsizetype i) {
+        return count > 1 ? plot.left() + step * static_cast<double>(i) : plot.center().x();
+    };
     QPainterPath path;
     for (qsizetype i = 0; i < count; ++i) {
         const QPointF at(xOf(i), yOf(m_points[i].score));
@@ -162,7 +166,8 @@ void AttemptsChart::paintChart(QPainter& painter, const QRectF& area) const {
     painter.setPen(QPen(palette().color(QPalette::Text), 1.5));
     painter.drawPath(path);
     // Dates under the points, as many as fit side by side.
-    const qsizetype every = step > 0 ? std::max<qsizetype>(1, static_cast<qsizetype>(std::ceil(labelWidth / step))) : 1;
+    const qsizetype every =
+        step > 0 ? std::max<qsizetype>(1, static_cast<qsizetype>(std::ceil(labelWidth / step))) : 1;
     for (qsizetype i = 0; i < count; ++i) {
         const Point& point = m_points[i];
         const QPointF at(xOf(i), yOf(point.score));

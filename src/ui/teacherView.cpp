@@ -58,8 +58,7 @@ TeacherView makeTeacherView(const ReportSnapshot& snapshot, const Period& period
         inPeriod.push_back(snapshot.results[i]);
         if (!details) continue;
         ++view.detailed;
-        const QString when =
-            QString::fromStdString(dateText(details->time) + " " + clockText(details->time));
+        const QString when = QString::fromStdString(dateText(details->time) + " " + clockText(details->time));
         view.attemptsOf[QString::fromStdString(details->login)].push_back(
             {when, details->score, details->grade.empty() ? 0 : details->grade[0] - '0'});
     }
@@ -67,7 +66,8 @@ TeacherView makeTeacherView(const ReportSnapshot& snapshot, const Period& period
     for (const AccountRecord& account : snapshot.accounts) {
         const QString login = QString::fromStdString(account.login);
         if (!view.nameOf.contains(login))
-            view.nameOf.insert(login, QString::fromStdString(account.surname + " " + account.firstName).trimmed());
+            view.nameOf.insert(login,
+                               QString::fromStdString(account.surname + " " + account.firstName).trimmed());
     }
     return view;
 }

@@ -29,7 +29,8 @@ AnswerSheet sheetOf(const std::string& ticks) {
 std::string rightTicks(int variant) {
     std::string ticks(21, '0');
     for (int question = 2; question <= 8; ++question)
-        ticks[static_cast<std::size_t>(AnswerSheet::checkNoFor(question, keyFor(variant).optionFor(question)) - 1)] = '1';
+        ticks[static_cast<std::size_t>(
+            AnswerSheet::checkNoFor(question, keyFor(variant).optionFor(question)) - 1)] = '1';
     return ticks;
 }
 const std::string variantOneRight = rightTicks(1);
@@ -97,7 +98,8 @@ TEST_F(AttemptLogTest, ACutOffRecordIsLeftOutAndTheNextOneStillCounts) {
     const std::string whole = m_temp.read(attemptLogFile);
     // A power cut in the middle of the next finish's record: the result landed, its details half.
     m_temp.write(files::results, "ann\r\n5\r\nann\r\n5\r\n");
-    const std::string secondLine = attemptLine(attemptRecordFor(2, "ann", 1, sheetOf(variantOneRight), lessonStamp));
+    const std::string secondLine =
+        attemptLine(attemptRecordFor(2, "ann", 1, sheetOf(variantOneRight), lessonStamp));
     m_temp.write(attemptLogFile, whole + *codepage::fromUtf8(secondLine.substr(0, secondLine.size() - 3)));
     ASSERT_TRUE(finish(1, sheetOf(variantOneRight)).graded);
 
@@ -126,7 +128,8 @@ class MisplacedRecordTest : public AttemptLogTest, public ::testing::WithParamIn
 TEST_P(MisplacedRecordTest, NeverGivesAResultAnotherAttemptsDetails) {
     m_temp.record({{"ann", "5"}, {"bob", "2"}});
     const AnswerSheet right = sheetOf(variantOneRight);
-    std::string log = attemptLogHeader() + "\r\n" + attemptLine(attemptRecordFor(1, "ann", 1, right, lessonStamp)) + "\r\n";
+    std::string log =
+        attemptLogHeader() + "\r\n" + attemptLine(attemptRecordFor(1, "ann", 1, right, lessonStamp)) + "\r\n";
     for (const std::string& line : GetParam().extraLines) log += line + "\r\n";
     m_temp.write(attemptLogFile, *codepage::fromUtf8(log));
     const auto read = details();
@@ -141,15 +144,18 @@ INSTANTIATE_TEST_SUITE_P(
     Logs, MisplacedRecordTest,
     ::testing::Values(
         MisplacedCase{"OtherLogin", {attemptLine(attemptRecordFor(2, "ann", 1, none, lessonStamp))}, 1, true},
-        MisplacedCase{"PastTheResults", {attemptLine(attemptRecordFor(3, "ann", 1, none, lessonStamp))}, 1, true},
-        MisplacedCase{"ClaimedTwice", {attemptLine(attemptRecordFor(1, "ann", 2, none, lessonStamp))}, 2, false},
+        MisplacedCase{
+            "PastTheResults", {attemptLine(attemptRecordFor(3, "ann", 1, none, lessonStamp))}, 1, true},
+        MisplacedCase{
+            "ClaimedTwice", {attemptLine(attemptRecordFor(1, "ann", 2, none, lessonStamp))}, 2, false},
         MisplacedCase{"ChangedByte",
                       {[] {
                           std::string line = attemptLine(attemptRecordFor(2, "bob", 1, none, lessonStamp));
                           line[5] = '7';  // 2026 becomes 2027
                           return line;
                       }()},
-                      1, true},
+                      1,
+                      true},
         MisplacedCase{"Garbage", {"кракозябры", ";;;;;;;;;;;;"}, 2, true},
         MisplacedCase{"EmptyLine", {""}, 0, true}),
     [](const auto& c) { return std::string(c.param.name); });
@@ -182,7 +188,8 @@ TEST_P(ForeignLogTest, IsNeitherReadNorWrittenAndTheResultStands) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Logs, ForeignLogTest,
-                         ::testing::Values(HeaderCase{"NewerVersion", "trigtest attempts;2", StoreError::Kind::Unusable},
+                         ::testing::Values(HeaderCase{"NewerVersion", "trigtest attempts;2",
+                                                      StoreError::Kind::Unusable},
                                            HeaderCase{"NoHeader", "1;2026-12-31", StoreError::Kind::Damaged}),
                          [](const auto& c) { return std::string(c.param.name); });
 
@@ -201,7 +208,8 @@ TEST_F(AttemptLogTest, AFullLogLeavesTheResultWithoutDetails) {
 }
 
 TEST(AttemptLineTest, ReadsBackWhatItWrites) {
-    AttemptRecord record = attemptRecordFor(123456, "a;b c", 5, sheetOf("111000101"), {{1999, 2, 28, 23, 59, 59, -570}, "pc;\x01x"});
+    AttemptRecord record = attemptRecordFor(123456, "a;b c", 5, sheetOf("111000101"),
+                                            {{1999, 2, 28, 23, 59, 59, -570}, "pc;\x01x"});
     const std::optional<AttemptRecord> back = parseAttemptLine(attemptLine(record));
     ASSERT_TRUE(back);
     record.computer = "pc__x";

@@ -47,7 +47,8 @@ DetailedResults tenAttempts() {
                                                            {"1", 2}, {"2", 2}, {"3", 1}, {"", 1},  {"12", 0}};
     std::vector<AttemptRecord> attempts;
     for (std::size_t i = 0; i < answers.size(); ++i)
-        attempts.push_back(attempt(i + 1, "s" + std::to_string(i + 1), 1, answers[i].first, answers[i].second));
+        attempts.push_back(
+            attempt(i + 1, "s" + std::to_string(i + 1), 1, answers[i].first, answers[i].second));
     return classOf(attempts);
 }
 
@@ -80,11 +81,13 @@ TEST(ItemAnalysisTest, TooFewAttemptsOrNoSpreadGiveNoIndex) {
     nine.details.pop_back();
     const std::vector<ItemStats> items = itemAnalysis(nine, {});
     ASSERT_EQ(items[0].attempts, minimumForDiscrimination - 1);
-    for (const ItemStats& item : items) EXPECT_FALSE(item.discrimination) << item.variant << "/" << item.question;
+    for (const ItemStats& item : items)
+        EXPECT_FALSE(item.discrimination) << item.variant << "/" << item.question;
 
     // Everyone right on question 2: it tells nobody apart.
     std::vector<AttemptRecord> allRight;
-    for (int i = 0; i < 12; ++i) allRight.push_back(attempt(static_cast<std::size_t>(i + 1), "a", 3, "1", i % 7));
+    for (int i = 0; i < 12; ++i)
+        allRight.push_back(attempt(static_cast<std::size_t>(i + 1), "a", 3, "1", i % 7));
     const std::vector<ItemStats> same = itemAnalysis(classOf(allRight), {});
     EXPECT_EQ(same[2 * 7].attempts, 12U);
     EXPECT_FALSE(same[2 * 7].discrimination);
@@ -112,8 +115,8 @@ TEST(DetailedResultsTest, ShowWhatWasTickedAndLeaveOlderResultsEmpty) {
                                "Задание 2", "Задание 3", "Задание 4", "Задание 5", "Задание 6", "Задание 7",
                                "Задание 8"}));
     EXPECT_EQ(rows[1], (CsvRow{"1", "bob", "", "", "3", "", "", "", "", "", "", "", "", "", "", ""}));
-    EXPECT_EQ(rows[2], (CsvRow{"2", "ann", "Иванова", "Анна", "4", "08.03.2026", "14:05", "4", "6", "1,3 ✗", "1 ✓",
-                               "1 ✓", "1 ✓", "1 ✓", "1 ✓", "2 ✗"}));
+    EXPECT_EQ(rows[2], (CsvRow{"2", "ann", "Иванова", "Анна", "4", "08.03.2026", "14:05", "4", "6", "1,3 ✗",
+                               "1 ✓", "1 ✓", "1 ✓", "1 ✓", "1 ✓", "2 ✗"}));
 
     const std::vector<CsvRow> summary = detailedSummaryRows(data, {});
     ASSERT_EQ(summary.size(), 3U);
@@ -151,11 +154,12 @@ INSTANTIATE_TEST_SUITE_P(
                       BoundCase{"2026-12-31T08:30", false, AttemptTime{2026, 12, 31, 8, 30, 0, 0}},
                       BoundCase{"2026-12-31T08:30", true, AttemptTime{2026, 12, 31, 8, 30, 0, 0}},
                       BoundCase{"2024-02-29", false, AttemptTime{2024, 2, 29, 0, 0, 0, 0}},
-                      BoundCase{"2026-02-29", false, std::nullopt}, BoundCase{"2026-04-31", true, std::nullopt},
+                      BoundCase{"2026-02-29", false, std::nullopt},
+                      BoundCase{"2026-04-31", true, std::nullopt},
                       BoundCase{"2026-12-31T24:00", false, std::nullopt},
                       BoundCase{"2026-12-31 08:30", false, std::nullopt},
-                      BoundCase{"31.12.2026", false, std::nullopt}, BoundCase{"2026-1-01", false, std::nullopt},
-                      BoundCase{"", false, std::nullopt}));
+                      BoundCase{"31.12.2026", false, std::nullopt},
+                      BoundCase{"2026-1-01", false, std::nullopt}, BoundCase{"", false, std::nullopt}));
 
 TEST(PeriodTest, LimitsEveryTableToItsAttemptsBothEndsIncluded) {
     DetailedResults data = classOf({attempt(1, "a", 1, "1", 6, {2026, 9, 1, 8, 29, 59, 180}),
@@ -172,9 +176,9 @@ TEST(PeriodTest, LimitsEveryTableToItsAttemptsBothEndsIncluded) {
     EXPECT_EQ(results[2][0], "3");
     EXPECT_EQ(detailedSummaryRows(data, period).size(), 3U);
     const std::vector<ItemStats> items = itemAnalysis(data, period);
-    EXPECT_EQ(items[0].attempts, 1U);       // variant 1
-    EXPECT_EQ(items[7].attempts, 1U);       // variant 2
-    EXPECT_EQ(items[5 * 7].attempts, 2U);   // all variants
+    EXPECT_EQ(items[0].attempts, 1U);      // variant 1
+    EXPECT_EQ(items[7].attempts, 1U);      // variant 2
+    EXPECT_EQ(items[5 * 7].attempts, 2U);  // all variants
     // No period: every result, with details or without.
     EXPECT_EQ(detailedResultRows(data, {}).size(), 6U);
     EXPECT_EQ(itemAnalysis(data, Period{periodBound("2026-09-03", false), std::nullopt})[5 * 7].attempts, 1U);
@@ -187,8 +191,9 @@ namespace trigtest {
 namespace {
 
 TEST(PeriodTest, AMinuteTurnsBackIntoItsDateAndTime) {
-    for (const AttemptTime& time : {AttemptTime{2026, 12, 31, 23, 59, 0, 0}, AttemptTime{2024, 2, 29, 0, 0, 0, 0},
-                                    AttemptTime{2000, 3, 1, 12, 30, 0, 0}, AttemptTime{1970, 1, 1, 0, 1, 0, 0}}) {
+    for (const AttemptTime& time :
+         {AttemptTime{2026, 12, 31, 23, 59, 0, 0}, AttemptTime{2024, 2, 29, 0, 0, 0, 0},
+          AttemptTime{2000, 3, 1, 12, 30, 0, 0}, AttemptTime{1970, 1, 1, 0, 1, 0, 0}}) {
         EXPECT_EQ(minuteTime(time.localMinutes()), time) << time.year << "-" << time.month << "-" << time.day;
     }
 }
@@ -202,7 +207,8 @@ namespace {
 // The export writes the results straight from the records; it must be the table, byte for byte.
 TEST(DetailedResultsTest, TheDirectCsvIsTheTable) {
     DetailedResults data = tenAttempts();
-    data.accounts = {{"s1", "x", "=Формула", "Анна \"Аня\""}, {"s2", "x", "O;Brien", "-1"}, {"s3", "x", "Пётр", ""}};
+    data.accounts = {
+        {"s1", "x", "=Формула", "Анна \"Аня\""}, {"s2", "x", "O;Brien", "-1"}, {"s3", "x", "Пётр", ""}};
     data.results.insert(data.results.begin() + 3, {"s2", "не оценка"});
     data.details.insert(data.details.begin() + 3, std::nullopt);
     data.results.push_back({"+кто-то", "3"});

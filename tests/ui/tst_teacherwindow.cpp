@@ -83,7 +83,8 @@ private:
 void TestTeacherWindow::init() {
     m_env = std::make_unique<TestEnvironment>();
     RecordStore& store = m_env->store();
-    storeAccounts(store, {{"ivanov", "1", false, "Иванов", "Иван"}, {"petrova", "2", false, "Петрова", "Анна"}});
+    storeAccounts(store,
+                  {{"ivanov", "1", false, "Иванов", "Иван"}, {"petrova", "2", false, "Петрова", "Анна"}});
     // A result from before the attempt log, then two lessons.
     store.replaceFile(files::results, {std::string("ivanov"), std::string("3")});
     finishAs(store, "ivanov", 2, 4, {2026, 12, 20, 10, 15, 0, 180});
@@ -105,7 +106,8 @@ void TestTeacherWindow::showsTodayByDefaultAndEverythingOnRequest() {
     QCOMPARE(table->model()->index(0, 0).data().toString(), QString("4"));
     QCOMPARE(table->model()->index(0, 5).data().toString(), QString("31.12.2026"));
     QCOMPARE(table->model()->index(0, 6).data().toString(), QString("09:05"));
-    QCOMPARE(table->model()->index(0, 9).data().toString(), QString::number(keyFor(2).optionFor(2) % 3 + 1) + " ✗");
+    QCOMPARE(table->model()->index(0, 9).data().toString(),
+             QString::number(keyFor(2).optionFor(2) % 3 + 1) + " ✗");
 
     chooseSpan(window, TeacherWindow::Span::All);
     QCOMPARE(table->model()->rowCount(), 6);
@@ -151,7 +153,8 @@ void TestTeacherWindow::searchSortAndAStudentsAttempts() {
     QCOMPARE(table->model()->index(5, 8).data().toString(), QString());
 
     // Choosing a row shows that student's attempts over time, oldest first.
-    const QModelIndex ivanovRow = table->model()->match(table->model()->index(0, 0), Qt::DisplayRole, "2").value(0);
+    const QModelIndex ivanovRow =
+        table->model()->match(table->model()->index(0, 0), Qt::DisplayRole, "2").value(0);
     QVERIFY(ivanovRow.isValid());
     table->setCurrentIndex(ivanovRow);
     auto* chart = window.findChild<AttemptsChart*>("studentChart");
@@ -189,7 +192,8 @@ void TestTeacherWindow::chartsCountThePeriod() {
     const QImage picture = grades->grab().toImage();
     bool coloured = false;
     for (int y = 0; y < picture.height() && !coloured; ++y)
-        for (int x = 0; x < picture.width() && !coloured; ++x) coloured = picture.pixelColor(x, y) == gradeColour(5);
+        for (int x = 0; x < picture.width() && !coloured; ++x)
+            coloured = picture.pixelColor(x, y) == gradeColour(5);
     QVERIFY(coloured);
 }
 
@@ -202,7 +206,8 @@ void TestTeacherWindow::savesTheThreeTablesOfThePeriod() {
         {"saveResults", Report::Results}, {"saveSummary", Report::Summary}, {"saveItems", Report::Items}};
     for (const auto& [button, report] : buttons) {
         const std::filesystem::path path = out.path() / (button.toStdString() + ".csv");
-        window.setTableChooser([&](const QString&, const QString&) { return QString::fromStdString(utf8Of(path)); });
+        window.setTableChooser(
+            [&](const QString&, const QString&) { return QString::fromStdString(utf8Of(path)); });
         m_env->presenter.clear();
         QTest::mouseClick(window.findChild<QPushButton*>(button), Qt::LeftButton);
         QTRY_COMPARE(m_env->presenter.notices().size(), std::size_t(1));

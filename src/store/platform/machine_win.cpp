@@ -29,7 +29,12 @@ LocalClock localClockNow() {
     SYSTEMTIME localMinute = local;
     utcMinute.wSecond = localMinute.wSecond = 0;
     utcMinute.wMilliseconds = localMinute.wMilliseconds = 0;
-    return {local.wYear,  local.wMonth, local.wDay, local.wHour, local.wMinute, local.wSecond,
+    return {local.wYear,
+            local.wMonth,
+            local.wDay,
+            local.wHour,
+            local.wMinute,
+            local.wSecond,
             static_cast<int>(minutesOf(localMinute) - minutesOf(utcMinute))};
 }
 
@@ -37,9 +42,11 @@ std::string computerName() {
     wchar_t name[MAX_COMPUTERNAME_LENGTH + 1] = {};
     DWORD length = MAX_COMPUTERNAME_LENGTH + 1;
     if (!GetComputerNameW(name, &length)) return {};
-    const int bytes = WideCharToMultiByte(CP_UTF8, 0, name, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
+    const int bytes =
+        WideCharToMultiByte(CP_UTF8, 0, name, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
     std::string utf8(static_cast<std::size_t>(bytes > 0 ? bytes : 0), '\0');
-    if (bytes > 0) WideCharToMultiByte(CP_UTF8, 0, name, static_cast<int>(length), utf8.data(), bytes, nullptr, nullptr);
+    if (bytes > 0)
+        WideCharToMultiByte(CP_UTF8, 0, name, static_cast<int>(length), utf8.data(), bytes, nullptr, nullptr);
     return utf8;
 }
 
