@@ -100,7 +100,7 @@ void BM_ListGrades(benchmark::State& state) {
     RecordedStore recorded(state.range(0));
     RecordStore store(recorded.directory());
     for (auto _ : state) {
-        HistoryOutcome outcome = listGrades(store);
+        HistoryOutcome outcome = listGrades(store, "student7");
         benchmark::DoNotOptimize(outcome);
     }
     state.SetComplexityN(state.range(0));
@@ -114,7 +114,7 @@ void BM_FinishTest(benchmark::State& state) {
     AnswerSheet sheet;
     sheet.setTicked(AnswerSheet::checkNoFor(2, 3), true);
     for (auto _ : state) {
-        FinishOutcome outcome = finishTest(store, 1, false, sheet);
+        FinishOutcome outcome = finishTest(store, 1, false, sheet, "student7");
         benchmark::DoNotOptimize(outcome);
         state.PauseTiming();
         if (!outcome.graded) state.SkipWithError(outcome.notice.text.c_str());

@@ -70,7 +70,7 @@ struct Menu {
         context.store = &store.store();
         context.presenter = &presenter;
         context.endProgram = [] {};
-        window = std::make_unique<Form4>(context);
+        window = std::make_unique<Form4>(context, "ann");
         window->show();
         QCoreApplication::processEvents();
     }
@@ -118,7 +118,7 @@ struct TestWindowContext {
 
 // Made, shown and painted, as the menu's first button does it.
 void openTestWindow(const AppContext& context) {
-    auto* window = new Form3(context);
+    auto* window = new Form3(context, "ann");
     window->show();
     // Exposing and the first paint arrive as events.
     QCoreApplication::processEvents();
@@ -133,7 +133,7 @@ void BM_TestWindowFirstOpen(benchmark::State& state) {
     // As in the program, the login window and the menu have been on screen before.
     Form1 login(env.context);
     login.show();
-    Form4 menu(env.context);
+    Form4 menu(env.context, "ann");
     menu.show();
     QCoreApplication::processEvents();
     for (auto _ : state) openTestWindow(env.context);
@@ -181,7 +181,7 @@ BENCHMARK(BM_TestWindowOpen)->Unit(benchmark::kMillisecond)->UseRealTime()->MinT
 
 void BM_TestWindowMaximise(benchmark::State& state) {
     TestWindowContext env;
-    Form3 window(env.context);
+    Form3 window(env.context, "ann");
     window.show();
     QCoreApplication::processEvents();
     for (auto _ : state) {

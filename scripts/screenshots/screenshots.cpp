@@ -117,7 +117,7 @@ int main(int argc, char** argv) {
     press(&registration, "Command55");
     ok = save(&registration, folder, "form2.png") && ok;
 
-    auto* test = new Form3(context);
+    auto* test = new Form3(context, studentLogin);
     press(test, "cmd1");
     ok = save(test, folder, "form3.png") && ok;
     test->close();
@@ -127,7 +127,7 @@ int main(int argc, char** argv) {
         store.appendValue("itog.erm", grade);
     }
     store.replaceFile("kol.erm", {StoreValue{3LL}});
-    Form4 menu(context);
+    Form4 menu(context, studentLogin);
     press(&menu, "Command2");
     ok = save(&menu, folder, "form4.png") && ok;
 
@@ -145,7 +145,8 @@ int main(int argc, char** argv) {
     }
     for (int day = 24; day <= 31; day += day == 24 ? 3 : 4) {
         for (int s = 0; s < 12; ++s) {
-            classStore.replaceFile("fam.erm", {"uch" + std::to_string(s + 1)});
+            const std::string pupil = "uch" + std::to_string(s + 1);
+            classStore.replaceFile("fam.erm", {pupil});
             const int variant = static_cast<int>(1 + random() % 5);
             AnswerSheet sheet;
             for (int question = 2; question <= 8; ++question) {
@@ -156,7 +157,7 @@ int main(int argc, char** argv) {
                 sheet.setTicked(AnswerSheet::checkNoFor(question, correct ? right : right % 3 + 1), true);
             }
             const AttemptStamp stamp{{2026, 12, day, 9, 5 + s * 2, 0, 180}, "КАБИНЕТ-12"};
-            finishTest(classStore, variant, false, sheet, std::nullopt, [stamp] { return stamp; });
+            finishTest(classStore, variant, false, sheet, pupil, [stamp] { return stamp; });
         }
     }
     TeacherWindow teacher(classStore, presenter, QDate(2026, 12, 31));

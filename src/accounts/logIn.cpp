@@ -4,8 +4,8 @@
 #include <string>
 
 #include "accounts/PasswordHash.h"
+#include "accounts/accountScan.h"
 #include "store/storeFiles.h"
-#include "store/storeRecords.h"
 
 namespace trigtest {
 
@@ -15,17 +15,6 @@ constexpr const char* kNameFound = "ИМЯ  НАЙДЕНО";
 constexpr const char* kUserNotFound = "ПОЛЬЗОВАТЕЛЬ  НЕ  НАЙДЕН";
 constexpr const char* kLoggedIn = "ВХОД  ВЫПОЛНЕН";
 constexpr const char* kNotLoggedIn = "ВХОД  НЕ  ВЫПОЛНЕН";
-
-// Value number k of the file, which holds at least k values.
-std::string valueAt(RecordStore& store, const char* file, std::size_t k) {
-    std::string value;
-    std::size_t position = 0;
-    store.forEachValue(file, k, [&](std::string_view stored) {
-        if (++position == k) value = stored;
-        return true;
-    });
-    return value;
-}
 
 Notice damagedEntryNotice() {
     return {"Запись пароля этого ученика в файле «" + std::string(files::passwords) +
@@ -38,9 +27,8 @@ Notice damagedEntryNotice() {
 void storeUpgradedEntry(RecordStore& store, std::string_view login, const LoginLookup& lookup,
                         const std::string& upgraded) {
     const StoreLock lock = store.lockExclusive();
-    if (countAccounts(store) < lookup.position) return;
-    if (valueAt(store, files::logins, lookup.position) != login) return;
-    if (valueAt(store, files::passwords, lookup.position) != *lookup.entry) return;
+    const AccountScan scan = scanAccounts(store, login, PasswordEntry::Take);
+    if (!scan.found() || scan.position != lookup.position || scan.passwordEntry != *lookup.entry) return;
     store.replaceValue(files::passwords, lookup.position, upgraded);
 }
 
@@ -52,22 +40,15 @@ LoginLookup lookUpLogin(RecordStore& store, std::string_view login) {
     try {
         const StoreLock lock = store.lockShared();
         // The files decide how many accounts there are, so a lost counter loses no account.
-        // Each account file is read once: its lines are counted on the way.
-        std::size_t k = 0;
-        std::string entry;
-        const std::size_t logins = countAndFind(store, files::logins, login, k);
-        const std::size_t passwords = countAndTake(store, files::passwords, k, entry);
-        const std::size_t n = completeAccounts(
-            {logins, passwords, store.countValues(files::surnames), store.countValues(files::firstNames)});
+        AccountScan scan = scanAccounts(store, login, PasswordEntry::Take);
         outcome.lines.emplace_back();
-        // A login only in the tail of a registration cut short is no account.
-        if (k == 0 || k > n) {
+        if (!scan.found()) {
             outcome.lines.emplace_back(kUserNotFound);
             return lookup;
         }
         outcome.lines.emplace_back(kNameFound);
-        lookup.position = k;
-        lookup.entry = std::move(entry);
+        lookup.position = scan.position;
+        lookup.entry = std::move(scan.passwordEntry);
     } catch (const std::exception& error) {
         outcome.notice = storeFailureNotice(error);
         lookup.entry.reset();
@@ -112,6 +93,7 @@ LoginOutcome completeLogin(RecordStore& store, std::string_view login, const Log
         store.replaceFile(files::currentUser, {std::string(login)});
         outcome.lines.emplace_back(kLoggedIn);
         outcome.openMenu = true;
+        outcome.student = std::string(login);
     } catch (const std::exception& error) {
         outcome.notice = storeFailureNotice(error);
         outcome.openMenu = false;
@@ -133,7 +115,6 @@ LogoutOutcome logOut(RecordStore& store) {
     } catch (const std::exception& error) {
         outcome.notice = storeFailureNotice(error);
     }
-    outcome.endProgram = true;
     return outcome;
 }
 

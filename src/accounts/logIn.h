@@ -15,6 +15,9 @@ namespace trigtest {
 struct LoginOutcome {
     StatusLines lines;  // replace the lines of the previous attempt
     bool openMenu = false;
+    // Set with openMenu: the login as typed. The windows keep it from here on and grade and
+    // list under it; fam.erm only tells other copies and later checks who logged in.
+    std::string student;
     std::optional<Notice> notice;  // a store failure
 };
 
@@ -49,10 +52,9 @@ LoginOutcome logIn(RecordStore& store, std::string_view login, std::string_view 
 
 struct LogoutOutcome {
     std::optional<Notice> notice;  // shown before the program ends
-    bool endProgram = true;
 };
 
-// Forgets the current user; the program ends afterwards, after the notice of a failure.
+// Forgets the current user. The program ends afterwards in every case, after the notice of a failure.
 LogoutOutcome logOut(RecordStore& store);
 
 }  // namespace trigtest

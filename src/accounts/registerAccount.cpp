@@ -4,9 +4,9 @@
 #include <string_view>
 #include <vector>
 
+#include "accounts/accountScan.h"
 #include "store/codepage.h"
 #include "store/storeFiles.h"
-#include "store/storeRecords.h"
 
 namespace trigtest {
 
@@ -19,8 +19,6 @@ constexpr const char* kSuccessText =
     "Вы успешно зарегистрированы, запустите программу заново и войти в систему под своим ЛОГИНОМ  и  ПАРОЛЕМ";
 
 enum Field : std::size_t { Surname, FirstName, Login, Password };
-
-constexpr const char* accountFiles[] = {files::logins, files::passwords, files::surnames, files::firstNames};
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -71,14 +69,11 @@ void storeAccount(RecordStore& store, const RegistrationForm& form, const std::s
     const StoreLock lock = store.lockExclusive();
     // Damaged account files stop the registration before anything is written. The login file
     // is read once, for its count and the duplicate check together.
-    std::size_t taken = 0;
-    const std::size_t logins = countAndFind(store, files::logins, form.login, taken);
-    const std::size_t n =
-        completeAccounts({logins, store.countValues(files::passwords), store.countValues(files::surnames),
-                          store.countValues(files::firstNames)});
+    const AccountScan scan = scanAccounts(store, form.login, PasswordEntry::Skip);
+    const std::size_t n = scan.complete;
     // Only a complete account holds its login; one in the tail of a cut-short registration does not.
     // A refusal writes nothing at all.
-    if (taken != 0 && taken <= n) {
+    if (scan.found()) {
         outcome.marks[Login] = FieldMark::Question;
         outcome.notice = Notice{kDuplicateText, kErrorTitle};
         return;
@@ -87,7 +82,7 @@ void storeAccount(RecordStore& store, const RegistrationForm& form, const std::s
 
     // Lines past the complete accounts are the tail of a registration that was cut short. Each
     // append below creates its file when missing and costs one sync.
-    for (const char* file : accountFiles) {
+    for (const char* file : files::accountFiles) {
         if (store.exists(file)) store.keepFirstValues(file, n);
     }
     store.appendValue(files::logins, form.login);

@@ -21,18 +21,29 @@ Notice noStudentNotice() {
         historyTitle};
 }
 
+Notice otherStudentNotice(const std::string& student, const std::string& seat) {
+    return {"Оценки не показаны: вы вошли в программу под логином «" + student +
+                "», а файл fam.erm называет вошедшим в программу «" + seat +
+                "». Войдите в программу ещё раз и снова нажмите кнопку «Посмотреть историю оценок».",
+            historyTitle};
+}
+
 }  // namespace
 
-HistoryOutcome listGrades(RecordStore& store) {
+HistoryOutcome listGrades(RecordStore& store, const std::string& student) {
     HistoryOutcome outcome{{"Полученные Вами оценки: "}, listedNotice()};
     try {
-        // Before the first finished test there is nothing to list, and nothing is created.
-        if (!store.exists(files::results)) return outcome;
-        const std::optional<std::string> login = currentLogin(store);
-        if (!login) {
+        const std::optional<std::string> seat = currentLogin(store);
+        if (!seat) {
             outcome.notice = noStudentNotice();
             return outcome;
         }
+        if (*seat != student) {
+            outcome.notice = otherStudentNotice(student, *seat);
+            return outcome;
+        }
+        // Before the first finished test there is nothing to list, and nothing is created.
+        if (!store.exists(files::results)) return outcome;
 
         // The log is the truth, not the counter: every complete pair is listed. Odd entries
         // are logins, even ones grades: only a login entry may match, so a login that reads
@@ -42,7 +53,7 @@ HistoryOutcome listGrades(RecordStore& store) {
         bool matched = false;
         store.forEachValue(files::results, std::nullopt, [&](std::string_view value) {
             if (atLogin) {
-                matched = value == *login;
+                matched = value == student;
             } else if (matched) {
                 outcome.lines.emplace_back(value);
             }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "common/Notice.h"
 #include "common/StatusLines.h"
 #include "store/RecordStore.h"
@@ -11,8 +13,9 @@ struct HistoryOutcome {
     Notice notice;
 };
 
-// Every grade recorded under the current user, oldest first. A store failure comes back as
-// the notice, never as an exception.
-HistoryOutcome listGrades(RecordStore& store);
+// Every grade recorded under `student`, the login given in this session, oldest first. When
+// fam.erm no longer names that student, nothing is listed and the notice says to log in again.
+// A store failure comes back as the notice, never as an exception.
+HistoryOutcome listGrades(RecordStore& store, const std::string& student);
 
 }  // namespace trigtest

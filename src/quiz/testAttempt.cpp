@@ -40,10 +40,11 @@ Notice noStudentNotice() {
         failedTitle};
 }
 
-Notice otherStudentNotice(const std::string& student, const std::string& loggedIn) {
-    return {"Оценка не выставлена: тест начат учеником «" + student + "», а сейчас в программу вошёл «" +
-                loggedIn + "». Войдите снова под логином «" + student +
-                "» и ещё раз нажмите кнопку «Закончить  тест».",
+Notice otherStudentNotice(const std::string& student, const std::string& seat) {
+    return {"Оценка не выставлена: тест начат учеником «" + student +
+                "», а файл fam.erm называет вошедшим в программу «" + seat +
+                "». Войдите в программу ещё раз под логином «" + student +
+                "» и снова нажмите кнопку «Закончить  тест».",
             failedTitle};
 }
 
@@ -58,9 +59,10 @@ float timeOfDayUniform() {
 }
 
 DrawnVariant drawVariant(const UniformSource& uniform) {
-    const float scaled = uniform() * 5.0f;
+    constexpr auto variants = static_cast<float>(variantCount);
+    const float scaled = uniform() * variants;
     int number = 1;
-    if (scaled >= 5.0f) {
+    if (scaled >= variants) {
         number = variantCount;
     } else if (scaled >= 0.0f) {
         number = static_cast<int>(scaled) + 1;
@@ -89,7 +91,7 @@ std::string gradeForScore(int score) {
 }
 
 FinishOutcome finishTest(RecordStore& store, int variantNumber, bool graded, const AnswerSheet& sheet,
-                         const std::optional<std::string>& student, const AttemptStamper& stamper) {
+                         const std::string& student, const AttemptStamper& stamper) {
     FinishOutcome outcome{{}, graded, false};
     if (graded) {
         outcome.notice = {
@@ -101,13 +103,14 @@ FinishOutcome finishTest(RecordStore& store, int variantNumber, bool graded, con
     }
 
     try {
-        const std::optional<std::string> login = currentLogin(store);
-        if (!login) {
+        // The grade goes to the student who logged in, never to whoever the file names now.
+        const std::optional<std::string> seat = currentLogin(store);
+        if (!seat) {
             outcome.notice = noStudentNotice();
             return outcome;
         }
-        if (student && *login != *student) {
-            outcome.notice = otherStudentNotice(*student, *login);
+        if (*seat != student) {
+            outcome.notice = otherStudentNotice(student, *seat);
             return outcome;
         }
         const Score score = scoreAnswers(variantNumber, sheet);
@@ -120,9 +123,9 @@ FinishOutcome finishTest(RecordStore& store, int variantNumber, bool graded, con
         // A login line without its grade is the tail of a finish that was cut short.
         if (lines % 2 != 0) store.keepFirstValues(files::results, 2 * recorded);
         // One write and one sync: the pair lands whole or not at all, and then it is recorded.
-        store.appendValues(files::results, {*login, grade});
+        store.appendValues(files::results, {student, grade});
         // The details follow the result under the same lock; without them the result still stands.
-        recordAttemptDetails(store, recorded + 1, *login, variantNumber, sheet, stamper);
+        recordAttemptDetails(store, recorded + 1, student, variantNumber, sheet, stamper);
         try {
             store.rewriteCounter(files::resultCounter, static_cast<long long>(recorded) + 1);
         } catch (const std::exception&) {

@@ -41,14 +41,14 @@ struct FinishOutcome {
 };
 
 // Grades the sheet against the key of the variant the attempt drew and records the result
-// under this seat's student. An attempt already graded is never graded again: it gets the
-// warning and the program ends. A store failure comes back as the notice, never as an
-// exception, and leaves the attempt ungraded, so the student may try again once the cause is gone.
-// `student`, when given, is who was logged in on this seat when the attempt began: if someone
-// else has logged in here since, the result is not recorded under them.
+// under `student`: the login given in this session when the attempt began, kept in memory
+// since. fam.erm only confirms it: when the file no longer names that student (someone else
+// logged in on this seat, or the file was changed), nothing is recorded and the notice says to
+// log in again. An attempt already graded is never graded again: it gets the warning and the
+// program ends. A store failure comes back as the notice, never as an exception, and leaves the
+// attempt ungraded, so the student may try again once the cause is gone.
 // Beside the result, the attempt log gets its details, stamped by `stamper`.
 FinishOutcome finishTest(RecordStore& store, int variantNumber, bool graded, const AnswerSheet& sheet,
-                         const std::optional<std::string>& student = std::nullopt,
-                         const AttemptStamper& stamper = stampNow);
+                         const std::string& student, const AttemptStamper& stamper = stampNow);
 
 }  // namespace trigtest

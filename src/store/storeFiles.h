@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+
 // Names of the store files; the directory is the RecordStore's.
 namespace trigtest::files {
 
@@ -11,6 +13,9 @@ inline constexpr const char* firstNames = "formimja.erm";
 inline constexpr const char* currentUser = "fam.erm";
 inline constexpr const char* resultCounter = "kol.erm";
 inline constexpr const char* results = "itog.erm";
+
+// The four account files: line i of each belongs to account i.
+inline constexpr std::array<const char*, 4> accountFiles{logins, passwords, surnames, firstNames};
 
 inline constexpr const char* all[] = {accountCounter, logins,      passwords,     surnames,
                                       firstNames,     currentUser, resultCounter, results};

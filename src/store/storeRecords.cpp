@@ -9,8 +9,7 @@ namespace trigtest {
 
 namespace {
 
-constexpr std::array<const char*, 4> accountFiles{files::logins, files::passwords, files::surnames,
-                                                  files::firstNames};
+using files::accountFiles;
 
 std::vector<std::string> allValues(RecordStore& store, const char* file) {
     std::vector<std::string> values;

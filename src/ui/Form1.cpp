@@ -106,7 +106,7 @@ void Form1::logInPressed() {
 void Form1::showOutcome(const LoginOutcome& outcome) {
     m_status->append(toQt(outcome.lines));
     if (outcome.notice) m_context.presenter->present(*outcome.notice, this);
-    if (outcome.openMenu) emit menuRequested();
+    if (outcome.openMenu) emit menuRequested(QString::fromStdString(outcome.student));
 }
 
 void Form1::closeEvent(QCloseEvent* event) {

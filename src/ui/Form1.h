@@ -21,7 +21,8 @@ public:
 
 signals:
     void registrationRequested();
-    void menuRequested();  // open the main menu, or bring it to the front
+    // Open the main menu for the student who has just logged in, or bring it to the front.
+    void menuRequested(const QString& student);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -10,9 +10,7 @@
 
 #include "common/numberText.h"
 #include "quiz/VariantBank.h"
-#include "quiz/currentLogin.h"
 #include "quiz/testAttempt.h"
-#include "store/StoreError.h"
 #include "ui/BackgroundStep.h"
 #include "ui/PlotArea.h"
 #include "ui/accessibleNames.h"
@@ -95,10 +93,11 @@ const std::array<QuestionLayout, 7> questionLayouts{{
 
 }  // namespace
 
-Form3::Form3(const AppContext& context, QWidget* parent)
+Form3::Form3(const AppContext& context, std::string student, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
-      m_context(context) {
+      m_context(context),
+      m_student(std::move(student)) {
     setObjectName(QStringLiteral("Form3"));
     // Closing discards the attempt along with the window.
     setAttribute(Qt::WA_DeleteOnClose);
@@ -272,32 +271,6 @@ void Form3::chainTabOrder() {
 }
 
 void Form3::showVariant() {
-    // The attempt belongs to the student logged in now, whoever logs in on this seat later:
-    // store steps run in the order started, so this one sees every login completed before it.
-    // When the file cannot be read now, a later login must not take the result: the finish
-    // refuses this attempt.
-    struct Student {
-        std::optional<std::string> login;
-        std::optional<Notice> unknown;
-    };
-    m_storeStep->startStoreStep(
-        [store = m_context.store]() -> Student {
-            try {
-                return {currentLogin(*store), std::nullopt};
-            } catch (const std::exception& error) {
-                Notice notice = storeFailureNotice(error);
-                notice.text = asStoreError(error).what() +
-                              std::string(
-                                  "\nНе удалось узнать, кто начал этот тест, поэтому оценка не "
-                                  "выставлена. Закройте окно прохождения тестирования и начните "
-                                  "тест заново.");
-                return {std::nullopt, std::move(notice)};
-            }
-        },
-        [this](const Student& student) {
-            m_student = student.login;
-            m_studentUnknown = student.unknown;
-        });
     const DrawnVariant drawn = drawVariant(m_context.uniform);
     m_variantNumber = drawn.number;
     m_texts[0]->setText(fromUtf8(numberText(drawn.number)));
@@ -325,7 +298,6 @@ void Form3::plotClicked() {
 }
 
 void Form3::finishClicked() {
-    if (m_studentUnknown) return m_context.presenter->present(*m_studentUnknown, this);
     AnswerSheet sheet;
     for (int checkNo = 1; checkNo <= 21; ++checkNo) {
         sheet.setTicked(checkNo, m_checks.at(static_cast<std::size_t>(checkNo - 1))->isChecked());

@@ -2,7 +2,6 @@
 
 #include <QWidget>
 #include <array>
-#include <optional>
 #include <string>
 
 #include "plot/GraphPlotter.h"
@@ -24,7 +23,8 @@ class PlotArea;
 class Form3 : public QWidget {
     Q_OBJECT
 public:
-    explicit Form3(const AppContext& context, QWidget* parent = nullptr);
+    // `student` is who logged in before opening it: the attempt is graded under that login.
+    Form3(const AppContext& context, std::string student, QWidget* parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -45,9 +45,7 @@ private:
     // The attempt itself: what the boxes show is only a view of it.
     int m_variantNumber = 1;
     bool m_graded = false;
-    std::optional<std::string> m_student;  // logged in on this seat when the attempt began
-    // Set when that could not be read: the attempt then belongs to nobody and is never graded.
-    std::optional<Notice> m_studentUnknown;
+    std::string m_student;  // logged in in this run when the attempt began
     // Index 0 is Text1, the variant number; 1 to 24 are Text2 to Text25.
     std::array<QLineEdit*, 25> m_texts{};
     std::array<QCheckBox*, 21> m_checks{};

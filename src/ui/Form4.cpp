@@ -12,8 +12,8 @@
 
 namespace trigtest {
 
-Form4::Form4(const AppContext& context, QWidget* parent)
-    : QWidget(parent, fixedWindowFlags), m_context(context) {
+Form4::Form4(const AppContext& context, std::string student, QWidget* parent)
+    : QWidget(parent, fixedWindowFlags), m_context(context), m_student(std::move(student)) {
     setObjectName("Form4");
     setWindowTitle("Вход выполнен");
     setFont(formFont());
@@ -53,7 +53,7 @@ void Form4::openTest() {
         m_test->activateWindow();
         return;
     }
-    m_test = new Form3(m_context, this);
+    m_test = new Form3(m_context, m_student, this);
     m_test->show();
 }
 
@@ -64,8 +64,8 @@ void Form4::showHistory() {
     };
     // The lines are made ready on the worker too: the window thread only adds them.
     m_storeStep->startStoreStep(
-        [store = m_context.store] {
-            HistoryOutcome outcome = listGrades(*store);
+        [store = m_context.store, student = m_student] {
+            HistoryOutcome outcome = listGrades(*store, student);
             return Shown{toQt(outcome.lines), std::move(outcome.notice)};
         },
         [this](const Shown& shown) {
@@ -78,7 +78,7 @@ void Form4::exitPressed() {
     m_storeStep->startStoreStep([store = m_context.store] { return logOut(*store); },
                                 [this](const LogoutOutcome& outcome) {
                                     if (outcome.notice) m_context.presenter->present(*outcome.notice, this);
-                                    if (outcome.endProgram) m_context.endProgram();
+                                    m_context.endProgram();
                                 });
 }
 

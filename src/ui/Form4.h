@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <string>
 
 #include "ui/AppContext.h"
 
@@ -11,11 +12,17 @@ class BackgroundStep;
 class Form3;
 class LinesBox;
 
-// The main menu, open from the first successful login to the end of the program.
+// The main menu, open from the first successful login to the end of the program. It acts for
+// the student of the latest login in this run, whom the login window hands it.
 class Form4 : public QWidget {
     Q_OBJECT
 public:
-    explicit Form4(const AppContext& context, QWidget* parent = nullptr);
+    Form4(const AppContext& context, std::string student, QWidget* parent = nullptr);
+
+    // A later login in the same run: the history and the next test are that student's. An open
+    // test window stays with the student who began it.
+    void setStudent(std::string student) { m_student = std::move(student); }
+    const std::string& student() const { return m_student; }
 
     Form3* testWindow() const;
 
@@ -28,6 +35,7 @@ private:
     void exitPressed();
 
     AppContext m_context;
+    std::string m_student;
     BackgroundStep* m_storeStep = nullptr;
     LinesBox* m_status;
     // A window of its own, owned by the menu; cleared when it closes and deletes itself.

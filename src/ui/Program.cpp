@@ -43,8 +43,12 @@ void Program::openRegistration() {
     bringToFront(m_registration);
 }
 
-void Program::openMenu() {
-    if (!m_menu) m_menu = new Form4(m_context);
+void Program::openMenu(const QString& student) {
+    if (m_menu) {
+        m_menu->setStudent(student.toStdString());
+    } else {
+        m_menu = new Form4(m_context, student.toStdString());
+    }
     bringToFront(m_menu);
 }
 

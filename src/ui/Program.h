@@ -29,7 +29,7 @@ public:
 
 private:
     void openRegistration();
-    void openMenu();
+    void openMenu(const QString& student);
     void closeAll();
 
     AppContext m_context;

@@ -15,9 +15,7 @@
 namespace trigtest::test {
 namespace {
 
-
-constexpr std::array<const char*, 4> accountFiles{files::logins, files::passwords, files::surnames,
-                                                  files::firstNames};
+using files::accountFiles;
 
 // The four account files, one list of lines each; clear-text passwords keep the rows readable.
 using AccountFiles = std::array<std::vector<std::string>, 4>;

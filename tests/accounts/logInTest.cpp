@@ -42,6 +42,8 @@ TEST_P(LoginAttempt, PrintsItsOutcomeAndRecordsOnlyASuccess) {
     EXPECT_EQ(outcome.lines, c.lines);
     EXPECT_FALSE(outcome.notice.has_value());
     EXPECT_EQ(outcome.openMenu, !c.currentUserBytes.empty());
+    // The login the windows keep from here on: the one typed, and only for a success.
+    EXPECT_EQ(outcome.student, outcome.openMenu ? c.login : std::string());
     EXPECT_EQ(hasFile(files::currentUser), !c.currentUserBytes.empty());
     EXPECT_EQ(bytesOf(files::currentUser), c.currentUserBytes);
 }
@@ -145,22 +147,19 @@ TEST_F(Login, LogOutForgetsTheCurrentUser) {
     ASSERT_TRUE(logIn(m_store, "ivan", "secret", HashCost::minimal()).openMenu);
 
     const LogoutOutcome outcome = logOut(m_store);
-    EXPECT_TRUE(outcome.endProgram);
     EXPECT_FALSE(outcome.notice.has_value());
     EXPECT_FALSE(hasFile(files::currentUser));
     EXPECT_TRUE(hasFile(files::logins));
 
     const LogoutOutcome again = logOut(m_store);
-    EXPECT_TRUE(again.endProgram);
     EXPECT_FALSE(again.notice.has_value());
 }
 
-TEST_F(Login, LogOutThatCannotDeleteStillEndsWithANotice) {
+TEST_F(Login, LogOutThatCannotDeleteGivesANotice) {
     m_store.setFaultHook([](RecordStore::Operation, std::string_view file) {
         throw StoreError(StoreError::Kind::Delete, std::string(file), "");
     });
     const LogoutOutcome outcome = logOut(m_store);
-    EXPECT_TRUE(outcome.endProgram);
     ASSERT_TRUE(outcome.notice.has_value());
     EXPECT_NE(outcome.notice->text.find(files::currentUser), std::string::npos);
 }

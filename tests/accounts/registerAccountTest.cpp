@@ -259,7 +259,7 @@ TEST_F(Registration, AFailureAtAnyStepLeavesAConsistentStore) {
         const RegistrationOutcome retry = registerAccount(store, second, HashCost::minimal());
         EXPECT_EQ(retry.notice, successNotice);
         EXPECT_EQ(store.readFirstNumber(files::accountCounter), 2);
-        for (const char* file : {files::logins, files::passwords, files::surnames, files::firstNames}) {
+        for (const char* file : files::accountFiles) {
             std::ifstream in(store.pathOf(file), std::ios::binary);
             const std::string content{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
             EXPECT_EQ(lineCount(content), 2u) << file;

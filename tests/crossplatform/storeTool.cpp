@@ -49,7 +49,7 @@ int writeStore(RecordStore& store) {
         for (int i = 0; i <= place; ++i) {
             const AttemptStamp stamp{{2026, 9, 1 + place, 8, 30 + minute++, 15, 180}, "КАБИНЕТ-12"};
             const int variant = 1 + (i + place) % 5;
-            if (!finishTest(store, variant, false, lab::sheetFor(i + place), std::nullopt, [stamp] { return stamp; })
+            if (!finishTest(store, variant, false, lab::sheetFor(i + place), pupil.login, [stamp] { return stamp; })
                      .graded)
                 return fail("test of " + pupil.login + " was not recorded");
         }

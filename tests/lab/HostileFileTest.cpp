@@ -102,7 +102,7 @@ struct Operation {
     std::function<std::optional<std::string>(RecordStore&, const fs::path& out)> run;
 };
 
-const std::set<std::string> accountFiles{files::logins, files::passwords, files::surnames, files::firstNames};
+const std::set<std::string> accountFiles(files::accountFiles.begin(), files::accountFiles.end());
 
 std::set<std::string> withResults(std::set<std::string> files) {
     files.insert(files::results);
@@ -151,7 +151,7 @@ const Operation operations[] = {
      {},
      true,
      [](RecordStore& s, const fs::path&) -> std::optional<std::string> {
-         const HistoryOutcome outcome = listGrades(s);
+         const HistoryOutcome outcome = listGrades(s, "ivanov");
          if (outcome.lines.size() > 1) return std::nullopt;
          return outcome.notice.text;
      }},

@@ -162,7 +162,7 @@ TEST_F(LabTest, EightCopiesFinishAtOnce) {
 
         RecordStore seat(m_temp.directory());
         seat.setSeatDirectory(seats[copy].path());
-        const HistoryOutcome history = listGrades(seat);
+        const HistoryOutcome history = listGrades(seat, login);
         EXPECT_EQ(history.lines.size(), 1u + perCopy) << login;
     }
 }
@@ -251,9 +251,9 @@ TEST_F(LabTest, TwoSeatsOnOneStoreRecordTheirOwnStudents) {
     ASSERT_TRUE(logIn(a, "ann", lab::passwordOf("ann"), HashCost::minimal()).openMenu);
     ASSERT_TRUE(logIn(b, "bob", lab::passwordOf("bob"), HashCost::minimal()).openMenu);
 
-    EXPECT_TRUE(finishTest(a, 1, false, lab::sheetFor(0)).graded);
-    EXPECT_TRUE(finishTest(b, 1, false, lab::sheetFor(1)).graded);
-    EXPECT_TRUE(finishTest(a, 1, false, lab::sheetFor(3)).graded);
+    EXPECT_TRUE(finishTest(a, 1, false, lab::sheetFor(0), "ann").graded);
+    EXPECT_TRUE(finishTest(b, 1, false, lab::sheetFor(1), "bob").graded);
+    EXPECT_TRUE(finishTest(a, 1, false, lab::sheetFor(3), "ann").graded);
 
     const std::vector<ResultRecord> results = readResults(m_store);
     ASSERT_EQ(results.size(), 3u);
@@ -263,8 +263,8 @@ TEST_F(LabTest, TwoSeatsOnOneStoreRecordTheirOwnStudents) {
     EXPECT_EQ(results[1].grade, lab::gradeFor(1));
     EXPECT_EQ(results[2].login, "ann");
     EXPECT_EQ(results[2].grade, lab::gradeFor(3));
-    EXPECT_EQ(listGrades(a).lines.size(), 3u);
-    EXPECT_EQ(listGrades(b).lines.size(), 2u);
+    EXPECT_EQ(listGrades(a, "ann").lines.size(), 3u);
+    EXPECT_EQ(listGrades(b, "bob").lines.size(), 2u);
     EXPECT_FALSE(fs::exists(m_temp.directory() / files::currentUser));
 }
 
@@ -283,7 +283,7 @@ class BusyStoreTest : public LabTest, public ::testing::WithParamInterface<BusyC
 TEST_P(BusyStoreTest, SaysTheFilesAreBusyAndChangesNothing) {
     ASSERT_TRUE(registerAccount(m_store, lab::formFor("ann"), HashCost::minimal()).endProgram);
     m_temp.logIn("ann");
-    ASSERT_TRUE(finishTest(m_store, 1, false, lab::sheetFor(0)).graded);
+    ASSERT_TRUE(finishTest(m_store, 1, false, lab::sheetFor(0), "ann").graded);
     const auto before = m_temp.snapshot();
 
     RecordStore otherCopy(m_temp.directory());
@@ -310,12 +310,12 @@ INSTANTIATE_TEST_SUITE_P(
                  }},
         BusyCase{"Finish",
                  [](RecordStore& store) {
-                     const FinishOutcome outcome = finishTest(store, 1, false, lab::sheetFor(1));
+                     const FinishOutcome outcome = finishTest(store, 1, false, lab::sheetFor(1), "ann");
                      EXPECT_FALSE(outcome.graded);
                      return std::optional<Notice>(outcome.notice);
                  }},
         BusyCase{"History",
-                 [](RecordStore& store) { return std::optional<Notice>(listGrades(store).notice); }}),
+                 [](RecordStore& store) { return std::optional<Notice>(listGrades(store, "ann").notice); }}),
     [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace

@@ -85,7 +85,7 @@ int finishMany(RecordStore& store, const std::string& login, int count) {
     }
     int failures = 0;
     for (int i = 0; i < count; ++i) {
-        const FinishOutcome outcome = finishTest(store, 1, false, lab::sheetFor(i));
+        const FinishOutcome outcome = finishTest(store, 1, false, lab::sheetFor(i), in.student);
         if (!outcome.graded) {
             ++failures;
             std::fprintf(stderr, "%s #%d: %s\n", login.c_str(), i, outcome.notice.text.c_str());

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "quiz/attemptDetails.h"
+#include "quiz/currentLogin.h"
 #include "quiz/testAttempt.h"
 #include "store/StoreError.h"
 #include "store/attemptLog.h"
@@ -38,7 +39,8 @@ const std::string variantOneRight = rightTicks(1);
 class AttemptLogTest : public ::testing::Test {
 protected:
     FinishOutcome finish(int variant, const AnswerSheet& sheet, const AttemptStamp& stamp = lessonStamp) {
-        return finishTest(m_temp.store(), variant, false, sheet, std::nullopt, [stamp] { return stamp; });
+        const std::string student = currentLogin(m_temp.store()).value_or("");
+        return finishTest(m_temp.store(), variant, false, sheet, student, [stamp] { return stamp; });
     }
     std::vector<std::optional<AttemptRecord>> details() {
         const StoreLock lock = m_temp.store().lockShared();

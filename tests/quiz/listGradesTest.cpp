@@ -27,7 +27,7 @@ protected:
 TEST_F(ListGradesTest, ListsOnlyTheCurrentStudentsGradesOldestFirst) {
     m_temp.record({{"ann", "4"}, {"bob", "3"}, {"ann", "5"}});
     m_temp.logIn("ann");
-    const HistoryOutcome outcome = listGrades(m_temp.store());
+    const HistoryOutcome outcome = listGrades(m_temp.store(), "ann");
     EXPECT_EQ(outcome.lines, (StatusLines{heading, "4", "5"}));
     EXPECT_EQ(outcome.notice, listedNotice);
 }
@@ -35,7 +35,7 @@ TEST_F(ListGradesTest, ListsOnlyTheCurrentStudentsGradesOldestFirst) {
 TEST_F(ListGradesTest, StudentWithoutResultsSeesOnlyTheHeading) {
     m_temp.record({{"ann", "4"}, {"bob", "3"}});
     m_temp.logIn("carl");
-    const HistoryOutcome outcome = listGrades(m_temp.store());
+    const HistoryOutcome outcome = listGrades(m_temp.store(), "carl");
     EXPECT_EQ(outcome.lines, StatusLines{heading});
     EXPECT_EQ(outcome.notice, listedNotice);
 }
@@ -44,8 +44,8 @@ TEST_F(ListGradesTest, PressedTwiceListsTheSameBlockAndChangesNothing) {
     m_temp.record({{"ann", "4"}, {"bob", "3"}, {"ann", "5"}});
     m_temp.logIn("ann");
     const auto before = m_temp.snapshot();
-    const HistoryOutcome first = listGrades(m_temp.store());
-    const HistoryOutcome second = listGrades(m_temp.store());
+    const HistoryOutcome first = listGrades(m_temp.store(), "ann");
+    const HistoryOutcome second = listGrades(m_temp.store(), "ann");
     EXPECT_EQ(second.lines, first.lines);
     EXPECT_EQ(second.notice, first.notice);
     EXPECT_EQ(m_temp.snapshot(), before);
@@ -54,7 +54,7 @@ TEST_F(ListGradesTest, PressedTwiceListsTheSameBlockAndChangesNothing) {
 TEST_F(ListGradesTest, BeforeTheFirstFinishedTestShowsHeadingAndCreatesNothing) {
     m_temp.logIn("ann");
     const auto before = m_temp.snapshot();
-    const HistoryOutcome outcome = listGrades(m_temp.store());
+    const HistoryOutcome outcome = listGrades(m_temp.store(), "ann");
     EXPECT_EQ(outcome.lines, StatusLines{heading});
     EXPECT_EQ(outcome.notice, listedNotice);
     EXPECT_EQ(m_temp.snapshot(), before);
@@ -94,7 +94,7 @@ TEST_P(UnreadableLogTest, IsTheStoreFailureNotice) {
     const std::string result = test::runAsOrdinaryUser([&] {
         RecordStore store(storeDir);
         store.setSeatDirectory(seatDir);
-        const HistoryOutcome outcome = listGrades(store);
+        const HistoryOutcome outcome = listGrades(store, "ann");
         return std::to_string(outcome.lines.size()) + "|" + outcome.notice.title + "|" + outcome.notice.text;
     });
 
@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(Logs, UnreadableLogTest,
 TEST_F(ListGradesTest, CounterOfZeroWithoutLogIsNoResults) {
     m_temp.logIn("ann");
     m_temp.write(files::resultCounter, " 0 \r\n 0 \r\n");
-    const HistoryOutcome outcome = listGrades(m_temp.store());
+    const HistoryOutcome outcome = listGrades(m_temp.store(), "ann");
     EXPECT_EQ(outcome.lines, StatusLines{heading});
     EXPECT_EQ(outcome.notice, listedNotice);
     EXPECT_FALSE(m_temp.store().exists(files::results));
@@ -119,7 +119,7 @@ TEST_F(ListGradesTest, CounterOfZeroWithoutLogIsNoResults) {
 TEST_F(ListGradesTest, LoginThatReadsLikeAGradeMatchesOnlyLogins) {
     m_temp.record({{"4", "3"}, {"ann", "4"}, {"bob", "4"}});
     m_temp.logIn("4");
-    EXPECT_EQ(listGrades(m_temp.store()).lines, (StatusLines{heading, "3"}));
+    EXPECT_EQ(listGrades(m_temp.store(), "4").lines, (StatusLines{heading, "3"}));
 }
 
 TEST_F(ListGradesTest, ListsResultsPastTheTenthOfAllStudents) {
@@ -133,21 +133,23 @@ TEST_F(ListGradesTest, ListsResultsPastTheTenthOfAllStudents) {
     }
     m_temp.record(results);
     m_temp.logIn("ann");
-    EXPECT_EQ(listGrades(m_temp.store()).lines, expected);
+    EXPECT_EQ(listGrades(m_temp.store(), "ann").lines, expected);
 }
 
-TEST_F(ListGradesTest, ReadsOnlyWhatTheCounterNames) {
+// The log decides, not the counter (see HistoryCounterTest): a login line without its grade is
+// the tail of a finish cut short, and lists nothing.
+TEST_F(ListGradesTest, LeavesOutALoginLineWithoutItsGrade) {
     m_temp.record({{"ann", "4"}});
-    m_temp.write(files::results, "ann\r\n4\r\nann\r\n");  // a finish that failed before it was counted
+    m_temp.write(files::results, "ann\r\n4\r\nann\r\n");  // a finish cut short after its login line
     m_temp.logIn("ann");
-    const HistoryOutcome outcome = listGrades(m_temp.store());
+    const HistoryOutcome outcome = listGrades(m_temp.store(), "ann");
     EXPECT_EQ(outcome.lines, (StatusLines{heading, "4"}));
     EXPECT_EQ(outcome.notice, listedNotice);
 }
 
 TEST_F(ListGradesTest, WithoutCurrentUserShowsHeadingAndSaysWhy) {
     m_temp.record({{"ann", "4"}});
-    const HistoryOutcome outcome = listGrades(m_temp.store());
+    const HistoryOutcome outcome = listGrades(m_temp.store(), "ann");
     EXPECT_EQ(outcome.lines, StatusLines{heading});
     EXPECT_NE(outcome.notice.text.find("fam.erm"), std::string::npos) << outcome.notice.text;
     EXPECT_EQ(outcome.notice.title, listedNotice.title);
@@ -171,7 +173,7 @@ TEST_P(HistoryCounterTest, ListsEveryCompletePairWhateverTheCounterSays) {
     m_temp.logIn("ann");
     const auto before = m_temp.snapshot();
 
-    const HistoryOutcome outcome = listGrades(m_temp.store());
+    const HistoryOutcome outcome = listGrades(m_temp.store(), "ann");
     EXPECT_EQ(outcome.lines, c.lines);
     EXPECT_EQ(outcome.notice, listedNotice);
     EXPECT_EQ(m_temp.snapshot(), before);

@@ -1,17 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <new>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "accounts/logIn.h"
 #include "quiz/listGrades.h"
 #include "quiz/testAttempt.h"
 #include "store/StoreError.h"
 #include "store/storeFiles.h"
 #include "store/storeRecords.h"
 #include "support/TempStore.h"
+#include "support/storeAccounts.h"
 
 namespace trigtest {
 namespace {
@@ -52,15 +55,21 @@ INSTANTIATE_TEST_SUITE_P(Scores, GradeTableTest,
 
 class FinishTest : public ::testing::Test {
 protected:
+    // A login of this session: the student kept in memory and fam.erm naming them.
+    void logIn(const std::string& login) {
+        m_student = login;
+        m_temp.logIn(login);
+    }
     FinishOutcome finish(int variant, const AnswerSheet& sheet, bool graded = false) {
-        return finishTest(m_temp.store(), variant, graded, sheet);
+        return finishTest(m_temp.store(), variant, graded, sheet, m_student);
     }
 
     TempStore m_temp;
+    std::string m_student = "ann";
 };
 
 TEST_F(FinishTest, NothingTickedGivesTwoAndListsEveryQuestion) {
-    m_temp.logIn("ann");
+    logIn("ann");
     const FinishOutcome outcome = finish(1, AnswerSheet{});
     EXPECT_EQ(outcome.notice.text,
               "Вы  сделали  правильно 1, ваша  оценка - 2, Вы  допустили ошибку в задании: 2,3,4,5,6,7,8,  "
@@ -74,7 +83,7 @@ TEST_F(FinishTest, NothingTickedGivesTwoAndListsEveryQuestion) {
 }
 
 TEST_F(FinishTest, AllRightGivesFiveWithNoErrors) {
-    m_temp.logIn("ann");
+    logIn("ann");
     const FinishOutcome outcome = finish(1, rightSheet(1));
     EXPECT_EQ(
         outcome.notice.text,
@@ -84,7 +93,7 @@ TEST_F(FinishTest, AllRightGivesFiveWithNoErrors) {
 }
 
 TEST_F(FinishTest, FirstFinishCreatesCounterAndLog) {
-    m_temp.logIn("ann");
+    logIn("ann");
     finish(1, rightSheet(1));
     EXPECT_EQ(m_temp.read(files::resultCounter), " 1 \r\n");
     EXPECT_EQ(m_temp.read(files::results), "ann\r\n5\r\n");
@@ -96,7 +105,7 @@ TEST_F(FinishTest, FirstFinishCreatesCounterAndLog) {
 
 TEST_F(FinishTest, LaterFinishAppendsBehindEarlierResults) {
     m_temp.record({{"ann", "4"}, {"bob", "3"}});
-    m_temp.logIn("bob");
+    logIn("bob");
     finish(2, AnswerSheet{});
     EXPECT_EQ(m_temp.read(files::resultCounter), " 3 \r\n");
     EXPECT_EQ(m_temp.lines(files::results), (std::vector<std::string>{"ann", "4", "bob", "3", "bob", "2"}));
@@ -105,7 +114,7 @@ TEST_F(FinishTest, LaterFinishAppendsBehindEarlierResults) {
 TEST_F(FinishTest, DropsUncountedLinesBeforeAppending) {
     m_temp.record({{"ann", "4"}});
     m_temp.write(files::results, "ann\r\n4\r\nbob\r\n");
-    m_temp.logIn("carl");
+    logIn("carl");
     finish(1, AnswerSheet{});
     EXPECT_EQ(counterOf(m_temp), 2);
     EXPECT_EQ(m_temp.lines(files::results), (std::vector<std::string>{"ann", "4", "carl", "2"}));
@@ -124,7 +133,7 @@ void PrintTo(const FieldCase& c, std::ostream* os) {
 class VariantFieldTest : public FinishTest, public ::testing::WithParamInterface<FieldCase> {};
 
 TEST_P(VariantFieldTest, GradesWithTheKeyOfTheDrawnVariant) {
-    m_temp.logIn("ann");
+    logIn("ann");
     finish(GetParam().variant, rightSheet(GetParam().sheetOf));
     EXPECT_EQ(m_temp.lines(files::results).back(), GetParam().grade) << "variant " << GetParam().variant;
 }
@@ -148,14 +157,79 @@ TEST_F(FinishTest, AnotherStudentLoggedInSinceTheStartRecordsNothing) {
     EXPECT_EQ(m_temp.snapshot(), before);
 
     // Back under her own login, the same attempt is graded for her.
-    m_temp.logIn("ann");
+    logIn("ann");
     EXPECT_TRUE(finishTest(m_temp.store(), 1, false, rightSheet(1), std::string("ann")).graded);
     EXPECT_EQ(m_temp.lines(files::results), (std::vector<std::string>{"ann", "4", "ann", "5"}));
 }
 
+// What a student may do to the seat's fam.erm between the login and the finish.
+struct SeatEdit {
+    const char* name;
+    std::optional<std::string> bytes;  // nullopt: the file is deleted
+    bool namesSomeone;                 // the notice then says whom the file names
+};
+
+void PrintTo(const SeatEdit& e, std::ostream* os) { *os << e.name; }
+
+class SeatFileChangedTest : public ::testing::TestWithParam<SeatEdit> {
+protected:
+    void SetUp() override {
+        test::storeAccounts(m_temp.store(), {{"ann", "pa"}, {"bob", "pb"}});
+        m_temp.record({{"bob", "3"}});
+    }
+
+    TempStore m_temp;
+};
+
+// The login the student gave is the one graded, whatever the file says later: the finish and
+// the history refuse and say to log in again, and nothing is recorded under anyone.
+TEST_P(SeatFileChangedTest, FinishAndHistoryRefuseAndRecordNothing) {
+    const LoginOutcome login = logIn(m_temp.store(), "ann", "pa", HashCost::minimal());
+    ASSERT_TRUE(login.openMenu);
+    EXPECT_EQ(login.student, "ann");
+    if (GetParam().bytes) {
+        m_temp.write(files::currentUser, *GetParam().bytes);
+    } else {
+        std::filesystem::remove(m_temp.directory() / files::currentUser);
+    }
+    const auto before = m_temp.snapshot();
+
+    const FinishOutcome finished = finishTest(m_temp.store(), 1, false, rightSheet(1), login.student);
+    EXPECT_FALSE(finished.graded);
+    EXPECT_FALSE(finished.endProgram);
+    EXPECT_EQ(finished.notice.title, "Оценка не выставлена");
+    EXPECT_NE(finished.notice.text.find("Войдите в программу ещё раз"), std::string::npos)
+        << finished.notice.text;
+    const HistoryOutcome history = listGrades(m_temp.store(), login.student);
+    EXPECT_EQ(history.lines, StatusLines{"Полученные Вами оценки: "});
+    EXPECT_EQ(history.notice.title, "История  оценок");
+    EXPECT_NE(history.notice.text.find("Войдите в программу ещё раз"), std::string::npos)
+        << history.notice.text;
+    if (GetParam().namesSomeone) {
+        EXPECT_NE(finished.notice.text.find("«ann»"), std::string::npos) << finished.notice.text;
+        EXPECT_NE(history.notice.text.find("«ann»"), std::string::npos) << history.notice.text;
+    }
+    EXPECT_EQ(m_temp.snapshot(), before);
+
+    // Logged in again, the same attempt is hers.
+    ASSERT_TRUE(logIn(m_temp.store(), "ann", "pa", HashCost::minimal()).openMenu);
+    EXPECT_TRUE(finishTest(m_temp.store(), 1, false, rightSheet(1), login.student).graded);
+    EXPECT_EQ(m_temp.lines(files::results), (std::vector<std::string>{"bob", "3", "ann", "5"}));
+    EXPECT_EQ(listGrades(m_temp.store(), login.student).lines,
+              (StatusLines{"Полученные Вами оценки: ", "5"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, SeatFileChangedTest,
+                         ::testing::Values(SeatEdit{"AnotherStudent", "bob\r\n", true},
+                                           SeatEdit{"OtherLetterCase", "Ann\r\n", true},
+                                           SeatEdit{"Unregistered", "nobody\r\n", true},
+                                           SeatEdit{"Emptied", "", false},
+                                           SeatEdit{"Deleted", std::nullopt, false}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
 TEST_F(FinishTest, SecondFinishWarnsAndEndsWithoutTouchingAnyFile) {
     m_temp.record({{"ann", "4"}});
-    m_temp.logIn("ann");
+    logIn("ann");
     const auto before = m_temp.snapshot();
     int operations = 0;
     m_temp.store().setFaultHook([&](RecordStore::Operation, std::string_view) { ++operations; });
@@ -171,7 +245,7 @@ TEST_F(FinishTest, SecondFinishWarnsAndEndsWithoutTouchingAnyFile) {
 // Once the pair is in the log the attempt is graded, whatever fails after it: a finish reported
 // as failed there would let the student press again and be recorded twice.
 TEST_F(FinishTest, AnyFailureAfterTheResultIsRecordedStillGradesIt) {
-    m_temp.logIn("ann");
+    logIn("ann");
     m_temp.store().setFaultHook([](RecordStore::Operation op, std::string_view file) {
         if (op == RecordStore::Operation::ReplaceFile && file == files::resultCounter) throw std::bad_alloc();
     });
@@ -216,7 +290,7 @@ TEST_P(CounterRepairTest, RewritesTheCounterFromTheLogAndDropsNoResult) {
     const CounterCase& c = GetParam();
     if (c.counter) m_temp.write(files::resultCounter, *c.counter);
     m_temp.write(files::results, c.log);
-    m_temp.logIn("carl");
+    logIn("carl");
 
     const FinishOutcome outcome = finish(1, rightSheet(1));
     EXPECT_TRUE(outcome.graded) << outcome.notice.text;
@@ -283,7 +357,7 @@ TEST_P(FinishFaultTest, FailureAtAnyOperationLeavesTheStoreConsistent) {
         TempStore temp;
         if (!results.empty()) temp.record(results);
         temp.logIn("ann");
-        const StatusLines historyBefore = listGrades(temp.store()).lines;
+        const StatusLines historyBefore = listGrades(temp.store(), "ann").lines;
 
         std::vector<RecordStore::Operation> operations;
         std::vector<std::string> operationFiles;
@@ -293,7 +367,7 @@ TEST_P(FinishFaultTest, FailureAtAnyOperationLeavesTheStoreConsistent) {
             operationFiles.emplace_back(file);
             if (index == k || (GetParam().mode == FaultMode::FromThenOn && index > k)) throw fault;
         });
-        const FinishOutcome failed = finishTest(temp.store(), 2, false, sheet);
+        const FinishOutcome failed = finishTest(temp.store(), 2, false, sheet, "ann");
 
         using Op = RecordStore::Operation;
         if (static_cast<int>(operations.size()) <= k) {
@@ -315,7 +389,7 @@ TEST_P(FinishFaultTest, FailureAtAnyOperationLeavesTheStoreConsistent) {
             const ReportDetails details = detailsOf(temp);
             ASSERT_EQ(details.size(), logAfter.size() / 2);
             EXPECT_FALSE(details.back().has_value());
-            EXPECT_TRUE(finishTest(temp.store(), 2, false, sheet).graded);
+            EXPECT_TRUE(finishTest(temp.store(), 2, false, sheet, "ann").graded);
             const ReportDetails later = detailsOf(temp);
             ASSERT_EQ(later.size(), details.size() + 1);
             EXPECT_FALSE(later[later.size() - 2].has_value());
@@ -331,8 +405,8 @@ TEST_P(FinishFaultTest, FailureAtAnyOperationLeavesTheStoreConsistent) {
             temp.store().setFaultHook({});
             StatusLines history = historyBefore;
             history.push_back("4");
-            EXPECT_EQ(listGrades(temp.store()).lines, history);
-            EXPECT_TRUE(finishTest(temp.store(), 2, false, sheet).graded);
+            EXPECT_EQ(listGrades(temp.store(), "ann").lines, history);
+            EXPECT_TRUE(finishTest(temp.store(), 2, false, sheet, "ann").graded);
             EXPECT_EQ(counterOf(temp), counted + 2);
             continue;
         }
@@ -353,9 +427,9 @@ TEST_P(FinishFaultTest, FailureAtAnyOperationLeavesTheStoreConsistent) {
             EXPECT_EQ(log, logBefore);
         }
         temp.store().setFaultHook({});
-        EXPECT_EQ(listGrades(temp.store()).lines, historyBefore);
+        EXPECT_EQ(listGrades(temp.store(), "ann").lines, historyBefore);
 
-        const FinishOutcome retried = finishTest(temp.store(), 2, false, sheet);
+        const FinishOutcome retried = finishTest(temp.store(), 2, false, sheet, "ann");
         EXPECT_TRUE(retried.graded);
         EXPECT_EQ(counterOf(temp), counted + 1);
         EXPECT_EQ(temp.lines(files::results), logAfter);

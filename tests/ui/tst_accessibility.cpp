@@ -56,7 +56,9 @@ QString textBeside(QWidget* widget) {
     return nearest ? nearest->text() : QString();
 }
 
-float uniformFor(int variantNumber) { return (static_cast<float>(variantNumber) - 0.5f) / 5.0f; }
+float uniformFor(int variantNumber) {
+    return (static_cast<float>(variantNumber) - 0.5f) / static_cast<float>(variantCount);
+}
 
 }  // namespace
 
@@ -99,8 +101,8 @@ void TestAccessibility::open(const QString& window, int variantNumber) {
     context.uniform = [variantNumber] { return uniformFor(variantNumber); };
     if (window == "Form1") m_window = std::make_unique<Form1>(context);
     if (window == "Form2") m_window = std::make_unique<Form2>(context);
-    if (window == "Form3") m_window = std::make_unique<Form3>(context);
-    if (window == "Form4") m_window = std::make_unique<Form4>(context);
+    if (window == "Form3") m_window = std::make_unique<Form3>(context, "petrov");
+    if (window == "Form4") m_window = std::make_unique<Form4>(context, "petrov");
     QVERIFY2(m_window, qPrintable("unknown window " + window));
     // The test window deletes itself when closed; here the test owns it.
     m_window->setAttribute(Qt::WA_DeleteOnClose, false);

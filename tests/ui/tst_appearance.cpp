@@ -43,8 +43,8 @@ void TestAppearance::everyFontOfAWindowIsLoadedAtStart() {
     std::unique_ptr<QWidget> form;
     if (window == "Form1") form = std::make_unique<Form1>(env.context());
     if (window == "Form2") form = std::make_unique<Form2>(env.context());
-    if (window == "Form3") form = std::make_unique<Form3>(env.context());
-    if (window == "Form4") form = std::make_unique<Form4>(env.context());
+    if (window == "Form3") form = std::make_unique<Form3>(env.context(), "petrov");
+    if (window == "Form4") form = std::make_unique<Form4>(env.context(), "petrov");
     QVERIFY(form);
 
     const QList<QFont> loaded = windowFonts();

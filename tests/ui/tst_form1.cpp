@@ -11,6 +11,7 @@
 #include "ui/Form2.h"
 #include "ui/Form3.h"
 #include "ui/Form4.h"
+#include "ui/LinesBox.h"
 #include "ui/Program.h"
 #include "ui/StatusLinesView.h"
 #include "ui/appearance.h"
@@ -35,6 +36,7 @@ private slots:
     void goneWhileCheckingWritesNothing_data();
     void goneWhileCheckingWritesNothing();
     void twoLoginsOneMenu();
+    void seatFileChangedAfterLoginGradesNobodyElse();
     void enterPressesNothing();
     void registrationOpensOnce();
     void exitEndsProgramAndKeepsCurrentUser();
@@ -247,6 +249,7 @@ void TestForm1::twoLoginsOneMenu() {
     pressEnter();
     Form4* menu = m_program->menuWindow();
     QVERIFY(menu && menu->isVisible());
+    QCOMPARE(menu->student(), "ann");
 
     typeInto(control<QLineEdit>("txt1"), "bob");
     typeInto(control<QLineEdit>("txt2"), "bobpass");
@@ -254,6 +257,52 @@ void TestForm1::twoLoginsOneMenu() {
     QCOMPARE(m_program->menuWindow(), menu);
     QCOMPARE(visibleWindows("Form4").size(), 1u);
     QCOMPARE(m_env->store().readValues("fam.erm", 1), std::vector<std::string>{"bob"});
+    QCOMPARE(menu->student(), "bob");
+}
+
+// A student who writes another login into the seat file after logging in is still graded as
+// themselves: the finish and the history refuse until they log in again, and record nothing.
+void TestForm1::seatFileChangedAfterLoginGradesNobodyElse() {
+    m_env->temporary.record({{"bob", "4"}});
+    typeInto(control<QLineEdit>("txt1"), "ann");
+    typeInto(control<QLineEdit>("txt2"), "secret");
+    pressEnter();
+    Form4* menu = m_program->menuWindow();
+    QVERIFY(menu);
+    m_env->store().replaceFile("fam.erm", {std::string("bob")});
+    const auto before = m_env->temporary.snapshot();
+
+    auto* history = menu->findChild<QPushButton*>("Command2");
+    QTest::mouseClick(history, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(history->isEnabled() && m_env->presenter.presented().size() == 1, 20000);
+    QCOMPARE(menu->findChild<LinesBox*>("statusLines")->lines(), QStringList{"Полученные Вами оценки: "});
+    const Notice historyRefused = m_env->presenter.presented().back().notice;
+    QVERIFY(historyRefused.text.find("Войдите в программу ещё раз") != std::string::npos);
+
+    QTest::mouseClick(menu->findChild<QPushButton*>("Command1"), Qt::LeftButton);
+    QPointer<Form3> test = menu->testWindow();
+    QVERIFY(test);
+    auto* finish = test->findChild<QPushButton*>("Command2");
+    auto finishTest = [&](std::size_t shown) {
+        QTest::mouseClick(finish, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(finish->isEnabled() && m_env->presenter.presented().size() == shown, 20000);
+    };
+    finishTest(2);
+    const Notice finishRefused = m_env->presenter.presented().back().notice;
+    QCOMPARE(finishRefused.title, "Оценка не выставлена");
+    QVERIFY(finishRefused.text.find("«ann»") != std::string::npos);
+    QVERIFY(finishRefused.text.find("Войдите в программу ещё раз") != std::string::npos);
+    QVERIFY(test->findChild<QLineEdit*>("t260")->text().isEmpty());
+    QCOMPARE(m_env->temporary.snapshot(), before);
+    QCOMPARE(m_env->endCalls, 0);
+
+    // Logged in again, the open attempt is graded under her own login.
+    typeInto(control<QLineEdit>("txt1"), "ann");
+    typeInto(control<QLineEdit>("txt2"), "secret");
+    pressEnter();
+    finishTest(3);
+    QCOMPARE(m_env->presenter.presented().back().notice.title, "Конец  тестирования");
+    QCOMPARE(m_env->temporary.lines("itog.erm"), (std::vector<std::string>{"bob", "4", "ann", "2"}));
 }
 
 void TestForm1::enterPressesNothing() {

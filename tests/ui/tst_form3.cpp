@@ -41,7 +41,9 @@ std::string resultText(int score, const std::string& grade, const std::string& e
 }
 
 // A uniform value that draws the given variant.
-float uniformFor(int variantNumber) { return (static_cast<float>(variantNumber) - 0.5f) / 5.0f; }
+float uniformFor(int variantNumber) {
+    return (static_cast<float>(variantNumber) - 0.5f) / static_cast<float>(variantCount);
+}
 
 // The key's box of every question of the variant.
 QList<int> keyBoxes(int variantNumber) {
@@ -136,13 +138,14 @@ void TestForm3::cleanup() {
 void TestForm3::open(int variantNumber) {
     AppContext context = m_env->context();
     context.uniform = [variantNumber] { return uniformFor(variantNumber); };
-    m_form = new Form3(context);
+    // The student who logged in before the menu opened this window.
+    m_form = new Form3(context, login);
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form));
-    // Who is logged in is read by a store step; the buttons wait for it.
-    QTRY_VERIFY_WITH_TIMEOUT(child<QAbstractButton>(QStringLiteral("Command2"))->isEnabled(), 20000);
+    QVERIFY(child<QAbstractButton>(QStringLiteral("Command2"))->isEnabled());
 }
 
+// What the login wrote for this seat; the window itself was given the login when made.
 void TestForm3::logIn() { m_env->store().replaceFile("fam.erm", {StoreValue{login}}); }
 
 void TestForm3::tick(const QList<int>& boxes) {
@@ -454,7 +457,7 @@ void TestForm3::finishAfterAnotherLoginRecordsNothing() {
     logIn();
     open(2);
     tick(keyBoxes(2));
-    // Someone else logs in at the login window while the test is open.
+    // Someone else logs in on this seat while the test is open, or the file is edited.
     m_env->store().replaceFile("fam.erm", {StoreValue{std::string("intruder")}});
 
     finish();
@@ -471,8 +474,8 @@ void TestForm3::finishAfterAnotherLoginRecordsNothing() {
     QCOMPARE(m_env->temporary.read("itog.erm"), login + "\r\n5\r\n");
 }
 
-// Who began the attempt could not be read when the window opened: a login made since must not
-// take the result.
+// The seat file could not be read when the window opened, and names someone else at the finish:
+// the result is not theirs, nor recorded at all.
 void TestForm3::finishAfterUnreadableLoginRecordsNothing() {
     m_env->temporary.write("fam.erm", std::string(RecordStore::defaultLineLimit + 1, 'x') + "\r\n");
     open(2);

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "common/numberText.h"
+#include "store/StoreError.h"
 
 #include "testSupport.h"
 #include "ui/Form3.h"
@@ -38,6 +39,8 @@ private slots:
     void eachTestWindowIsANewAttempt();
     void menuOwnsTestWindow();
     void exitForgetsCurrentUserAndEnds();
+    void exitThatCannotForgetStillEnds();
+    void historyRefusedWhenSeatFileNamesAnother();
 
 private:
     template <typename T>
@@ -71,7 +74,7 @@ private:
 
 void TestForm4::init() {
     m_env = std::make_unique<TestEnvironment>();
-    m_window = std::make_unique<Form4>(m_env->context());
+    m_window = std::make_unique<Form4>(m_env->context(), "ann");
     m_window->show();
 }
 
@@ -155,7 +158,7 @@ void TestForm4::eachTestWindowIsANewAttempt() {
     AppContext context = m_env->context();
     auto draws = std::make_shared<int>(0);
     context.uniform = [draws] { return (*draws)++ % 2 == 0 ? 0.3f : 0.9f; };
-    m_window = std::make_unique<Form4>(context);
+    m_window = std::make_unique<Form4>(context, "ann");
     m_window->show();
     m_env->store().replaceFile("fam.erm", {std::string("ann")});
 
@@ -165,7 +168,7 @@ void TestForm4::eachTestWindowIsANewAttempt() {
         QVERIFY(test);
         QCOMPARE(test->findChild<QLineEdit*>("Text1")->text(), toQt(variantNumber));
         QVERIFY(test->findChild<QLineEdit*>("t260")->text().isEmpty());
-        // Who is logged in, and then the finish, are store steps: the window waits for each.
+        // The finish is a store step: the window waits for it.
         auto* finish = test->findChild<QPushButton*>("Command2");
         QTRY_VERIFY_WITH_TIMEOUT(finish->isEnabled(), 20000);
         QTest::mouseClick(finish, Qt::LeftButton);
@@ -199,6 +202,40 @@ void TestForm4::exitForgetsCurrentUserAndEnds() {
     QVERIFY(m_env->temporary.exists("itog.erm"));
     QCOMPARE(m_env->endCalls, 1);
     QVERIFY(m_env->presenter.presented().empty());
+}
+
+void TestForm4::exitThatCannotForgetStillEnds() {
+    storeResults();
+    m_env->store().setFaultHook([](RecordStore::Operation op, std::string_view file) {
+        if (op == RecordStore::Operation::DeleteFile)
+            throw StoreError(StoreError::Kind::Delete, std::string(file), "");
+    });
+    press("Command3");
+    m_env->store().setFaultHook({});
+    QVERIFY(m_env->temporary.exists("fam.erm"));
+    QCOMPARE(m_env->presenter.presented().size(), 1u);
+    QVERIFY(m_env->presenter.presented().front().notice.text.find("fam.erm") != std::string::npos);
+    // Ended once, after the notice had been shown.
+    QCOMPARE(m_env->noticesAtEnd, std::vector<std::size_t>{1});
+}
+
+// The menu lists the grades of the student who logged in, never of whoever the seat file names.
+void TestForm4::historyRefusedWhenSeatFileNamesAnother() {
+    storeResults();
+    m_env->store().replaceFile("fam.erm", {std::string("bob")});
+    const auto before = m_env->temporary.snapshot();
+    press("Command2");
+    QCOMPARE(statusLines(), QStringList{heading});
+    QCOMPARE(m_env->presenter.presented().size(), 1u);
+    const Notice& refused = m_env->presenter.presented().front().notice;
+    QCOMPARE(refused.title, historyShown.title);
+    QVERIFY(refused.text.find("Войдите в программу ещё раз") != std::string::npos);
+    QCOMPARE(m_env->temporary.snapshot(), before);
+
+    // A later login in this run hands the menu its student.
+    m_window->setStudent("bob");
+    press("Command2");
+    QCOMPARE(statusLines(), QStringList({heading, heading, "3"}));
 }
 
 QTEST_MAIN(TestForm4)

@@ -41,7 +41,7 @@ AnswerSheet rightSheet(int variant, int wrongQuestions) {
 void finishAs(RecordStore& store, const std::string& login, int variant, int wrong, AttemptTime when) {
     store.replaceFile(files::currentUser, {login});
     const FinishOutcome outcome =
-        finishTest(store, variant, false, rightSheet(variant, wrong), std::nullopt, [when] {
+        finishTest(store, variant, false, rightSheet(variant, wrong), login, [when] {
             return AttemptStamp{when, "КАБИНЕТ-12"};
         });
     QVERIFY(outcome.graded);
