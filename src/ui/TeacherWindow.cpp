@@ -165,6 +165,9 @@ void TeacherWindow::buildControls() {
     m_to->setCalendarPopup(true);
     m_to->setDisplayFormat("dd.MM.yyyy HH:mm");
     toLabel->setBuddy(m_to);
+    // Room for the whole date and time beside the calendar button.
+    for (QDateTimeEdit* edit : {m_from, m_to})
+        edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance("00.00.0000 00:00") + 48);
     auto* searchLabel = new QLabel("Пои&ск:", this);
     m_search = new QLineEdit(this);
     m_search->setObjectName("studentSearch");
