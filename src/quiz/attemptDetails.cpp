@@ -6,7 +6,7 @@
 
 namespace trigtest {
 
-AttemptStamp stampNow() { return {attemptTimeNow(), detail::computerName()}; }
+AttemptStamp stampNow() { return {attemptTimeNow(), platform::computerName()}; }
 
 AttemptRecord attemptRecordFor(std::size_t result, const std::string& login, int variantNumber,
                                const AnswerSheet& sheet, const AttemptStamp& stamp) {

@@ -11,6 +11,7 @@
 #include "common/numberText.h"
 #include "quiz/currentLogin.h"
 #include "store/StoreError.h"
+#include "store/platform/fileSystem.h"
 #include "store/storeFiles.h"
 
 namespace trigtest {
@@ -21,12 +22,7 @@ std::chrono::microseconds sinceLocalMidnight() {
     using namespace std::chrono;
     const auto now = system_clock::now();
     const std::time_t wholeSeconds = system_clock::to_time_t(now);
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &wholeSeconds);
-#else
-    localtime_r(&wholeSeconds, &local);
-#endif
+    const std::tm local = platform::localTime(wholeSeconds);
     const auto subSecond = duration_cast<microseconds>(now.time_since_epoch()) % seconds(1);
     return hours(local.tm_hour) + minutes(local.tm_min) + seconds(local.tm_sec) + subSecond;
 }

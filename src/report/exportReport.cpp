@@ -2,7 +2,6 @@
 
 #include "common/utf8Path.h"
 #include "report/csv.h"
-#include "report/saveFile.h"
 #include "store/StoreError.h"
 
 namespace trigtest {
@@ -40,11 +39,17 @@ std::string reportCsv(Report report, const ReportSnapshot& snapshot, const Perio
 
 namespace {
 
-ExportOutcome writeReport(RecordStore& store, Report report, const std::string& target, const Period& period) {
+std::string intoStoreError(const std::string& target) {
+    return "Не удалось записать файл «" + target +
+           "»: таблицу нельзя сохранить в папку с файлами программы, выберите другую папку.";
+}
+
+ExportOutcome writeReport(RecordStore& store, Report report, const std::string& target,
+                          const Period& period, const SaveHook& hook) {
     ExportOutcome outcome;
+    // Refused before the store is read; judged again where the table is written.
     if (target != "-" && store.reachesStore(target)) {
-        outcome.error = "Не удалось записать файл «" + target +
-                        "»: таблицу нельзя сохранить в папку с файлами программы, выберите другую папку.";
+        outcome.error = intoStoreError(target);
         return outcome;
     }
     ReportSnapshot snapshot;
@@ -57,7 +62,17 @@ ExportOutcome writeReport(RecordStore& store, Report report, const std::string& 
     }
     std::size_t rows = 0;
     const std::string bytes = reportCsv(report, snapshot, period, rows);
-    const auto problem = target == "-" ? writeToStandardOutput(bytes) : saveFile(pathFromUtf8(target), bytes);
+    std::optional<std::string> problem;
+    if (target == "-") {
+        problem = writeToStandardOutput(bytes);
+    } else {
+        const SaveResult saved = saveOutsideStore(store, pathFromUtf8(target), bytes, hook);
+        if (saved.status == SaveResult::Status::IntoStore) {
+            outcome.error = intoStoreError(target);
+            return outcome;
+        }
+        if (!saved.saved()) problem = saved.reason;
+    }
     if (problem) {
         outcome.error = (target == "-" ? std::string("Не удалось вывести таблицу в стандартный вывод")
                                        : "Не удалось записать файл «" + target + "»") +
@@ -83,9 +98,10 @@ ExportOutcome writeReport(RecordStore& store, Report report, const std::string& 
 
 }  // namespace
 
-ExportOutcome exportReport(RecordStore& store, Report report, const std::string& target, const Period& period) {
+ExportOutcome exportReport(RecordStore& store, Report report, const std::string& target, const Period& period,
+                           const SaveHook& hook) {
     try {
-        return writeReport(store, report, target, period);
+        return writeReport(store, report, target, period, hook);
     } catch (const std::exception& error) {
         ExportOutcome outcome;
         outcome.error = asStoreError(error).what();

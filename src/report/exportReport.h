@@ -6,6 +6,7 @@
 
 #include "report/resultTables.h"
 #include "report/teacherTables.h"
+#include "report/saveFile.h"
 #include "store/RecordStore.h"
 #include "store/storeRecords.h"
 
@@ -32,8 +33,13 @@ struct ExportOutcome {
     std::string error;     // Russian, naming the file and the reason, when !ok
 };
 
-// Writes the report to the file target, or to standard output when target is "-".
+// Writes the report of the period to the file target, or to standard output when target is
+// "-". The hook is a test seam between the target's judgement and the write.
 ExportOutcome exportReport(RecordStore& store, Report report, const std::string& target,
-                           const Period& period = {});
+                           const Period& period = {}, const SaveHook& hook = {});
+inline ExportOutcome exportReport(RecordStore& store, Report report, const std::string& target,
+                                  const SaveHook& hook) {
+    return exportReport(store, report, target, Period{}, hook);
+}
 
 }  // namespace trigtest

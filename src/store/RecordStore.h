@@ -89,6 +89,10 @@ public:
     // that file. Nothing but the store may write there.
     bool reachesStore(const std::string& target) const;
 
+    // The store's and the seat's folders and files as they are now, the lock file by the handle
+    // this store holds: what a document being saved may neither go into nor replace.
+    platform::ProtectedPlaces protectedPlaces() const;
+
     // Creates the file empty when it is missing; an existing file is left unchanged.
     void ensureFileExists(std::string_view file);
 

@@ -157,7 +157,7 @@ long long AttemptTime::localMinutes() const {
 }
 
 AttemptTime attemptTimeNow() {
-    const detail::LocalClock now = detail::localClockNow();
+    const platform::LocalClock now = platform::localClockNow();
     return {now.year, now.month, now.day, now.hour, now.minute, now.second, now.utcOffsetMinutes};
 }
 

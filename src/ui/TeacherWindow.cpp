@@ -1,10 +1,10 @@
 #include "ui/TeacherWindow.h"
 
+#include <QBuffer>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDir>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QImage>
@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -27,6 +28,7 @@
 
 #include "common/utf8Path.h"
 #include "report/resultTables.h"
+#include "report/saveFile.h"
 #include "ui/BackgroundStep.h"
 #include "ui/TeacherTableModel.h"
 #include "ui/teacherCharts.h"
@@ -487,7 +489,7 @@ void TeacherWindow::saveTable(Report report) {
         });
 }
 
-void TeacherWindow::printReport(QPrinter& printer) const {
+void TeacherWindow::printReport(QPagedPaintDevice& device) const {
     QTextDocument document;
     document.setDefaultFont(font());
     const QSize chartSize(520, 260);
@@ -507,18 +509,28 @@ void TeacherWindow::printReport(QPrinter& printer) const {
     html += "<h3>Сводка по ученикам</h3>" + htmlTable(m_summary->table());
     html += "<h3>Анализ заданий</h3>" + htmlTable(m_items->table());
     document.setHtml(html);
-    document.print(&printer);
+    document.print(&device);
 }
 
 std::optional<QString> TeacherWindow::writePdf(const QString& path) const {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(path);
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setDocName("Результаты тестирования");
-    printReport(printer);
-    if (printer.printerState() == QPrinter::Error || !QFileInfo::exists(path))
-        return QString("Не удалось записать файл «%1».").arg(path);
+    // Made in memory, then saved the way the tables are: in one step, and never into the store.
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter pdf(&buffer);
+        pdf.setPageSize(QPageSize(QPageSize::A4));
+        pdf.setResolution(300);
+        pdf.setTitle("Результаты тестирования");
+        printReport(pdf);
+    }
+    const SaveResult saved =
+        saveOutsideStore(m_store, pathFromUtf8(path.toStdString()), std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    if (saved.status == SaveResult::Status::IntoStore) {
+        return "Не удалось записать файл «" + path +
+               "»: отчёт нельзя сохранить в папку с файлами программы, выберите другую папку.";
+    }
+    if (!saved.saved()) return "Не удалось записать файл «" + path + "»: " + QString::fromStdString(saved.reason) + ".";
     return std::nullopt;
 }
 

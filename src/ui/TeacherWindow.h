@@ -56,9 +56,9 @@ public:
     // Whether everything asked for is on screen: no read or count is running.
     bool isSettled() const;
 
-    // The report that "Печать…" and "Сохранить в PDF…" produce.
-    void printReport(QPrinter& printer) const;
-    // Writes the report as PDF; the Russian reason on failure.
+    // The report that "Печать…" and "В PDF…" produce, on a printer or a PDF writer.
+    void printReport(QPagedPaintDevice& device) const;
+    // Writes the report as PDF, never into the store; the Russian reason on failure.
     std::optional<QString> writePdf(const QString& path) const;
 
     const TeacherView* view() const { return m_view.get(); }

@@ -3,7 +3,7 @@
 
 #include "store/platform/fileSystem.h"
 
-namespace trigtest::detail {
+namespace trigtest::platform {
 
 namespace {
 
@@ -65,4 +65,4 @@ void LockFile::giveUp() {
     m_turnstileHeld = false;
 }
 
-}  // namespace trigtest::detail
+}  // namespace trigtest::platform

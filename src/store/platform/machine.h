@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace trigtest::detail {
+namespace trigtest::platform {
 
 // The local wall-clock time of this computer and its offset from UTC at that moment.
 struct LocalClock {
@@ -14,4 +14,4 @@ LocalClock localClockNow();
 // This computer's name as UTF-8; empty when the system gives none.
 std::string computerName();
 
-}  // namespace trigtest::detail
+}  // namespace trigtest::platform

@@ -6,7 +6,7 @@
 
 #include "store/platform/machine.h"
 
-namespace trigtest::detail {
+namespace trigtest::platform {
 
 LocalClock localClockNow() {
     const std::time_t now = std::time(nullptr);
@@ -23,4 +23,4 @@ std::string computerName() {
     return name;
 }
 
-}  // namespace trigtest::detail
+}  // namespace trigtest::platform

@@ -4,7 +4,7 @@
 
 #include "store/platform/machine.h"
 
-namespace trigtest::detail {
+namespace trigtest::platform {
 
 namespace {
 
@@ -50,4 +50,4 @@ std::string computerName() {
     return utf8;
 }
 
-}  // namespace trigtest::detail
+}  // namespace trigtest::platform
