@@ -13,6 +13,7 @@
 #include "store/StoreError.h"
 #include "store/platform/fileSystem.h"
 #include "store/storeFiles.h"
+#include "store/storeRecords.h"
 
 namespace trigtest {
 
@@ -114,10 +115,8 @@ FinishOutcome finishTest(RecordStore& store, int variantNumber, bool graded, con
 
         // The log is the truth: every complete pair in it is a result, whatever the counter says.
         const StoreLock lock = store.lockExclusive();
-        const std::size_t lines = store.countValues(files::results);
-        const std::size_t recorded = lines / 2;
-        // A login line without its grade is the tail of a finish that was cut short.
-        if (lines % 2 != 0) store.keepFirstValues(files::results, 2 * recorded);
+        // A login line without its grade is the tail of a finish that was cut short, and goes.
+        const std::size_t recorded = settleResults(store);
         // One write and one sync: the pair lands whole or not at all, and then it is recorded.
         store.appendValues(files::results, {student, grade});
         // The details follow the result under the same lock; without them the result still stands.

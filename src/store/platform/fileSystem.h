@@ -128,10 +128,11 @@ public:
     // else for reading only. Never through a link, only a regular file.
     FsError open(const std::filesystem::path& path, bool writable, FileSharing sharing);
     // Never waits: Held while another open file holds a conflicting lock. A writer that is told
-    // Held goes on holding its place, so that no new reader gets in before it: it asks again, or
-    // gives up.
+    // Held goes on holding its place, so that no new reader gets in before it; a reader that is
+    // told Held goes on being counted as waiting, so that the next writer lets it in first. Either
+    // asks again, or gives up.
     Attempt tryLock(bool exclusive, FsError& error);
-    // A writer that stops waiting lets the readers in again.
+    // A writer that stops waiting lets the readers in again; a reader stops holding writers back.
     void giveUp();
     bool unlock();
     void close();
@@ -146,19 +147,23 @@ public:
     void removeAndClose(const std::filesystem::path& path);
 
 private:
-    // The lock file holds two locks on bytes past its end (it stays empty): byte 0 is the
+    // The lock file holds its locks on bytes past its end (it stays empty): byte 0 is the
     // turnstile a waiting writer holds, so that no new reader gets in while it waits; byte 1 is
-    // the store's lock itself.
+    // the store's lock itself; byte 2 is held shared by every reader a writer has kept out, and
+    // a writer takes no turn while it is.
     static constexpr long long turnstileByte = 0;
     static constexpr long long storeByte = 1;
+    static constexpr long long readersWaitingByte = 2;
     // One byte's lock, never waiting; the system's own call.
     enum class LockType { Shared, Exclusive, Unlock };
     Attempt setLock(LockType type, long long start, FsError& error);
+    void stopWaitingAsReader();
 
     std::intptr_t m_handle = -1;
     bool m_writable = false;
     bool m_classicLocks = false;  // a kernel without open file description locks
     bool m_turnstileHeld = false;
+    bool m_waitingAsReader = false;  // holds the readers' byte
 };
 
 // Which file a path names, links followed.

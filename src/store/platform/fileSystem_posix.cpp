@@ -552,6 +552,7 @@ LockFile::Attempt LockFile::setLock(LockType type, long long start, FsError& err
 bool LockFile::unlock() {
     struct flock request = range(F_UNLCK, 0, 0);
     m_turnstileHeld = false;
+    m_waitingAsReader = false;
     // The same kind of lock as was taken: a classic unlock leaves an open file description
     // lock in place and still reports success.
     while (::fcntl(fdOf(m_handle), setLockCommand(m_classicLocks), &request) != 0) {
@@ -564,6 +565,7 @@ void LockFile::close() {
     if (m_handle != -1) ::close(fdOf(m_handle));
     m_handle = -1;
     m_turnstileHeld = false;
+    m_waitingAsReader = false;
 }
 
 FsError LockFile::identity(FileIdentity& identity) const {

@@ -619,6 +619,7 @@ void LockFile::close() {
     if (m_handle != -1) CloseHandle(handleOf(m_handle));
     m_handle = -1;
     m_turnstileHeld = false;
+    m_waitingAsReader = false;
 }
 
 bool LockFile::stillAt(const std::filesystem::path&) const { return true; }
