@@ -1,5 +1,6 @@
 #!/bin/sh
-# Renders the four windows to docs/form1.png ... docs/form4.png without a display.
+# Renders the four windows to docs/form1.png ... docs/form4.png, and the teacher's window to
+# docs/teacher.png, without a display.
 # "screenshots.sh windows" renders them with the Windows build (build-windows, made by
 # "bootstrap.sh windows") under wine in Xvfb, and keeps the login window as
 # docs/windows-form1.png.

@@ -9,6 +9,7 @@
 #include "quiz/listGrades.h"
 #include "quiz/testAttempt.h"
 #include "store/RecordStore.h"
+#include "store/attemptLog.h"
 #include "store/storeFiles.h"
 
 namespace trigtest {
@@ -30,15 +31,28 @@ public:
           m_results(results) {
         fs::create_directories(m_directory);
         std::string log;
+        std::string attempts = attemptLogHeader() + "\r\n";
         for (long long i = 0; i < results; ++i) {
             log += "student";
             log += std::to_string(i % 50);
             log += "\r\n";
             log += std::to_string(2 + i % 4);
             log += "\r\n";
+            AttemptRecord details;
+            details.result = static_cast<std::size_t>(i + 1);
+            details.login = "student" + std::to_string(i % 50);
+            details.time = {2026, 12, 31, 9, 0, 0, 180};
+            details.computer = "PC";
+            details.variant = 1;
+            details.score = 1;
+            details.grade = "2";
+            attempts += attemptLine(details) + "\r\n";
         }
         writeFile(logPath(), log);
         m_logSize = log.size();
+        // Every result with its details, as a store written by this version holds them.
+        writeFile(m_directory / attemptLogFile, attempts);
+        m_attemptsSize = attempts.size();
         restoreCounter();
         writeFile(m_directory / files::currentUser, "student7\r\n");
     }
@@ -53,6 +67,7 @@ public:
     // Undoes a finish: the log back to its recorded results, the counter back to their number.
     void restore() {
         fs::resize_file(logPath(), m_logSize);
+        fs::resize_file(m_directory / attemptLogFile, m_attemptsSize);
         restoreCounter();
     }
 
@@ -67,6 +82,7 @@ private:
     fs::path m_directory;
     long long m_results;
     std::size_t m_logSize = 0;
+    std::size_t m_attemptsSize = 0;
 };
 
 void BM_BareLogRead(benchmark::State& state) {

@@ -25,10 +25,12 @@ data="$drive/ProgramData/trigtest"
 menu="$drive/ProgramData/Microsoft/Windows/Start Menu/Programs"
 desktop="$drive/users/Public/Desktop"
 name="Тест по тригонометрии"
+teacher="Результаты теста по тригонометрии"
 
 # Every DLL a staged file imports is staged too or comes with Windows, and nothing unused is staged.
 declare -A system=() staged=() imported=()
-for file in "$drive"/windows/system32/*.dll; do system[$(basename "${file,,}")]=1; done
+# Drivers count too: Qt's print support imports winspool.drv.
+for file in "$drive"/windows/system32/*.dll "$drive"/windows/system32/*.drv; do system[$(basename "${file,,}")]=1; done
 while IFS= read -r -d '' file; do staged[$(basename "${file,,}")]=1; done < <(find "$stage" -name '*.dll' -print0)
 while IFS= read -r -d '' file; do
     while read -r dll; do
@@ -52,6 +54,7 @@ while IFS= read -r -d '' file; do
 done < <(find "$stage" -type f ! -name '*.nsh' -print0)
 [ -f "$program/uninstall.exe" ] || fail "no uninstaller"
 [ -f "$menu/$name.lnk" ] || fail "no Start-menu shortcut"
+[ -f "$menu/$teacher.lnk" ] || fail "no Start-menu shortcut to the teacher's window"
 [ -f "$desktop/$name.lnk" ] || fail "no desktop shortcut"
 [ -d "$data" ] || fail "no store folder in ProgramData"
 
@@ -82,6 +85,7 @@ echo "record" >"$data/fam.erm"
 run 'C:\Program Files\trigtest\uninstall.exe' /S || fail "the silent uninstall returned $?"
 [ ! -e "$program" ] || fail "left in Program Files: $(cd "$program" && find . -mindepth 1 | head -5 | tr '\n' ' ')"
 [ ! -e "$menu/$name.lnk" ] || fail "the Start-menu shortcut stayed"
+[ ! -e "$menu/$teacher.lnk" ] || fail "the teacher's Start-menu shortcut stayed"
 [ ! -e "$desktop/$name.lnk" ] || fail "the desktop shortcut stayed"
 if "$wine" reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\trigtest' >/dev/null 2>&1; then
     fail "still listed in Programs and Features"

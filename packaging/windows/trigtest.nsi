@@ -9,6 +9,7 @@ SetCompressor /SOLID lzma
 
 !define APP "trigtest"
 !define APP_NAME "Тест по тригонометрии"
+!define TEACHER_NAME "Результаты теста по тригонометрии"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${APP}"
 ; QSettings(NativeFormat, SystemScope, "trigtest", "trigtest") reads the key "store/folder"
 ; as the value "folder" of the subkey "store".
@@ -72,6 +73,9 @@ Section "trigtest"
     SetOutPath "$INSTDIR"
     CreateShortcut "$SMPROGRAMS\${APP_NAME}.lnk" "$INSTDIR\trigtest.exe" "" "$INSTDIR\trigtest.exe" 0
     CreateShortcut "$DESKTOP\${APP_NAME}.lnk" "$INSTDIR\trigtest.exe" "" "$INSTDIR\trigtest.exe" 0
+    ; The teacher's window: on Windows the only way to the results without a command line.
+    CreateShortcut "$SMPROGRAMS\${TEACHER_NAME}.lnk" "$INSTDIR\trigtest.exe" "--teacher" "$INSTDIR\trigtest.exe" 0 \
+        SW_SHOWNORMAL "" "Результаты, диаграммы и анализ заданий для учителя"
 
     WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${APP_NAME}"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
@@ -89,6 +93,7 @@ SectionEnd
 ; its settings stay: they are the school's records.
 Section "Uninstall"
     Delete "$SMPROGRAMS\${APP_NAME}.lnk"
+    Delete "$SMPROGRAMS\${TEACHER_NAME}.lnk"
     Delete "$DESKTOP\${APP_NAME}.lnk"
     !include "${STAGE}/uninstall.nsh"
     Delete "$INSTDIR\uninstall.exe"

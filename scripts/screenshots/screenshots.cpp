@@ -1,5 +1,5 @@
 // Builds each window on a throw-away store with the content a student would see, and
-// writes what it shows to form1.png ... form4.png in the folder given (default "docs").
+// writes what it shows to form1.png ... form4.png and teacher.png in the folder given (default "docs").
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -20,7 +20,12 @@
 #include "ui/Form2.h"
 #include "ui/Form3.h"
 #include "ui/Form4.h"
+#include "ui/TeacherWindow.h"
 #include "ui/appearance.h"
+#include <QComboBox>
+#include <QTableView>
+#include <random>
+#include "quiz/testAttempt.h"
 
 using namespace trigtest;
 
@@ -125,6 +130,43 @@ int main(int argc, char** argv) {
     Form4 menu(context, studentLogin);
     press(&menu, "Command2");
     ok = save(&menu, folder, "form4.png") && ok;
+
+    // A class of twelve over a week of lessons, for the teacher's window.
+    test::TempDir classScratch;
+    RecordStore classStore(classScratch.path());
+    const char* const surnames[] = {"Иванова", "Петров",  "Сидорова", "Кузнецов", "Смирнова", "Попов",
+                                    "Волкова", "Соколов", "Лебедева", "Козлов",   "Новикова", "Морозов"};
+    const char* const names[] = {"Мария", "Алексей", "Анна",  "Дмитрий", "Елена", "Иван",
+                                 "Ольга", "Сергей",  "Дарья", "Никита",  "Софья", "Артём"};
+    std::mt19937 random(2026);
+    for (int s = 0; s < 12; ++s) {
+        registerAccount(classStore, {surnames[s], names[s], "uch" + std::to_string(s + 1), "parol"},
+                        context.hashCost);
+    }
+    for (int day = 24; day <= 31; day += day == 24 ? 3 : 4) {
+        for (int s = 0; s < 12; ++s) {
+            const std::string pupil = "uch" + std::to_string(s + 1);
+            classStore.replaceFile("fam.erm", {pupil});
+            const int variant = static_cast<int>(1 + random() % 5);
+            AnswerSheet sheet;
+            for (int question = 2; question <= 8; ++question) {
+                const int right = keyFor(variant).optionFor(question);
+                // Stronger students and easier questions more often right; question 6 is the hard one.
+                const int chance = 35 + s * 4 + (question == 6 ? -30 : 10) + (day - 24) * 3;
+                const bool correct = static_cast<int>(random() % 100) < chance;
+                sheet.setTicked(AnswerSheet::checkNoFor(question, correct ? right : right % 3 + 1), true);
+            }
+            const AttemptStamp stamp{{2026, 12, day, 9, 5 + s * 2, 0, 180}, "КАБИНЕТ-12"};
+            finishTest(classStore, variant, false, sheet, pupil, [stamp] { return stamp; });
+        }
+    }
+    TeacherWindow teacher(classStore, presenter, QDate(2026, 12, 31));
+    teacher.findChild<QComboBox*>("periodSpan")->setCurrentIndex(static_cast<int>(TeacherWindow::Span::Month));
+    if (!QTest::qWaitFor([&] { return teacher.isSettled(); })) qFatal("the teacher's window never settled");
+    auto* table = teacher.findChild<QTableView*>("resultsTable");
+    table->resizeColumnsToContents();
+    table->selectRow(0);
+    ok = save(&teacher, folder, "teacher.png") && ok;
 
     return ok ? 0 : 1;
 }

@@ -13,12 +13,16 @@ const QString resultsName = "export-results";
 const QString summaryName = "export-summary";
 const QString resultsDialogName = "export-results-dialog";
 const QString summaryDialogName = "export-summary-dialog";
+const QString itemsName = "export-items";
+const QString teacherName = "teacher";
+const QString fromName = "from";
+const QString toName = "to";
 
 }  // namespace
 
 bool needsWindows(StartMode mode) {
     return mode == StartMode::Windows || mode == StartMode::ExportResultsDialog ||
-           mode == StartMode::ExportSummaryDialog;
+           mode == StartMode::ExportSummaryDialog || mode == StartMode::Teacher;
 }
 
 StartOptionsParser::StartOptionsParser() {
@@ -45,6 +49,15 @@ StartOptionsParser::StartOptionsParser() {
          "файл"},
         {resultsDialogName, "Спросить, куда сохранить таблицу результатов, сохранить её и выйти."},
         {summaryDialogName, "Спросить, куда сохранить сводку по ученикам, сохранить её и выйти."},
+        {itemsName,
+         "Записать анализ заданий (доля верных ответов, выбор вариантов ответа, индекс различения по "
+         "каждому вопросу) в таблицу CSV и выйти. «-» — в стандартный вывод.",
+         "файл"},
+        {fromName, "Только попытки начиная с этого дня (и времени): 2026-09-01 или 2026-09-01T08:30.",
+         "дата"},
+        {toName, "Только попытки до этого дня (и времени) включительно: 2026-09-30 или 2026-09-30T15:00.",
+         "дата"},
+        {teacherName, "Открыть окно учителя с результатами, диаграммами и анализом заданий."},
     });
 }
 
@@ -78,6 +91,8 @@ StartMode StartOptionsParser::preliminaryMode(const QStringList& arguments) {
     if (m_parser.isSet(versionName)) return StartMode::Version;
     if (m_parser.isSet(resultsName)) return StartMode::ExportResults;
     if (m_parser.isSet(summaryName)) return StartMode::ExportSummary;
+    if (m_parser.isSet(itemsName)) return StartMode::ExportItems;
+    if (m_parser.isSet(teacherName)) return StartMode::Teacher;
     if (m_parser.isSet(resultsDialogName)) return StartMode::ExportResultsDialog;
     if (m_parser.isSet(summaryDialogName)) return StartMode::ExportSummaryDialog;
     return StartMode::Windows;
@@ -102,27 +117,52 @@ StartOptions StartOptionsParser::parse(const QStringList& arguments) {
     if (!m_parser.positionalArguments().isEmpty())
         return fail(QString("Лишний параметр «%1».").arg(m_parser.positionalArguments().first()));
 
-    for (const QString& name : {storeName, resultsName, summaryName}) {
+    for (const QString& name : {storeName, resultsName, summaryName, itemsName, fromName, toName}) {
         if (m_parser.values(name).size() > 1) return fail(QString("Параметр --%1 указан дважды.").arg(name));
     }
     if (m_parser.isSet(storeName)) options.store = m_parser.value(storeName);
 
-    const QStringList modes{resultsName, summaryName, resultsDialogName, summaryDialogName};
+    const QStringList modes{resultsName, summaryName, itemsName, resultsDialogName, summaryDialogName, teacherName};
     QStringList given;
     for (const QString& name : modes) {
         if (m_parser.isSet(name)) given << "--" + name;
     }
     if (given.size() > 1) return fail(QString("Параметры %1 нельзя указывать вместе.").arg(given.join(", ")));
 
-    if (m_parser.isSet(resultsName) || m_parser.isSet(summaryName)) {
-        options.mode = m_parser.isSet(resultsName) ? StartMode::ExportResults : StartMode::ExportSummary;
-        options.target = m_parser.value(m_parser.isSet(resultsName) ? resultsName : summaryName);
+    for (const QString& name : {fromName, toName}) {
+        if (!m_parser.isSet(name)) continue;
+        const QString text = m_parser.value(name);
+        const std::optional<long long> bound = periodBound(text.toStdString(), name == toName);
+        if (!bound) {
+            return fail(QString("Неверная дата «%1» в --%2: нужна дата вида 2026-09-01 или 2026-09-01T08:30.")
+                            .arg(text, name));
+        }
+        (name == fromName ? options.period.from : options.period.to) = bound;
+    }
+    if (options.period.from && options.period.to && *options.period.from > *options.period.to)
+        return fail("Начало периода (--from) позже его конца (--to).");
+
+    if (m_parser.isSet(resultsName) || m_parser.isSet(summaryName) || m_parser.isSet(itemsName)) {
+        const QString& name = m_parser.isSet(resultsName) ? resultsName
+                              : m_parser.isSet(summaryName) ? summaryName
+                                                            : itemsName;
+        options.mode = name == resultsName   ? StartMode::ExportResults
+                       : name == summaryName ? StartMode::ExportSummary
+                                             : StartMode::ExportItems;
+        options.target = m_parser.value(name);
         if (options.target.isEmpty()) return fail("Не указан файл для таблицы.");
     } else if (m_parser.isSet(resultsDialogName)) {
         options.mode = StartMode::ExportResultsDialog;
     } else if (m_parser.isSet(summaryDialogName)) {
         options.mode = StartMode::ExportSummaryDialog;
+    } else if (m_parser.isSet(teacherName)) {
+        options.mode = StartMode::Teacher;
     }
+    if (options.period.limited() && options.mode != StartMode::ExportResults &&
+        options.mode != StartMode::ExportSummary && options.mode != StartMode::ExportItems &&
+        options.mode != StartMode::Teacher)
+        return fail("Параметры --from и --to действуют только вместе с --export-results, --export-summary, "
+                    "--export-items или --teacher.");
     return options;
 }
 

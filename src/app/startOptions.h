@@ -5,12 +5,16 @@
 #include <QStringList>
 #include <optional>
 
+#include "report/teacherTables.h"
+
 namespace trigtest {
 
 enum class StartMode {
     Windows,  // the test itself
     ExportResults,
     ExportSummary,
+    ExportItems,
+    Teacher,  // the teacher's window
     ExportResultsDialog,
     ExportSummaryDialog,
     Help,
@@ -21,7 +25,8 @@ enum class StartMode {
 struct StartOptions {
     StartMode mode = StartMode::Windows;
     std::optional<QString> store;  // --store
-    QString target;                // the file of --export-results / --export-summary
+    QString target;                // the file of --export-results / --export-summary / --export-items
+    Period period;                 // --from, --to
     QString error;                 // Russian, for StartMode::Error
 };
 

@@ -31,18 +31,23 @@ int exportToFile(const StartOptions& options) {
         return 1;
     }
     RecordStore store(choice.directory);
-    const Report report = options.mode == StartMode::ExportResults ? Report::Results : Report::Summary;
-    const ExportOutcome outcome = exportReport(store, report, options.target.toStdString());
+    const Report report = options.mode == StartMode::ExportResults   ? Report::Results
+                          : options.mode == StartMode::ExportSummary ? Report::Summary
+                                                                     : Report::Items;
+    const ExportOutcome outcome = exportReport(store, report, options.target.toStdString(), options.period);
     if (!outcome.ok) {
         printLine(stderr, QString::fromStdString(outcome.error));
         return 1;
     }
     const QString where = options.target == "-" ? QString("стандартный вывод") : options.target;
-    const QString line = report == Report::Results
-                             ? QString("Записано результатов: %1 — %2").arg(outcome.rows).arg(where)
-                             : QString("Записано учеников: %1 (результатов: %2) — %3")
+    const QString line = report == Report::Results ? QString("Записано результатов: %1 — %2").arg(outcome.rows).arg(where)
+                         : report == Report::Summary
+                             ? QString("Записано учеников: %1 (результатов: %2) — %3")
                                    .arg(outcome.rows)
                                    .arg(outcome.grades.total())
+                                   .arg(where)
+                             : QString("Записан анализ заданий по %1 попыткам с подробностями — %2")
+                                   .arg(outcome.detailed)
                                    .arg(where);
     // The table itself may be on standard output; the count must not end up inside it.
     printLine(options.target == "-" ? stderr : stdout, line);
@@ -62,6 +67,7 @@ int answerOnTerminal(const StartOptionsParser& parser, const StartOptions& optio
             return 0;
         case StartMode::ExportResults:
         case StartMode::ExportSummary:
+        case StartMode::ExportItems:
             return exportToFile(options);
         case StartMode::Error:
             printLine(stderr, QString("trigtest: %1\nСправка: trigtest --help").arg(options.error));
@@ -69,6 +75,7 @@ int answerOnTerminal(const StartOptionsParser& parser, const StartOptions& optio
         case StartMode::Windows:
         case StartMode::ExportResultsDialog:
         case StartMode::ExportSummaryDialog:
+        case StartMode::Teacher:
             break;
     }
     printLine(stderr, "trigtest: для этого режима нужен экран.");

@@ -13,6 +13,7 @@
 #include "ui/BackgroundStep.h"
 #include "ui/NoticePresenter.h"
 #include "ui/Program.h"
+#include "ui/TeacherWindow.h"
 #include "ui/appearance.h"
 #include "ui/exportDialog.h"
 
@@ -42,6 +43,26 @@ int saveWithDialog(const StartOptions& options, NoticePresenter& presenter) {
     return runExportDialog(report, store, presenter, chooseSaveFileWithDialog);
 }
 
+// The teacher's window reads the store and nothing else: no seat, no login, no write.
+int openTeacherWindow(const StartOptions& options, NoticePresenter& presenter) {
+    const std::optional<StoreChoice> choice = chosenStoreOrNotice(options, presenter);
+    if (!choice) return 1;
+    if (const auto problem = storeDirectoryProblem(choice->directory, StoreAccess::Read)) {
+        presenter.present(storeFolderNotice(*choice, *problem), nullptr);
+        return 1;
+    }
+    RecordStore store(choice->directory);
+    int code = 0;
+    {
+        TeacherWindow window(store, presenter);
+        if (options.period.limited()) window.setPeriod(options.period);
+        window.show();
+        code = QApplication::exec();
+    }
+    BackgroundStep::waitForStoreSteps();
+    return code;
+}
+
 }  // namespace
 
 int runWithWindows(QApplication& app) {
@@ -55,7 +76,8 @@ int runWithWindows(QApplication& app) {
     const StartOptions options = parser.parse(QCoreApplication::arguments());
     if (!needsWindows(options.mode)) return answerOnTerminal(parser, options);
     MessageBoxPresenter presenter;
-    // A teacher may save the results while a student works at the same seat: no seat check.
+    // A teacher may look at or save the results while a student works at the same seat: no seat check.
+    if (options.mode == StartMode::Teacher) return openTeacherWindow(options, presenter);
     if (options.mode != StartMode::Windows) return saveWithDialog(options, presenter);
 
     const SeatClaim seat = claimSeat(seatLockPath());

@@ -88,7 +88,7 @@ std::string gradeForScore(int score) {
 }
 
 FinishOutcome finishTest(RecordStore& store, int variantNumber, bool graded, const AnswerSheet& sheet,
-                         const std::string& student) {
+                         const std::string& student, const AttemptStamper& stamper) {
     FinishOutcome outcome{{}, graded, false};
     if (graded) {
         outcome.notice = {
@@ -119,6 +119,8 @@ FinishOutcome finishTest(RecordStore& store, int variantNumber, bool graded, con
         const std::size_t recorded = settleResults(store);
         // One write and one sync: the pair lands whole or not at all, and then it is recorded.
         store.appendValues(files::results, {student, grade});
+        // The details follow the result under the same lock; without them the result still stands.
+        recordAttemptDetails(store, recorded + 1, student, variantNumber, sheet, stamper);
         try {
             store.rewriteCounter(files::resultCounter, static_cast<long long>(recorded) + 1);
         } catch (const std::exception&) {

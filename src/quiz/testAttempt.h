@@ -7,6 +7,7 @@
 
 #include "common/Notice.h"
 #include "quiz/VariantBank.h"
+#include "quiz/attemptDetails.h"
 #include "store/RecordStore.h"
 
 namespace trigtest {
@@ -46,7 +47,8 @@ struct FinishOutcome {
 // log in again. An attempt already graded is never graded again: it gets the warning and the
 // program ends. A store failure comes back as the notice, never as an exception, and leaves the
 // attempt ungraded, so the student may try again once the cause is gone.
+// Beside the result, the attempt log gets its details, stamped by `stamper`.
 FinishOutcome finishTest(RecordStore& store, int variantNumber, bool graded, const AnswerSheet& sheet,
-                         const std::string& student);
+                         const std::string& student, const AttemptStamper& stamper = stampNow);
 
 }  // namespace trigtest

@@ -3,19 +3,35 @@
 namespace trigtest {
 
 std::string csvField(std::string_view value) {
-    std::string text(value);
+    std::string text;
+    appendCsvField(text, value);
+    return text;
+}
+
+void appendCsvField(std::string& out, std::string_view value) {
     // A student types their own name: one that starts like a formula would run as one in the
     // teacher's spreadsheet. The apostrophe makes the spreadsheet show it as text.
-    if (!text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos)
-        text.insert(0, 1, '\'');
-    if (text.find_first_of(";\"\r\n") == std::string::npos) return text;
-    std::string quoted = "\"";
-    for (const char c : text) {
-        if (c == '"') quoted += '"';
-        quoted += c;
+    const char first = value.empty() ? '\0' : value.front();
+    const bool formula = first == '=' || first == '+' || first == '-' || first == '@' || first == '\t' || first == '\r';
+    bool plain = true;
+    for (const char c : value) {
+        if (c == ';' || c == '"' || c == '\r' || c == '\n') {
+            plain = false;
+            break;
+        }
     }
-    quoted += '"';
-    return quoted;
+    if (plain) {
+        if (formula) out += '\'';
+        out += value;
+        return;
+    }
+    out += '"';
+    if (formula) out += '\'';
+    for (const char c : value) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    out += '"';
 }
 
 std::string csvTable(const std::vector<CsvRow>& rows) {
@@ -23,7 +39,7 @@ std::string csvTable(const std::vector<CsvRow>& rows) {
     for (const CsvRow& row : rows) {
         for (std::size_t i = 0; i < row.size(); ++i) {
             if (i > 0) table += ';';
-            table += csvField(row[i]);
+            appendCsvField(table, row[i]);
         }
         table += "\r\n";
     }

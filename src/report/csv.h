@@ -12,6 +12,8 @@ using CsvRow = std::vector<std::string>;
 // holds a ";", a quote or a line break; otherwise unchanged. A value that starts like a
 // formula ("=", "+", "-", "@", a tab or a carriage return) gets an apostrophe in front.
 std::string csvField(std::string_view value);
+// The same, appended to out without a copy of its own: for tables of a hundred thousand rows.
+void appendCsvField(std::string& out, std::string_view value);
 
 // A whole table the way spreadsheets set to Russian open it without asking: UTF-8 with a
 // byte-order mark, ";" between fields, CR LF after every row.

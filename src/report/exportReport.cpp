@@ -11,12 +11,30 @@ ReportSnapshot readReportSnapshot(RecordStore& store) {
     ReportSnapshot snapshot;
     snapshot.accounts = readAccounts(store);
     snapshot.results = readResults(store);
+    AttemptDetails details = readAttemptDetails(store, snapshot.results);
+    snapshot.details = std::move(details.byResult);
+    snapshot.detailsLeftOut = details.leftOut;
     return snapshot;
 }
 
-std::vector<CsvRow> reportRows(Report report, const ReportSnapshot& snapshot) {
-    return report == Report::Results ? resultRows(snapshot.accounts, snapshot.results)
-                                     : summaryRows(snapshot.accounts, snapshot.results);
+std::vector<CsvRow> reportRows(Report report, const ReportSnapshot& snapshot, const Period& period) {
+    switch (report) {
+        case Report::Results:
+            return detailedResultRows(snapshot, period);
+        case Report::Summary:
+            return detailedSummaryRows(snapshot, period);
+        case Report::Items:
+            break;
+    }
+    return itemRows(itemAnalysis(snapshot, period));
+}
+
+std::string reportCsv(Report report, const ReportSnapshot& snapshot, const Period& period, std::size_t& rows) {
+    // The results table is the long one: written straight from the records.
+    if (report == Report::Results) return detailedResultsCsv(snapshot, period, rows);
+    const std::vector<CsvRow> table = reportRows(report, snapshot, period);
+    rows = table.size() - 1;
+    return csvTable(table);
 }
 
 namespace {
@@ -27,7 +45,7 @@ std::string intoStoreError(const std::string& target) {
 }
 
 ExportOutcome writeReport(RecordStore& store, Report report, const std::string& target,
-                          const SaveHook& hook) {
+                          const Period& period, const SaveHook& hook) {
     ExportOutcome outcome;
     // Refused before the store is read; judged again where the table is written.
     if (target != "-" && store.reachesStore(target)) {
@@ -42,8 +60,8 @@ ExportOutcome writeReport(RecordStore& store, Report report, const std::string& 
                         asStoreError(error).what();
         return outcome;
     }
-    const std::vector<CsvRow> rows = reportRows(report, snapshot);
-    const std::string bytes = csvTable(rows);
+    std::size_t rows = 0;
+    const std::string bytes = reportCsv(report, snapshot, period, rows);
     std::optional<std::string> problem;
     if (target == "-") {
         problem = writeToStandardOutput(bytes);
@@ -62,17 +80,28 @@ ExportOutcome writeReport(RecordStore& store, Report report, const std::string& 
         return outcome;
     }
     outcome.ok = true;
-    outcome.rows = rows.size() - 1;
-    outcome.grades = countGrades(snapshot.results);
+    outcome.rows = rows;
+    for (std::size_t i = 0; i < snapshot.results.size(); ++i) {
+        if (snapshot.details[i] && period.contains(snapshot.details[i])) ++outcome.detailed;
+    }
+    if (period.limited()) {
+        std::vector<ResultRecord> shown;
+        for (std::size_t i = 0; i < snapshot.results.size(); ++i) {
+            if (period.contains(snapshot.details[i])) shown.push_back(snapshot.results[i]);
+        }
+        outcome.grades = countGrades(shown);
+    } else {
+        outcome.grades = countGrades(snapshot.results);
+    }
     return outcome;
 }
 
 }  // namespace
 
-ExportOutcome exportReport(RecordStore& store, Report report, const std::string& target,
+ExportOutcome exportReport(RecordStore& store, Report report, const std::string& target, const Period& period,
                            const SaveHook& hook) {
     try {
-        return writeReport(store, report, target, hook);
+        return writeReport(store, report, target, period, hook);
     } catch (const std::exception& error) {
         ExportOutcome outcome;
         outcome.error = asStoreError(error).what();

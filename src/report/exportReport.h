@@ -5,35 +5,41 @@
 #include <vector>
 
 #include "report/resultTables.h"
+#include "report/teacherTables.h"
 #include "report/saveFile.h"
 #include "store/RecordStore.h"
 #include "store/storeRecords.h"
 
 namespace trigtest {
 
-enum class Report { Results, Summary };
+enum class Report { Results, Summary, Items };
 
-// Accounts and results as they stood at one moment: both read under one shared store lock.
-// Reads only; the lock file is the one thing that may appear in the store folder.
-struct ReportSnapshot {
-    std::vector<AccountRecord> accounts;
-    std::vector<ResultRecord> results;
-};
+// Accounts, results and their details as they stood at one moment: read under one shared
+// store lock. Reads only; the lock file is the one thing that may appear in the store folder.
+using ReportSnapshot = DetailedResults;
 ReportSnapshot readReportSnapshot(RecordStore& store);
 
-// The report's rows, header first.
-std::vector<CsvRow> reportRows(Report report, const ReportSnapshot& snapshot);
+// The report's rows for the period, header first.
+std::vector<CsvRow> reportRows(Report report, const ReportSnapshot& snapshot, const Period& period = {});
+
+// The report as the bytes of its CSV file; `rows` gets the number of rows below the header.
+std::string reportCsv(Report report, const ReportSnapshot& snapshot, const Period& period, std::size_t& rows);
 
 struct ExportOutcome {
     bool ok = false;
-    std::size_t rows = 0;  // rows below the header: results, or students for the summary
-    GradeCounts grades;    // of every result read
+    std::size_t rows = 0;  // rows below the header: results, students, or questions
+    GradeCounts grades;    // of every result of the period
+    std::size_t detailed = 0;  // of those, the results with details
     std::string error;     // Russian, naming the file and the reason, when !ok
 };
 
-// Writes the report to the file target, or to standard output when target is "-". The hook is
-// a test seam between the target's judgement and the write.
+// Writes the report of the period to the file target, or to standard output when target is
+// "-". The hook is a test seam between the target's judgement and the write.
 ExportOutcome exportReport(RecordStore& store, Report report, const std::string& target,
-                           const SaveHook& hook = {});
+                           const Period& period = {}, const SaveHook& hook = {});
+inline ExportOutcome exportReport(RecordStore& store, Report report, const std::string& target,
+                                  const SaveHook& hook) {
+    return exportReport(store, report, target, Period{}, hook);
+}
 
 }  // namespace trigtest

@@ -29,7 +29,9 @@ QString chooseSaveFileWithDialog(const QString& title, const QString& suggestedP
 QString suggestedReportPath(Report report) {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (folder.isEmpty()) folder = QDir::homePath();
-    return QDir(folder).filePath(report == Report::Results ? "результаты.csv" : "сводка.csv");
+    return QDir(folder).filePath(report == Report::Results   ? "результаты.csv"
+                                 : report == Report::Summary ? "сводка.csv"
+                                                             : "анализ заданий.csv");
 }
 
 int runExportDialog(Report report, RecordStore& store, NoticePresenter& presenter,

@@ -149,6 +149,30 @@ void TestCommandLine::exports_data() {
         << ""
         << "%O/r.csv" << results;
 
+    // A store from before the attempt log: every question row is there, with nothing counted.
+    QByteArray items = "\xEF\xBB\xBFВариант;Вопрос;Попыток;Верно;Доля верных;Выбрали 1;Выбрали 2;Выбрали 3;Без "
+                       "ответа;Несколько;Индекс различения\r\n";
+    for (const QString variant : {"1", "2", "3", "4", "5", "все"}) {
+        for (int question = 2; question <= 8; ++question)
+            items += QString("%1;%2;0;0;;0;0;0;0;0;\r\n").arg(variant).arg(question).toUtf8();
+    }
+    QTest::newRow("items to a file") << QStringList{"--store", "%S", "--export-items", "%O/i.csv"} << noEnv << ""
+                                     << 0 << "Записан анализ заданий по 0 попыткам с подробностями — %O/i.csv\n"
+                                     << ""
+                                     << "%O/i.csv" << items;
+    // Results without details lie outside any period.
+    const QByteArray resultsHeader = results.left(results.indexOf("\r\n") + 2);
+    QTest::newRow("results of a period")
+        << QStringList{"--store", "%S", "--export-results", "%O/r.csv", "--from", "2000-01-01"} << noEnv << "" << 0
+        << "Записано результатов: 0 — %O/r.csv\n"
+        << ""
+        << "%O/r.csv" << resultsHeader;
+    QTest::newRow("a period that is no date")
+        << QStringList{"--store", "%S", "--export-results", "%O/r.csv", "--to", "вчера"} << noEnv << "" << 1 << ""
+        << "trigtest: Неверная дата «вчера» в --to: нужна дата вида 2026-09-01 или 2026-09-01T08:30.\n"
+           "Справка: trigtest --help\n"
+        << "" << QByteArray();
+
     QTest::newRow("missing target folder")
         << QStringList{"--store", "%S", "--export-results", "%O/missing/r.csv"} << noEnv << "" << 1 << ""
         << "Не удалось записать файл «%O/missing/r.csv»: нет такого файла или папки.\n"

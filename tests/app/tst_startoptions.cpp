@@ -33,6 +33,7 @@ private slots:
     void qtOptionsDoNotHideTheMode_data();
     void qtOptionsDoNotHideTheMode();
     void helpListsEveryOptionInRussian();
+    void periodBounds();
     void settingsFolder_data();
     void settingsFolder();
     void chosenStoreFollowsPrecedence();
@@ -75,6 +76,40 @@ void TestStartOptions::parse_data() {
                                << StartMode::Error << none << "";
     QTest::newRow("store twice") << QStringList{"--store", "/a", "--store", "/b"} << StartMode::Error << none
                                  << "";
+    QTest::newRow("items") << QStringList{"--export-items", "i.csv"} << StartMode::ExportItems << none << "i.csv";
+    QTest::newRow("items and results") << QStringList{"--export-items", "i.csv", "--export-results", "r.csv"}
+                                       << StartMode::Error << none << "";
+    QTest::newRow("teacher") << QStringList{"--teacher"} << StartMode::Teacher << none << "";
+    QTest::newRow("period of a table") << QStringList{"--export-results", "r.csv", "--from", "2026-09-01",
+                                                      "--to", "2026-09-30T15:00"}
+                                       << StartMode::ExportResults << none << "r.csv";
+    QTest::newRow("period of the window") << QStringList{"--teacher", "--from=2026-09-01"} << StartMode::Teacher
+                                          << none << "";
+    QTest::newRow("period alone") << QStringList{"--from", "2026-09-01"} << StartMode::Error << none << "";
+    QTest::newRow("period of a dialog")
+        << QStringList{"--export-results-dialog", "--to", "2026-09-01"} << StartMode::Error << none << "";
+    QTest::newRow("no such day") << QStringList{"--export-items", "i.csv", "--from", "2026-02-30"}
+                                 << StartMode::Error << none << "";
+    QTest::newRow("Russian date form") << QStringList{"--export-items", "i.csv", "--to", "30.09.2026"}
+                                       << StartMode::Error << none << "";
+    QTest::newRow("period backwards")
+        << QStringList{"--export-items", "i.csv", "--from", "2026-09-02", "--to", "2026-09-01T23:59"}
+        << StartMode::Error << none << "";
+    QTest::newRow("from twice") << QStringList{"--teacher", "--from", "2026-09-01", "--from", "2026-09-02"}
+                                << StartMode::Error << none << "";
+}
+
+void TestStartOptions::periodBounds() {
+    StartOptionsParser parser;
+    const StartOptions options = parser.parse(
+        {"trigtest", "--export-summary", "s.csv", "--from", "2026-09-01", "--to", "2026-09-30T15:00"});
+    QCOMPARE(options.period.from, (AttemptTime{2026, 9, 1, 0, 0, 0, 0}.localMinutes()));
+    QCOMPARE(options.period.to, (AttemptTime{2026, 9, 30, 15, 0, 0, 0}.localMinutes()));
+    const StartOptions dayOnly = parser.parse({"trigtest", "--teacher", "--to", "2026-09-30"});
+    QVERIFY(!dayOnly.period.from);
+    QCOMPARE(dayOnly.period.to, (AttemptTime{2026, 9, 30, 23, 59, 0, 0}.localMinutes()));
+    const StartOptions wrong = parser.parse({"trigtest", "--teacher", "--to", "30.09.2026"});
+    QCOMPARE(wrong.error, QString("Неверная дата «30.09.2026» в --to: нужна дата вида 2026-09-01 или 2026-09-01T08:30."));
 }
 
 void TestStartOptions::parse() {
@@ -104,6 +139,8 @@ void TestStartOptions::qtOptionsDoNotHideTheMode_data() {
     QTest::newRow("dialog") << QStringList{"--export-results-dialog", "-style", "fusion"}
                             << StartMode::ExportResultsDialog;
     QTest::newRow("typo") << QStringList{"--export-result", "r.csv"} << StartMode::Error;
+    QTest::newRow("items") << QStringList{"--export-items", "-", "-platform", "offscreen"} << StartMode::ExportItems;
+    QTest::newRow("teacher") << QStringList{"--teacher"} << StartMode::Teacher;
 }
 
 void TestStartOptions::qtOptionsDoNotHideTheMode() {
@@ -118,7 +155,8 @@ void TestStartOptions::helpListsEveryOptionInRussian() {
     const QString help = parser.helpText();
     for (const char* option :
          {"--help", "--version", "--store <папка>", "--export-results <файл>", "--export-summary <файл>",
-          "--export-results-dialog", "--export-summary-dialog"})
+          "--export-results-dialog", "--export-summary-dialog", "--export-items <файл>", "--from <дата>",
+          "--to <дата>", "--teacher"})
         QVERIFY2(help.contains(option), option);
     QVERIFY(help.contains("Тест по графикам тригонометрических функций."));
     QVERIFY(help.contains("Показать эту справку и выйти."));

@@ -25,7 +25,7 @@ for store in linux-store windows-store; do
 done
 
 status=0
-for table in results.csv summary.csv; do
+for table in results.csv summary.csv items.csv results-period.csv items-period.csv; do
     for other in linux-store-by-windows windows-store-by-linux windows-store-by-windows; do
         if ! cmp "$work/linux-store-by-linux/$table" "$work/$other/$table"; then
             echo "$other/$table differs from linux-store-by-linux/$table" >&2
@@ -34,7 +34,7 @@ for table in results.csv summary.csv; do
     done
 done
 # The files without password hashes (salted, so never alike) are the same bytes too.
-for file in kontrolk.erm formlogin.erm formfamil.erm formimja.erm kol.erm itog.erm; do
+for file in kontrolk.erm formlogin.erm formfamil.erm formimja.erm kol.erm itog.erm popytki.erm; do
     if ! cmp "$work/linux-store/$file" "$work/windows-store/$file"; then
         echo "$file differs between the stores the two builds wrote" >&2
         status=1

@@ -2,7 +2,7 @@
 // that a store made by one system's build can be read by the other's and their exports compared.
 //
 //   trigtest_store_tool write STORE           registers a fixed class and records its tests
-//   trigtest_store_tool export STORE OUTDIR   writes OUTDIR/results.csv and OUTDIR/summary.csv
+//   trigtest_store_tool export STORE OUTDIR   writes OUTDIR/results.csv, summary.csv and items.csv
 //
 // Exit status 0 on success, 1 with the reason on standard error.
 #include <cstdio>
@@ -39,13 +39,18 @@ int writeStore(RecordStore& store) {
         const RegistrationOutcome outcome = registerAccount(store, pupil, HashCost::minimal());
         if (!outcome.endProgram) return fail("registration of " + pupil.login + " failed");
     }
-    // Each pupil finishes as many tests as their place in the list, with grades 2 to 5 in turn.
+    // Each pupil finishes as many tests as their place in the list, with grades 2 to 5 in turn,
+    // at fixed times on a named PC, so that both systems write the same attempt log.
     int place = 0;
+    int minute = 0;
     for (const RegistrationForm& pupil : pupils) {
         if (!logIn(store, pupil.login, pupil.password, HashCost::minimal()).openMenu)
             return fail("login of " + pupil.login + " failed");
         for (int i = 0; i <= place; ++i) {
-            if (!finishTest(store, 1, false, lab::sheetFor(i + place), pupil.login).graded)
+            const AttemptStamp stamp{{2026, 9, 1 + place, 8, 30 + minute++, 15, 180}, "КАБИНЕТ-12"};
+            const int variant = 1 + (i + place) % 5;
+            if (!finishTest(store, variant, false, lab::sheetFor(i + place), pupil.login, [stamp] { return stamp; })
+                     .graded)
                 return fail("test of " + pupil.login + " was not recorded");
         }
         ++place;
@@ -54,9 +59,16 @@ int writeStore(RecordStore& store) {
 }
 
 int exportStore(RecordStore& store, const std::string& folder) {
-    for (const auto& [report, name] :
-         {std::pair{Report::Results, "results.csv"}, std::pair{Report::Summary, "summary.csv"}}) {
+    for (const auto& [report, name] : {std::pair{Report::Results, "results.csv"}, std::pair{Report::Summary, "summary.csv"},
+                                       std::pair{Report::Items, "items.csv"}}) {
         const ExportOutcome outcome = exportReport(store, report, utf8Of(pathFromUtf8(folder) / name));
+        if (!outcome.ok) return fail(outcome.error);
+    }
+    // And one period's tables: the second and third day.
+    const Period period{periodBound("2026-09-02", false), periodBound("2026-09-03", true)};
+    for (const auto& [report, name] : {std::pair{Report::Results, "results-period.csv"},
+                                       std::pair{Report::Items, "items-period.csv"}}) {
+        const ExportOutcome outcome = exportReport(store, report, utf8Of(pathFromUtf8(folder) / name), period);
         if (!outcome.ok) return fail(outcome.error);
     }
     return 0;

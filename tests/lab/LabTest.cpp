@@ -19,6 +19,7 @@
 #include "quiz/listGrades.h"
 #include "quiz/testAttempt.h"
 #include "store/RecordStore.h"
+#include "store/attemptLog.h"
 #include "store/storeFiles.h"
 #include "store/storeRecords.h"
 #include "support/ChildProcess.h"
@@ -137,11 +138,18 @@ TEST_F(LabTest, EightCopiesFinishAtOnce) {
     const std::size_t total = copies * perCopy;
     EXPECT_EQ(counterBytes(files::resultCounter), " " + std::to_string(total) + " \r\n");
     std::set<std::string> names = accountFiles;
-    names.insert({files::resultCounter, files::results});
+    names.insert({files::resultCounter, files::results, attemptLogFile});
     EXPECT_EQ(namesIn(m_temp.directory()), names) << "fam.erm belongs in the seats' folders";
 
     const std::vector<std::string> log = allValues(m_store, files::results);
     ASSERT_EQ(log.size(), 2 * total);
+    // Each result's details were written under its own lock: every one is there, on its result.
+    const AttemptDetails details = readAttemptDetails(m_store, readResults(m_store));
+    EXPECT_EQ(details.leftOut, 0U);
+    for (std::size_t i = 0; i < total; ++i) {
+        ASSERT_TRUE(details.byResult[i].has_value()) << "result " << i + 1;
+        EXPECT_EQ(details.byResult[i]->grade, log[2 * i + 1]);
+    }
     // One copy finishes its tests in order, so its grades are in order in the log too.
     std::map<std::string, std::vector<std::string>> grades;
     for (std::size_t i = 0; i < log.size(); i += 2) grades[log[i]].push_back(log[i + 1]);

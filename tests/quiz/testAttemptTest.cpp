@@ -12,6 +12,7 @@
 #include "quiz/testAttempt.h"
 #include "store/StoreError.h"
 #include "store/storeFiles.h"
+#include "store/storeRecords.h"
 #include "support/TempStore.h"
 #include "support/storeAccounts.h"
 
@@ -98,7 +99,8 @@ TEST_F(FinishTest, FirstFinishCreatesCounterAndLog) {
     EXPECT_EQ(m_temp.read(files::results), "ann\r\n5\r\n");
     std::vector<std::string> names;
     for (const auto& [name, bytes] : m_temp.snapshot()) names.push_back(name);
-    EXPECT_EQ(names, (std::vector<std::string>{files::currentUser, files::results, files::resultCounter}));
+    EXPECT_EQ(names, (std::vector<std::string>{files::currentUser, files::results, files::resultCounter,
+                                               attemptLogFile}));
 }
 
 TEST_F(FinishTest, LaterFinishAppendsBehindEarlierResults) {
@@ -329,6 +331,14 @@ void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 
 class FinishFaultTest : public ::testing::TestWithParam<FaultCase> {};
 
+using ReportDetails = std::vector<std::optional<AttemptRecord>>;
+
+// The details the attempt log holds for each result of the log.
+ReportDetails detailsOf(TempStore& temp) {
+    const StoreLock lock = temp.store().lockShared();
+    return readAttemptDetails(temp.store(), readResults(temp.store())).byResult;
+}
+
 // Fails the k-th store operation of a finish, for every k the finish performs; the counter
 // and log must still agree as readers see them, and a retry must record the result once.
 TEST_P(FinishFaultTest, FailureAtAnyOperationLeavesTheStoreConsistent) {
@@ -350,9 +360,11 @@ TEST_P(FinishFaultTest, FailureAtAnyOperationLeavesTheStoreConsistent) {
         const StatusLines historyBefore = listGrades(temp.store(), "ann").lines;
 
         std::vector<RecordStore::Operation> operations;
-        temp.store().setFaultHook([&](RecordStore::Operation op, std::string_view) {
+        std::vector<std::string> operationFiles;
+        temp.store().setFaultHook([&](RecordStore::Operation op, std::string_view file) {
             const int index = static_cast<int>(operations.size());
             operations.push_back(op);
+            operationFiles.emplace_back(file);
             if (index == k || (GetParam().mode == FaultMode::FromThenOn && index > k)) throw fault;
         });
         const FinishOutcome failed = finishTest(temp.store(), 2, false, sheet, "ann");
@@ -361,9 +373,29 @@ TEST_P(FinishFaultTest, FailureAtAnyOperationLeavesTheStoreConsistent) {
         if (static_cast<int>(operations.size()) <= k) {
             // Nothing failed: every operation has had its turn. The pair goes in one append.
             EXPECT_TRUE(failed.graded);
-            EXPECT_EQ(std::count(operations.begin(), operations.end(), Op::AppendValue), 1);
+            std::size_t resultAppends = 0;
+            for (std::size_t i = 0; i < operations.size(); ++i) {
+                if (operations[i] == Op::AppendValue && operationFiles[i] == files::results) ++resultAppends;
+            }
+            EXPECT_EQ(resultAppends, 1U);
             EXPECT_EQ(operations.back(), Op::ReplaceFile);
             break;
+        }
+        if (operationFiles.at(static_cast<std::size_t>(k)) == attemptLogFile) {
+            // The result stands without its details; the next finish gets its own.
+            EXPECT_TRUE(failed.graded);
+            EXPECT_EQ(temp.lines(files::results), logAfter);
+            temp.store().setFaultHook({});
+            const ReportDetails details = detailsOf(temp);
+            ASSERT_EQ(details.size(), logAfter.size() / 2);
+            EXPECT_FALSE(details.back().has_value());
+            EXPECT_TRUE(finishTest(temp.store(), 2, false, sheet, "ann").graded);
+            const ReportDetails later = detailsOf(temp);
+            ASSERT_EQ(later.size(), details.size() + 1);
+            EXPECT_FALSE(later[later.size() - 2].has_value());
+            ASSERT_TRUE(later.back().has_value());
+            EXPECT_EQ(later.back()->result, later.size());
+            continue;
         }
         if (operations.at(static_cast<std::size_t>(k)) == Op::ReplaceFile) {
             // The pair is in the log, so the result is recorded; only the counter lags, and the

@@ -66,7 +66,9 @@ TEST_F(ExportReportTest, AnEmptyStoreGivesTheHeaderAloneAndCreatesNoStoreFile) {
     const ExportOutcome outcome = exportReport(m_store, Report::Results, utf8Of(target("out.csv")));
     ASSERT_TRUE(outcome.ok) << outcome.error;
     EXPECT_EQ(outcome.rows, 0u);
-    EXPECT_EQ(fileBytes(target("out.csv")), "\xEF\xBB\xBF№;Логин;Фамилия;Имя;Оценка\r\n");
+    EXPECT_EQ(fileBytes(target("out.csv")),
+              "\xEF\xBB\xBF№;Логин;Фамилия;Имя;Оценка;Дата;Время;Вариант;Верно;"
+              "Задание 2;Задание 3;Задание 4;Задание 5;Задание 6;Задание 7;Задание 8\r\n");
     EXPECT_EQ(folderSnapshot(m_storeDir),
               (std::map<std::string, std::string>{{RecordStore::lockFileName, ""}}));
 }

@@ -1,0 +1,60 @@
+// The three tables at many results with details, against a bare read of the same files.
+#include <benchmark/benchmark.h>
+
+#include "report/csv.h"
+#include "report/exportReport.h"
+#include "store/RecordStore.h"
+#include "store/storeFiles.h"
+#include "teacherStore.h"
+
+namespace trigtest {
+namespace {
+
+// Every line of the nine files through the store's reader, and nothing made of them.
+void BM_BareReadOfTheFiles(benchmark::State& state) {
+    bench::TeacherStore recorded(state.range(0));
+    RecordStore store(recorded.directory());
+    for (auto _ : state) {
+        const StoreLock lock = store.lockShared();
+        std::size_t bytes = 0;
+        for (const char* file : {files::logins, files::passwords, files::surnames, files::firstNames,
+                                 files::results, attemptLogFile}) {
+            store.forEachValue(file, std::nullopt, [&](std::string_view value) {
+                bytes += value.size();
+                return true;
+            });
+        }
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+// What --export-results, --export-summary and --export-items do together, without the writing:
+// one snapshot, three tables, three CSV texts.
+void BM_ThreeTables(benchmark::State& state) {
+    bench::TeacherStore recorded(state.range(0));
+    RecordStore store(recorded.directory());
+    for (auto _ : state) {
+        const ReportSnapshot snapshot = readReportSnapshot(store);
+        std::size_t bytes = 0;
+        std::size_t rows = 0;
+        for (const Report report : {Report::Results, Report::Summary, Report::Items})
+            bytes += reportCsv(report, snapshot, {}, rows).size();
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+BENCHMARK(BM_BareReadOfTheFiles)
+    ->RangeMultiplier(10)
+    ->Range(1000, 100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+BENCHMARK(BM_ThreeTables)
+    ->RangeMultiplier(10)
+    ->Range(1000, 100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+}  // namespace
+}  // namespace trigtest

@@ -1,0 +1,290 @@
+#include "store/attemptLog.h"
+
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+#include <unordered_map>
+
+#include "store/StoreError.h"
+#include "store/codepage.h"
+#include "store/platform/machine.h"
+
+namespace trigtest {
+
+namespace {
+
+constexpr std::string_view headerName = "trigtest attempts;";
+
+// Marks a line as written whole: a write cut short, or a changed byte, no longer matches. Eight
+// bytes at a time, read as little-endian on every system, so both systems agree.
+std::uint32_t checksum(std::string_view text) {
+    std::uint64_t hash = 0x9E3779B97F4A7C15ULL ^ text.size();
+    const auto mix = [&hash](std::uint64_t word) {
+        hash = (hash ^ word) * 0xFF51AFD7ED558CCDULL;
+        hash ^= hash >> 32;
+    };
+    std::size_t pos = 0;
+    for (; pos + 8 <= text.size(); pos += 8) {
+        std::uint64_t word = 0;
+        for (int i = 7; i >= 0; --i)
+            word = (word << 8) | static_cast<unsigned char>(text[pos + static_cast<std::size_t>(i)]);
+        mix(word);
+    }
+    std::uint64_t tail = 0;
+    for (std::size_t i = text.size(); i > pos; --i)
+        tail = (tail << 8) | static_cast<unsigned char>(text[i - 1]);
+    mix(tail);
+    return static_cast<std::uint32_t>(hash ^ (hash >> 29));
+}
+
+std::string hex8(std::uint32_t value) {
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string text(8, '0');
+    for (int i = 7; i >= 0; --i, value >>= 4) text[static_cast<std::size_t>(i)] = digits[value & 0xF];
+    return text;
+}
+
+std::optional<std::uint32_t> fromHex8(std::string_view text) {
+    if (text.size() != 8) return std::nullopt;
+    std::uint32_t value = 0;
+    for (const char c : text) {
+        const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+        if (digit < 0) return std::nullopt;
+        value = (value << 4) | static_cast<std::uint32_t>(digit);
+    }
+    return value;
+}
+
+std::string twoDigits(int value) {
+    std::string text = std::to_string(value);
+    return text.size() < 2 ? "0" + text : text;
+}
+
+std::optional<int> number(std::string_view text, int lowest, int highest) {
+    if (text.empty() || text.size() > 9) return std::nullopt;
+    int value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    if (value < lowest || value > highest) return std::nullopt;
+    return value;
+}
+
+template <std::size_t N>
+bool bits(std::string_view text, std::array<bool, N>& into) {
+    if (text.size() != N) return false;
+    for (std::size_t i = 0; i < N; ++i) {
+        if (text[i] != '0' && text[i] != '1') return false;
+        into[i] = text[i] == '1';
+    }
+    return true;
+}
+
+template <std::size_t N>
+std::string bitText(const std::array<bool, N>& from) {
+    std::string text(N, '0');
+    for (std::size_t i = 0; i < N; ++i) text[i] = from[i] ? '1' : '0';
+    return text;
+}
+
+bool leapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+int daysIn(int year, int month) {
+    static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && leapYear(year) ? 29 : days[month - 1];
+}
+
+// A host name as the log holds it: no field separator, nothing Windows-1251 lacks.
+std::string computerLabel(std::string_view utf8) {
+    std::string label;
+    for (std::size_t pos = 0; pos < utf8.size();) {
+        std::size_t length = codepage::utf8SequenceLength(utf8.substr(pos));
+        if (length == 0) length = 1;
+        const std::string_view character = utf8.substr(pos, length);
+        const bool control = length == 1 && static_cast<unsigned char>(character[0]) < 0x20;
+        label += control || character == ";" || !codepage::fromUtf8(character) ? std::string("_")
+                                                                               : std::string(character);
+        pos += length;
+    }
+    return label;
+}
+
+// The version a first line names, or nullopt when it is no first line of an attempt log.
+std::optional<int> headerVersion(std::string_view line) {
+    if (!line.starts_with(headerName)) return std::nullopt;
+    return number(line.substr(headerName.size()), 1, 1000000);
+}
+
+std::optional<std::string> firstLine(RecordStore& store) {
+    std::optional<std::string> first;
+    try {
+        store.forEachValue(attemptLogFile, 1, [&](std::string_view value) {
+            first = std::string(value);
+            return false;
+        });
+    } catch (const StoreError& error) {
+        if (error.kind() != StoreError::Kind::Missing) throw;
+    }
+    return first;
+}
+
+void checkHeader(const std::string& line) {
+    const std::optional<int> version = headerVersion(line);
+    if (!version) {
+        throw StoreError(StoreError::Kind::Damaged, attemptLogFile,
+                         std::string("первая строка файла ") + attemptLogFile +
+                             " не та, с которой начинается журнал попыток; уберите этот файл из папки, "
+                             "и результаты откроются без подробностей");
+    }
+    if (*version > attemptLogVersion) {
+        throw StoreError(StoreError::Kind::Unusable, attemptLogFile,
+                         "журнал попыток записан более новой версией программы; обновите программу");
+    }
+}
+
+}  // namespace
+
+long long AttemptTime::localMinutes() const {
+    // Days from the civil date, as in H. Hinnant's algorithm.
+    const int y = month <= 2 ? year - 1 : year;
+    const int era = (y >= 0 ? y : y - 399) / 400;
+    const int yearOfEra = y - era * 400;
+    const int dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    const long long days = static_cast<long long>(era) * 146097 + dayOfEra;
+    return days * 1440 + hour * 60 + minute;
+}
+
+AttemptTime attemptTimeNow() {
+    const platform::LocalClock now = platform::localClockNow();
+    return {now.year, now.month, now.day, now.hour, now.minute, now.second, now.utcOffsetMinutes};
+}
+
+std::string attemptLogHeader() { return std::string(headerName) + std::to_string(attemptLogVersion); }
+
+std::string attemptLine(const AttemptRecord& r) {
+    const AttemptTime& t = r.time;
+    const int offset = t.utcOffsetMinutes < 0 ? -t.utcOffsetMinutes : t.utcOffsetMinutes;
+    std::string line =
+        std::to_string(r.result) + ";" + std::to_string(t.year) + "-" + twoDigits(t.month) + "-" +
+        twoDigits(t.day) + ";" + twoDigits(t.hour) + ":" + twoDigits(t.minute) + ":" + twoDigits(t.second) +
+        ";" + (t.utcOffsetMinutes < 0 ? "-" : "+") + twoDigits(offset / 60) + ":" + twoDigits(offset % 60) +
+        ";" + std::to_string(r.variant) + ";" + bitText(r.boxes) + ";" + bitText(r.right) + ";" +
+        std::to_string(r.score) + ";" + r.grade + ";" + computerLabel(r.computer) + ";" + r.login + ";";
+    return line + hex8(checksum(line));
+}
+
+std::optional<AttemptRecord> parseAttemptLine(std::string_view line) {
+    // One pass, left to right: a hundred thousand lines are read for every table.
+    const std::size_t lastSeparator = line.rfind(';');
+    if (lastSeparator == std::string_view::npos || line.size() - lastSeparator != 9) return std::nullopt;
+    const std::string_view checked = line.substr(0, lastSeparator + 1);
+    if (fromHex8(line.substr(lastSeparator + 1)) != checksum(checked)) return std::nullopt;
+
+    const char* at = checked.data();
+    const char* const end = at + checked.size();
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    const auto two = [](const char* p) { return (p[0] - '0') * 10 + (p[1] - '0'); };
+
+    AttemptRecord r;
+    std::size_t result = 0;
+    int length = 0;
+    for (; at < end && digit(*at); ++at, ++length) result = result * 10 + static_cast<std::size_t>(*at - '0');
+    if (length == 0 || length > 9 || result == 0 || at == end || *at != ';') return std::nullopt;
+    r.result = result;
+    ++at;
+    // "2026-12-31;14:05:09;+03:00;", then variant, boxes, right, score, grade: fixed widths.
+    constexpr std::string_view fixed = "9999-99-99;99:99:99;#99:99;9;";
+    constexpr std::size_t fixedTail = 21 + 1 + 7 + 1 + 1 + 1 + 1 + 1;
+    if (static_cast<std::size_t>(end - at) < fixed.size() + fixedTail) return std::nullopt;
+    for (std::size_t i = 0; i < fixed.size(); ++i) {
+        const char c = at[i];
+        const bool fits = fixed[i] == '9'   ? digit(c)
+                          : fixed[i] == '#' ? (c == '+' || c == '-')
+                                            : c == fixed[i];
+        if (!fits) return std::nullopt;
+    }
+    AttemptTime& t = r.time;
+    t.year = two(at) * 100 + two(at + 2);
+    t.month = two(at + 5);
+    t.day = two(at + 8);
+    t.hour = two(at + 11);
+    t.minute = two(at + 14);
+    t.second = two(at + 17);
+    const int offsetHours = two(at + 21);
+    const int offsetMinutes = two(at + 24);
+    r.variant = at[27] - '0';
+    if (t.month < 1 || t.month > 12 || t.day < 1 || t.day > daysIn(t.year, t.month) || t.hour > 23 ||
+        t.minute > 59 || t.second > 59 || offsetHours > 23 || offsetMinutes > 59 || r.variant < 1 ||
+        r.variant > 5)
+        return std::nullopt;
+    t.utcOffsetMinutes = (at[20] == '-' ? -1 : 1) * (offsetHours * 60 + offsetMinutes);
+    at += fixed.size();
+    if (!bits(std::string_view(at, 21), r.boxes) || at[21] != ';') return std::nullopt;
+    at += 22;
+    if (!bits(std::string_view(at, 7), r.right) || at[7] != ';') return std::nullopt;
+    at += 8;
+    r.score = at[0] - '0';
+    if (r.score < 1 || r.score > 8 || at[1] != ';' || at[2] < '2' || at[2] > '5' || at[3] != ';')
+        return std::nullopt;
+    r.grade = std::string(1, at[2]);
+    at += 4;
+    const char* const computerEnd =
+        static_cast<const char*>(std::memchr(at, ';', static_cast<std::size_t>(end - at)));
+    // The computer's name holds no ";"; the login, last, may.
+    if (computerEnd == nullptr || computerEnd == end - 1) return std::nullopt;
+    r.computer.assign(at, computerEnd);
+    r.login.assign(computerEnd + 1, end - 1);
+    return r;
+}
+
+void appendAttempt(RecordStore& store, const AttemptRecord& record) {
+    const std::string line = attemptLine(record);
+    // Only the first line is read: a finish costs the same at the 100,000th result as at the first.
+    const std::optional<std::string> first = firstLine(store);
+    if (!first) {
+        store.appendValues(attemptLogFile, {attemptLogHeader(), line});
+        return;
+    }
+    checkHeader(*first);
+    store.appendValue(attemptLogFile, line);
+}
+
+AttemptDetails readAttemptDetails(RecordStore& store, const std::vector<ResultRecord>& results) {
+    AttemptDetails details;
+    details.byResult.resize(results.size());
+    std::vector<unsigned char> claims(results.size(), 0);
+    bool header = true;
+    try {
+        store.forEachValue(attemptLogFile, std::nullopt, [&](std::string_view value) {
+            if (header) {
+                checkHeader(std::string(value));
+                header = false;
+                return true;
+            }
+            std::optional<AttemptRecord> record = parseAttemptLine(value);
+            if (!record || record->result > results.size() ||
+                results[record->result - 1].login != record->login) {
+                // An empty line is what a write cut short before its first byte leaves.
+                if (!value.empty()) ++details.leftOut;
+                return true;
+            }
+            const std::size_t index = record->result - 1;
+            if (claims[index] < 2) ++claims[index];
+            details.byResult[index] = std::move(*record);
+            return true;
+        });
+    } catch (const StoreError& error) {
+        if (error.kind() != StoreError::Kind::Missing) throw;
+    }
+    for (std::size_t i = 0; i < claims.size(); ++i) {
+        if (claims[i] < 2) continue;
+        // Two attempts name one result: which one it was cannot be known.
+        details.byResult[i].reset();
+        details.leftOut += 2;
+    }
+    return details;
+}
+
+}  // namespace trigtest

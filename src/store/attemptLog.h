@@ -1,0 +1,69 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "store/RecordStore.h"
+#include "store/storeRecords.h"
+
+namespace trigtest {
+
+// When an attempt was finished: the local date and time of the computer it was taken on, and
+// that computer's offset from UTC then.
+struct AttemptTime {
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    int utcOffsetMinutes = 0;
+
+    // Minutes since the year 0 of the local wall clock: orders attempts of one school.
+    long long localMinutes() const;
+    bool operator==(const AttemptTime&) const = default;
+};
+AttemptTime attemptTimeNow();
+
+// The details of one finished attempt, beside its result in itog.erm. The eight files keep
+// their form: older copies of the program go on reading and writing them.
+struct AttemptRecord {
+    std::size_t result = 0;  // which result of itog.erm, counting from 1 (its lines 2n-1 and 2n)
+    std::string login;       // that result's login, so a record never lands on another's result
+    AttemptTime time;
+    std::string computer;          // the host name, ";" and characters Windows-1251 lacks as "_"
+    int variant = 0;               // 1 to 5
+    std::array<bool, 21> boxes{};  // as ticked: options 1 to 3 of question 2, then of question 3…
+    std::array<bool, 7> right{};   // questions 2 to 8 answered right, by the key of that day
+    int score = 0;                 // 1 to 8, as the result message states it
+    std::string grade;             // "2" to "5"
+
+    bool operator==(const AttemptRecord&) const = default;
+};
+
+// The attempt log's name in the store folder and its first line, which names its form.
+inline constexpr const char* attemptLogFile = "popytki.erm";
+inline constexpr int attemptLogVersion = 1;
+std::string attemptLogHeader();
+
+// One record as its line (UTF-8, without the line end), and back; nullopt for a line that is
+// not a whole record of this form (a cut-off write, damage).
+std::string attemptLine(const AttemptRecord& record);
+std::optional<AttemptRecord> parseAttemptLine(std::string_view line);
+
+// Appends the record, and the first line when the log is new. The caller holds the store's
+// exclusive lock and has just recorded the result the record belongs to. Throws StoreError;
+// the result stands either way, it only goes without its details.
+void appendAttempt(RecordStore& store, const AttemptRecord& record);
+
+// The details of each of the results read from itog.erm (nullopt where there are
+// none), read under the shared lock the caller holds. A line that is no whole record is left
+// out and counted; so are records whose result is missing, has another login, or is claimed
+// twice: a result may lack its details, never get another attempt's. A missing log holds no
+// details. A first line of another form throws StoreError(Damaged); of a later version,
+// StoreError(Unusable).
+struct AttemptDetails {
+    std::vector<std::optional<AttemptRecord>> byResult;
+    std::size_t leftOut = 0;
+};
+AttemptDetails readAttemptDetails(RecordStore& store, const std::vector<ResultRecord>& results);
+
+}  // namespace trigtest

@@ -1,0 +1,563 @@
+#include "ui/TeacherWindow.h"
+
+#include <QBuffer>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QDir>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QImage>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTextDocument>
+#include <QThreadPool>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <utility>
+
+#include "common/utf8Path.h"
+#include "report/resultTables.h"
+#include "report/saveFile.h"
+#include "ui/BackgroundStep.h"
+#include "ui/TeacherTableModel.h"
+#include "ui/teacherCharts.h"
+
+namespace trigtest {
+
+namespace {
+
+struct Loaded {
+    std::shared_ptr<const ReportSnapshot> snapshot;
+    QString error;
+};
+
+long long firstMinute(const QDate& date) {
+    return AttemptTime{date.year(), date.month(), date.day(), 0, 0, 0, 0}.localMinutes();
+}
+
+long long minuteOf(const QDateTime& at) {
+    return firstMinute(at.date()) + at.time().hour() * 60 + at.time().minute();
+}
+
+QDateTime dateTimeOf(long long minute) {
+    const AttemptTime t = minuteTime(minute);
+    return {QDate(t.year, t.month, t.day), QTime(t.hour, t.minute)};
+}
+
+QString documentsFile(const QString& name) {
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty()) folder = QDir::homePath();
+    return QDir(folder).filePath(name);
+}
+
+QTableView* newTable(QWidget* parent, QAbstractItemModel* model, const QString& name) {
+    auto* table = new QTableView(parent);
+    table->setObjectName(name);
+    table->setModel(model);
+    table->setSortingEnabled(true);
+    // No sort until the teacher asks for one: the order recorded.
+    table->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    table->horizontalHeader()->setSortIndicatorShown(true);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setAlternatingRowColors(true);
+    table->setWordWrap(false);
+    table->verticalHeader()->hide();
+    // Every row the same height: a hundred thousand rows are laid out without measuring each.
+    table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 6);
+    table->horizontalHeader()->setDefaultSectionSize(90);
+    return table;
+}
+
+QString htmlTable(const ShownTable& table) {
+    QString html = "<table border='1' cellspacing='0' cellpadding='3'><tr>";
+    for (const QString& cell : table.header) html += "<th>" + cell.toHtmlEscaped() + "</th>";
+    html += "</tr>";
+    for (const QStringList& row : table.rows) {
+        html += "<tr>";
+        for (const QString& cell : row) html += "<td>" + cell.toHtmlEscaped() + "</td>";
+        html += "</tr>";
+    }
+    return html + "</table>";
+}
+
+// What a hundred thousand results were made of takes longer than a frame to free: off it goes.
+template <typename T>
+void releaseOnWorker(std::shared_ptr<T> held) {
+    if (held) QThreadPool::globalInstance()->start([held = std::move(held)]() mutable { held.reset(); });
+}
+
+template <typename Chart>
+QImage chartImage(const Chart& chart, QSize size) {
+    // Twice the pixels of the paper's drawing: sharp on a printer.
+    QImage image(size * 2, QImage::Format_RGB32);
+    image.setDevicePixelRatio(2);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setFont(chart.font());
+    chart.paintChart(painter, QRectF(QPointF(0, 0), QSizeF(size)));
+    return image;
+}
+
+}  // namespace
+
+QString choosePdfWithDialog(const QString& title, const QString& suggestedPath) {
+    QFileDialog dialog(nullptr, title, suggestedPath, "Документы PDF (*.pdf);;Все файлы (*)");
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix("pdf");
+    dialog.selectFile(suggestedPath);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().first();
+}
+
+TeacherWindow::TeacherWindow(RecordStore& store, NoticePresenter& presenter, QDate today, QWidget* parent)
+    : QWidget(parent),
+      m_store(store),
+      m_presenter(presenter),
+      m_today(today),
+      m_chooseTable(chooseSaveFileWithDialog),
+      m_choosePdf(choosePdfWithDialog) {
+    setObjectName("TeacherWindow");
+    setWindowTitle("Результаты тестирования");
+    m_load = new BackgroundStep(this);
+    m_count = new BackgroundStep(this);
+    m_save = new BackgroundStep(this);
+    buildControls();
+    nameControls();
+    // Fits a 1280 × 720 screen with room for the taskbar.
+    resize(1200, 660);
+    reload();
+}
+
+TeacherWindow::~TeacherWindow() = default;
+
+void TeacherWindow::buildControls() {
+    auto* layout = new QVBoxLayout(this);
+
+    auto* periodRow = new QHBoxLayout;
+    auto* spanLabel = new QLabel("&Период:", this);
+    m_span = new QComboBox(this);
+    m_span->setObjectName("periodSpan");
+    m_span->addItems(
+        {"Сегодня", "Последние 7 дней", "Последние 30 дней", "Всё время", "Выбранные дни и часы"});
+    spanLabel->setBuddy(m_span);
+    auto* fromLabel = new QLabel("&с", this);
+    m_from = new QDateTimeEdit(QDateTime(m_today, QTime(0, 0)), this);
+    m_from->setObjectName("periodFrom");
+    m_from->setCalendarPopup(true);
+    m_from->setDisplayFormat("dd.MM.yyyy HH:mm");
+    fromLabel->setBuddy(m_from);
+    auto* toLabel = new QLabel("п&о", this);
+    m_to = new QDateTimeEdit(QDateTime(m_today, QTime(23, 59)), this);
+    m_to->setObjectName("periodTo");
+    m_to->setCalendarPopup(true);
+    m_to->setDisplayFormat("dd.MM.yyyy HH:mm");
+    toLabel->setBuddy(m_to);
+    // Room for the whole date and time beside the calendar button.
+    for (QDateTimeEdit* edit : {m_from, m_to})
+        edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance("00.00.0000 00:00") + 48);
+    auto* searchLabel = new QLabel("Пои&ск:", this);
+    m_search = new QLineEdit(this);
+    m_search->setObjectName("studentSearch");
+    m_search->setPlaceholderText("логин, фамилия или имя");
+    m_search->setClearButtonEnabled(true);
+    searchLabel->setBuddy(m_search);
+    periodRow->addWidget(spanLabel);
+    periodRow->addWidget(m_span);
+    periodRow->addWidget(fromLabel);
+    periodRow->addWidget(m_from);
+    periodRow->addWidget(toLabel);
+    periodRow->addWidget(m_to);
+    periodRow->addSpacing(24);
+    periodRow->addWidget(searchLabel);
+    periodRow->addWidget(m_search, 1);
+    layout->addLayout(periodRow);
+
+    m_results = new TeacherTableModel(this);
+    m_summary = new TeacherTableModel(this);
+    m_items = new TeacherTableModel(this);
+    m_resultsShown = new StudentSearchModel({1, 2, 3}, this);
+    m_resultsShown->setSourceModel(m_results);
+    m_summaryShown = new StudentSearchModel({0, 1, 2}, this);
+    m_summaryShown->setSourceModel(m_summary);
+    auto* itemsShown = new QSortFilterProxyModel(this);
+    itemsShown->setSortRole(Qt::UserRole);
+    itemsShown->setSourceModel(m_items);
+
+    auto* splitter = new QSplitter(Qt::Horizontal, this);
+    m_tabs = new QTabWidget(splitter);
+    m_tabs->setObjectName("tables");
+    m_resultsTable = newTable(m_tabs, m_resultsShown, "resultsTable");
+    m_summaryTable = newTable(m_tabs, m_summaryShown, "summaryTable");
+    m_itemsTable = newTable(m_tabs, itemsShown, "itemsTable");
+    m_tabs->addTab(m_resultsTable, "&Результаты");
+    m_tabs->addTab(m_summaryTable, "Сво&дка по ученикам");
+    m_tabs->addTab(m_itemsTable, "&Анализ заданий");
+
+    auto* charts = new QWidget(splitter);
+    auto* chartsLayout = new QVBoxLayout(charts);
+    chartsLayout->setContentsMargins(0, 0, 0, 0);
+    m_gradeChart = new BarChart(charts);
+    m_gradeChart->setObjectName("gradeChart");
+    auto* variantRow = new QHBoxLayout;
+    auto* variantLabel = new QLabel("&Вариант:", charts);
+    m_variant = new QComboBox(charts);
+    m_variant->setObjectName("questionVariant");
+    m_variant->addItems({"все варианты", "вариант 1", "вариант 2", "вариант 3", "вариант 4", "вариант 5"});
+    variantLabel->setBuddy(m_variant);
+    variantRow->addWidget(variantLabel);
+    variantRow->addWidget(m_variant, 1);
+    m_questionChart = new BarChart(charts);
+    m_questionChart->setObjectName("questionChart");
+    m_studentChart = new AttemptsChart(charts);
+    m_studentChart->setObjectName("studentChart");
+    chartsLayout->addWidget(m_gradeChart, 1);
+    chartsLayout->addLayout(variantRow);
+    chartsLayout->addWidget(m_questionChart, 1);
+    chartsLayout->addWidget(m_studentChart, 1);
+    splitter->addWidget(m_tabs);
+    splitter->addWidget(charts);
+    splitter->setStretchFactor(0, 3);
+    splitter->setStretchFactor(1, 2);
+    layout->addWidget(splitter, 1);
+
+    m_status = new QLabel(this);
+    m_status->setObjectName("status");
+    m_status->setWordWrap(true);
+    m_status->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    layout->addWidget(m_status);
+
+    auto* buttons = new QHBoxLayout;
+    const auto button = [&](const QString& text, const QString& name) {
+        auto* b = new QPushButton(text, this);
+        b->setObjectName(name);
+        buttons->addWidget(b);
+        return b;
+    };
+    QPushButton* saveResults = button("Сохранить р&езультаты…", "saveResults");
+    QPushButton* saveSummary = button("Сохранить сводк&у…", "saveSummary");
+    QPushButton* saveItems = button("Сохранить ана&лиз…", "saveItems");
+    buttons->addStretch(1);
+    QPushButton* print = button("Пе&чать…", "printReport");
+    QPushButton* pdf = button("В P&DF…", "saveReportPdf");
+    QPushButton* again = button("Обнов&ить", "reload");
+    QPushButton* close = button("&Закрыть", "closeWindow");
+    layout->addLayout(buttons);
+
+    connect(m_span, &QComboBox::currentIndexChanged, this, [this](int index) {
+        const bool dates = static_cast<Span>(index) == Span::Chosen;
+        m_from->setEnabled(dates);
+        m_to->setEnabled(dates);
+        recount();
+    });
+    connect(m_from, &QDateTimeEdit::dateTimeChanged, this, [this] { recount(); });
+    connect(m_to, &QDateTimeEdit::dateTimeChanged, this, [this] { recount(); });
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
+        m_resultsShown->setSearch(text);
+        m_summaryShown->setSearch(text);
+    });
+    connect(m_variant, &QComboBox::currentIndexChanged, this, [this] { showQuestionChart(); });
+    const auto followSelection = [this](QTableView* table, int loginColumn) {
+        connect(table->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+                [this, table, loginColumn](const QModelIndex& current) {
+                    if (current.isValid())
+                        showStudent(table->model()->index(current.row(), loginColumn).data().toString());
+                });
+    };
+    followSelection(m_resultsTable, 1);
+    followSelection(m_summaryTable, 0);
+    connect(saveResults, &QPushButton::clicked, this, [this] { saveTable(Report::Results); });
+    connect(saveSummary, &QPushButton::clicked, this, [this] { saveTable(Report::Summary); });
+    connect(saveItems, &QPushButton::clicked, this, [this] { saveTable(Report::Items); });
+    connect(print, &QPushButton::clicked, this, [this] { askToPrint(); });
+    connect(pdf, &QPushButton::clicked, this, [this] { askForPdf(); });
+    connect(again, &QPushButton::clicked, this, [this] { reload(); });
+    connect(close, &QPushButton::clicked, this, &QWidget::close);
+
+    m_from->setEnabled(false);
+    m_to->setEnabled(false);
+    m_studentChart->setAttempts("Попытки ученика", {},
+                                "Выберите строку таблицы, чтобы увидеть попытки ученика.");
+}
+
+void TeacherWindow::nameControls() {
+    m_span->setAccessibleName("Период");
+    m_span->setAccessibleDescription("За какие дни показывать попытки");
+    m_from->setAccessibleName("Начало периода");
+    m_to->setAccessibleName("Конец периода");
+    m_search->setAccessibleName("Поиск ученика");
+    m_search->setAccessibleDescription(
+        "Оставляет в таблицах учеников, у которых логин, фамилия или имя содержат этот текст");
+    m_resultsTable->setAccessibleName("Таблица результатов");
+    m_summaryTable->setAccessibleName("Сводка по ученикам");
+    m_itemsTable->setAccessibleName("Анализ заданий");
+    m_variant->setAccessibleName("Вариант для диаграммы заданий");
+    m_status->setAccessibleName("Итоги периода");
+    for (QPushButton* button : findChildren<QPushButton*>())
+        button->setAccessibleName(button->text().remove('&').remove("…"));
+}
+
+Period TeacherWindow::period() const {
+    switch (static_cast<Span>(m_span->currentIndex())) {
+        case Span::Today:
+            return {firstMinute(m_today), firstMinute(m_today) + 1439};
+        case Span::Week:
+            return {firstMinute(m_today.addDays(-6)), firstMinute(m_today) + 1439};
+        case Span::Month:
+            return {firstMinute(m_today.addDays(-29)), firstMinute(m_today) + 1439};
+        case Span::All:
+            return {};
+        case Span::Chosen:
+            break;
+    }
+    return {minuteOf(m_from->dateTime()), minuteOf(m_to->dateTime())};
+}
+
+void TeacherWindow::setPeriod(const Period& period) {
+    if (!period.limited()) {
+        m_span->setCurrentIndex(static_cast<int>(Span::All));
+        return;
+    }
+    const QSignalBlocker quietFrom(m_from);
+    const QSignalBlocker quietTo(m_to);
+    m_from->setDateTime(period.from ? dateTimeOf(*period.from) : m_from->minimumDateTime());
+    m_to->setDateTime(period.to ? dateTimeOf(*period.to) : QDateTime(m_today, QTime(23, 59)));
+    if (m_span->currentIndex() == static_cast<int>(Span::Chosen)) {
+        recount();
+    } else {
+        m_span->setCurrentIndex(static_cast<int>(Span::Chosen));
+    }
+}
+
+QString TeacherWindow::periodText() const {
+    const auto day = [](const QDate& date) { return date.toString("dd.MM.yyyy"); };
+    switch (static_cast<Span>(m_span->currentIndex())) {
+        case Span::Today:
+            return "сегодня, " + day(m_today);
+        case Span::Week:
+            return "с " + day(m_today.addDays(-6)) + " по " + day(m_today);
+        case Span::Month:
+            return "с " + day(m_today.addDays(-29)) + " по " + day(m_today);
+        case Span::All:
+            return "всё время";
+        case Span::Chosen:
+            break;
+    }
+    const auto minute = [](const QDateTime& at) { return at.toString("dd.MM.yyyy HH:mm"); };
+    return "с " + minute(m_from->dateTime()) + " по " + minute(m_to->dateTime());
+}
+
+bool TeacherWindow::isSettled() const { return !m_loading && !m_counting; }
+
+void TeacherWindow::reload() {
+    m_loading = true;
+    m_status->setText("Чтение результатов…");
+    RecordStore* store = &m_store;
+    m_load->startStoreStep(
+        [store]() -> Loaded {
+            try {
+                return {std::make_shared<const ReportSnapshot>(readReportSnapshot(*store)), {}};
+            } catch (const std::exception& error) {
+                return {nullptr, QString::fromStdString("Не удалось прочитать результаты из папки «" +
+                                                        utf8Of(store->directory()) + "». " +
+                                                        asStoreError(error).what())};
+            }
+        },
+        [this](const Loaded& loaded) {
+            m_loading = false;
+            m_loadError = loaded.error;
+            if (loaded.snapshot) releaseOnWorker(std::exchange(m_snapshot, loaded.snapshot));
+            if (!loaded.snapshot) {
+                m_status->setText(m_loadError);
+                m_presenter.present({m_loadError.toStdString(), "Результаты тестирования"}, this);
+                return;
+            }
+            recount();
+        });
+}
+
+void TeacherWindow::recount() {
+    if (!m_snapshot) return;
+    m_counting = true;
+    const std::shared_ptr<const ReportSnapshot> snapshot = m_snapshot;
+    const Period shown = period();
+    m_count->start(
+        [snapshot, shown] { return std::make_shared<TeacherView>(makeTeacherView(*snapshot, shown)); },
+        [this](const std::shared_ptr<TeacherView>& view) {
+            m_counting = false;
+            display(view);
+        });
+}
+
+void TeacherWindow::display(std::shared_ptr<TeacherView> view) {
+    releaseOnWorker(std::exchange(m_view, std::move(view)));
+    // The rows move into the models; the view keeps what the charts need.
+    m_results->setTable(std::move(m_view->results));
+    m_summary->setTable(std::move(m_view->summary));
+    m_items->setTable(std::move(m_view->items));
+    m_view->results.header = m_results->table().header;
+
+    const GradeCounts& grades = m_view->grades;
+    QList<BarChart::Bar> gradeBars;
+    for (int grade = 2; grade <= 5; ++grade) {
+        gradeBars.push_back({QString("«%1»").arg(grade), static_cast<double>(grades.of(grade)),
+                             QString::number(grades.of(grade)), gradeColour(grade)});
+    }
+    std::size_t most = 0;
+    for (int grade = 2; grade <= 5; ++grade) most = std::max(most, grades.of(grade));
+    m_gradeChart->setBars("Оценки за период", grades.total() == 0 ? QList<BarChart::Bar>() : gradeBars,
+                          static_cast<double>(most), "За этот период результатов нет.");
+    showQuestionChart();
+    showStudent(m_student);
+
+    QString status = QString("Период: %1. Результатов: %2, из них с подробностями: %3. %4")
+                         .arg(periodText())
+                         .arg(grades.total())
+                         .arg(m_view->detailed)
+                         .arg(QString::fromStdString(gradeCountsText(grades)));
+    if (m_snapshot && m_snapshot->detailsLeftOut > 0) {
+        status += QString(
+                      ". В журнале попыток пропущено строк: %1 (повреждены или не подходят ни к одному "
+                      "результату)")
+                      .arg(m_snapshot->detailsLeftOut);
+    }
+    m_status->setText(status + ".");
+}
+
+void TeacherWindow::showQuestionChart() {
+    if (!m_view) return;
+    const int variant = m_variant->currentIndex();
+    QList<BarChart::Bar> bars;
+    std::size_t attempts = 0;
+    for (const ItemStats& item : m_view->itemStats) {
+        if (item.variant != variant) continue;
+        attempts = std::max(attempts, item.attempts);
+        const QString share = QString::fromStdString(shareText(item.right, item.attempts));
+        bars.push_back(
+            {QString("№%1").arg(item.question),
+             item.attempts == 0 ? 0.0 : static_cast<double>(item.right) / static_cast<double>(item.attempts),
+             share.isEmpty() ? "—" : share, QColor(21, 101, 192)});
+    }
+    const QString title = QString("Доля верных ответов, %1").arg(m_variant->currentText());
+    m_questionChart->setBars(title, attempts == 0 ? QList<BarChart::Bar>() : bars, 1.0,
+                             "Попыток с подробностями за этот период нет.");
+}
+
+void TeacherWindow::showStudent(const QString& login) {
+    m_student = login;
+    if (!m_view || login.isEmpty()) return;
+    QList<AttemptsChart::Point> points;
+    const auto found = m_view->attemptsOf.constFind(login);
+    if (found != m_view->attemptsOf.constEnd()) {
+        for (const StudentAttempt& attempt : *found)
+            points.push_back({attempt.when, attempt.score, attempt.grade});
+    }
+    const QString name = m_view->nameOf.value(login);
+    const QString who = name.isEmpty() ? login : name + " (" + login + ")";
+    m_studentChart->setAttempts("Попытки: " + who + ", верно из 8", points,
+                                "У этого ученика нет попыток с подробностями за этот период.");
+}
+
+void TeacherWindow::saveTable(Report report) {
+    const QString title = report == Report::Results   ? "Сохранить результаты"
+                          : report == Report::Summary ? "Сохранить сводку"
+                                                      : "Сохранить анализ заданий";
+    const QString path = m_chooseTable(title, suggestedReportPath(report));
+    if (path.isEmpty()) return;
+    RecordStore* store = &m_store;
+    const Period shown = period();
+    m_save->startStoreStep(
+        [store, report, path, shown] { return exportReport(*store, report, path.toStdString(), shown); },
+        [this, title, path](const ExportOutcome& outcome) {
+            const QString text = outcome.ok ? QString("Сохранено строк: %1 — %2").arg(outcome.rows).arg(path)
+                                            : QString::fromStdString(outcome.error);
+            m_presenter.present({text.toStdString(), title.toStdString()}, this);
+        });
+}
+
+void TeacherWindow::printReport(QPagedPaintDevice& device) const {
+    QTextDocument document;
+    document.setDefaultFont(font());
+    const QSize chartSize(520, 260);
+    document.addResource(QTextDocument::ImageResource, QUrl("chart:grades"),
+                         chartImage(*m_gradeChart, chartSize));
+    document.addResource(QTextDocument::ImageResource, QUrl("chart:questions"),
+                         chartImage(*m_questionChart, chartSize));
+    QString html = "<h2>Результаты тестирования</h2>";
+    html += "<p>" + m_status->text().toHtmlEscaped() + "</p>";
+    html += "<p><img src='chart:grades' width='520' height='260'></p>";
+    html += "<p><img src='chart:questions' width='520' height='260'></p>";
+    if (!m_studentChart->points().isEmpty()) {
+        document.addResource(QTextDocument::ImageResource, QUrl("chart:student"),
+                             chartImage(*m_studentChart, chartSize));
+        html += "<p><img src='chart:student' width='520' height='260'></p>";
+    }
+    html += "<h3>Сводка по ученикам</h3>" + htmlTable(m_summary->table());
+    html += "<h3>Анализ заданий</h3>" + htmlTable(m_items->table());
+    document.setHtml(html);
+    document.print(&device);
+}
+
+std::optional<QString> TeacherWindow::writePdf(const QString& path) const {
+    // Made in memory, then saved the way the tables are: in one step, and never into the store.
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter pdf(&buffer);
+        pdf.setPageSize(QPageSize(QPageSize::A4));
+        pdf.setResolution(300);
+        pdf.setTitle("Результаты тестирования");
+        printReport(pdf);
+    }
+    const SaveResult saved =
+        saveOutsideStore(m_store, pathFromUtf8(path.toStdString()), std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    if (saved.status == SaveResult::Status::IntoStore) {
+        return "Не удалось записать файл «" + path +
+               "»: отчёт нельзя сохранить в папку с файлами программы, выберите другую папку.";
+    }
+    if (!saved.saved()) return "Не удалось записать файл «" + path + "»: " + QString::fromStdString(saved.reason) + ".";
+    return std::nullopt;
+}
+
+void TeacherWindow::askToPrint() {
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dialog(&printer, this);
+    dialog.setWindowTitle("Печать результатов");
+    if (dialog.exec() != QDialog::Accepted) return;
+    printReport(printer);
+}
+
+void TeacherWindow::askForPdf() {
+    const QString path = m_choosePdf("Сохранить отчёт в PDF", documentsFile("результаты.pdf"));
+    if (path.isEmpty()) return;
+    if (m_store.reachesStore(path.toStdString())) {
+        m_presenter.present(
+            {"Не удалось записать файл «" + path.toStdString() +
+                 "»: отчёт нельзя сохранить в папку с файлами программы, выберите другую папку.",
+             "Сохранить отчёт в PDF"},
+            this);
+        return;
+    }
+    if (const auto problem = writePdf(path)) {
+        m_presenter.present({problem->toStdString(), "Сохранить отчёт в PDF"}, this);
+        return;
+    }
+    m_presenter.present({"Отчёт сохранён — " + path.toStdString(), "Сохранить отчёт в PDF"}, this);
+}
+
+}  // namespace trigtest

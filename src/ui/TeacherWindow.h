@@ -1,0 +1,118 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QWidget>
+#include <memory>
+#include <optional>
+
+#include "report/exportReport.h"
+#include "store/RecordStore.h"
+#include "ui/NoticePresenter.h"
+#include "ui/exportDialog.h"
+#include "ui/teacherView.h"
+
+class QComboBox;
+class QDateTimeEdit;
+class QLabel;
+class QLineEdit;
+class QPagedPaintDevice;
+class QPrinter;
+class QPushButton;
+class QTabWidget;
+class QTableView;
+
+namespace trigtest {
+
+class AttemptsChart;
+class BackgroundStep;
+class BarChart;
+class StudentSearchModel;
+class TeacherTableModel;
+
+// The teacher's window "Результаты тестирования": the results of a period in a sortable table
+// with a search, the summary and the item analysis, charts of the grades, of each question's
+// share right and of one student's attempts, and buttons that save the tables and print or
+// save the report as PDF. It only reads the store, under the shared lock on the store's worker;
+// it writes nothing there, so a store the teacher may only read is enough.
+class TeacherWindow : public QWidget {
+public:
+    enum class Span { Today, Week, Month, All, Chosen };
+
+    TeacherWindow(RecordStore& store, NoticePresenter& presenter, QDate today = QDate::currentDate(),
+                  QWidget* parent = nullptr);
+    ~TeacherWindow() override;
+
+    // Test seams: where the tables and the PDF go instead of asking in a dialog.
+    void setTableChooser(SaveFileChooser chooser) { m_chooseTable = std::move(chooser); }
+    void setPdfChooser(SaveFileChooser chooser) { m_choosePdf = std::move(chooser); }
+
+    // Reads the store again (on the store's worker) and shows what it holds now.
+    void reload();
+    Period period() const;
+    // Shows the given period (the command line's --from and --to) as the chosen one; an open
+    // start is the first result ever, an open end today's last minute.
+    void setPeriod(const Period& period);
+    // Whether everything asked for is on screen: no read or count is running.
+    bool isSettled() const;
+
+    // The report that "Печать…" and "В PDF…" produce, on a printer or a PDF writer.
+    void printReport(QPagedPaintDevice& device) const;
+    // Writes the report as PDF, never into the store; the Russian reason on failure.
+    std::optional<QString> writePdf(const QString& path) const;
+
+    const TeacherView* view() const { return m_view.get(); }
+
+private:
+    void buildControls();
+    void nameControls();
+    void recount();
+    void display(std::shared_ptr<TeacherView> view);
+    void showQuestionChart();
+    void showStudent(const QString& login);
+    void saveTable(Report report);
+    void askToPrint();
+    void askForPdf();
+    QString periodText() const;
+
+    RecordStore& m_store;
+    NoticePresenter& m_presenter;
+    QDate m_today;
+    SaveFileChooser m_chooseTable;
+    SaveFileChooser m_choosePdf;
+
+    std::shared_ptr<const ReportSnapshot> m_snapshot;
+    std::shared_ptr<TeacherView> m_view;
+    QString m_loadError;
+    bool m_loading = false;
+    bool m_counting = false;
+
+    BackgroundStep* m_load = nullptr;
+    BackgroundStep* m_count = nullptr;
+    BackgroundStep* m_save = nullptr;
+
+    QComboBox* m_span = nullptr;
+    QDateTimeEdit* m_from = nullptr;
+    QDateTimeEdit* m_to = nullptr;
+    QLineEdit* m_search = nullptr;
+    QTabWidget* m_tabs = nullptr;
+    QTableView* m_resultsTable = nullptr;
+    QTableView* m_summaryTable = nullptr;
+    QTableView* m_itemsTable = nullptr;
+    TeacherTableModel* m_results = nullptr;
+    TeacherTableModel* m_summary = nullptr;
+    TeacherTableModel* m_items = nullptr;
+    StudentSearchModel* m_resultsShown = nullptr;
+    StudentSearchModel* m_summaryShown = nullptr;
+    QComboBox* m_variant = nullptr;
+    BarChart* m_gradeChart = nullptr;
+    BarChart* m_questionChart = nullptr;
+    AttemptsChart* m_studentChart = nullptr;
+    QLabel* m_status = nullptr;
+    QString m_student;
+};
+
+// The file dialog for the PDF report.
+QString choosePdfWithDialog(const QString& title, const QString& suggestedPath);
+
+}  // namespace trigtest

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+class QPainter;
+
+namespace trigtest {
+
+// The teacher's charts are painted by the program itself: a few bars and a line need no chart
+// library, and one paint routine serves the screen, the printer and the PDF alike.
+
+// Bars with a label under each and its value above it.
+class BarChart : public QWidget {
+public:
+    struct Bar {
+        QString label;
+        double value = 0;  // 0 to the chart's maximum
+        QString valueText;
+        QColor colour;
+    };
+
+    explicit BarChart(QWidget* parent = nullptr);
+
+    // An empty list shows `emptyText` instead of bars. A screen reader hears the title and
+    // every bar's label and value.
+    void setBars(const QString& title, const QList<Bar>& bars, double maximum, const QString& emptyText);
+    const QList<Bar>& bars() const { return m_bars; }
+    const QString& title() const { return m_title; }
+
+    void paintChart(QPainter& painter, const QRectF& area) const;
+    QSize sizeHint() const override { return {360, 200}; }
+    QSize minimumSizeHint() const override { return {220, 140}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_title;
+    QList<Bar> m_bars;
+    double m_maximum = 1;
+    QString m_emptyText;
+};
+
+// A student's attempts in the order taken: the number right (1 to 8) of each, joined by a line,
+// with the date under each point.
+class AttemptsChart : public QWidget {
+public:
+    struct Point {
+        QString when;
+        int score = 0;
+        int grade = 0;
+    };
+
+    explicit AttemptsChart(QWidget* parent = nullptr);
+
+    void setAttempts(const QString& title, const QList<Point>& points, const QString& emptyText);
+    const QList<Point>& points() const { return m_points; }
+
+    void paintChart(QPainter& painter, const QRectF& area) const;
+    QSize sizeHint() const override { return {360, 200}; }
+    QSize minimumSizeHint() const override { return {220, 140}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_title;
+    QList<Point> m_points;
+    QString m_emptyText;
+};
+
+// The colour of a grade's bar, "2" to "5".
+QColor gradeColour(int grade);
+
+}  // namespace trigtest

@@ -1,0 +1,275 @@
+#include <QAccessible>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QtTest>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "common/utf8Path.h"
+#include "quiz/testAttempt.h"
+#include "report/exportReport.h"
+#include "store/attemptLog.h"
+#include "store/storeFiles.h"
+#include "testSupport.h"
+#include "ui/TeacherWindow.h"
+#include "ui/teacherCharts.h"
+
+using namespace trigtest;
+using namespace trigtest::test;
+
+namespace {
+
+const QDate lessonDay(2026, 12, 31);
+
+AnswerSheet rightSheet(int variant, int wrongQuestions) {
+    AnswerSheet sheet;
+    for (int question = 2; question <= 8; ++question) {
+        const int right = keyFor(variant).optionFor(question);
+        const int ticked = question - 2 < wrongQuestions ? right % 3 + 1 : right;
+        sheet.setTicked(AnswerSheet::checkNoFor(question, ticked), true);
+    }
+    return sheet;
+}
+
+void finishAs(RecordStore& store, const std::string& login, int variant, int wrong, AttemptTime when) {
+    store.replaceFile(files::currentUser, {login});
+    const FinishOutcome outcome =
+        finishTest(store, variant, false, rightSheet(variant, wrong), login, [when] {
+            return AttemptStamp{when, "КАБИНЕТ-12"};
+        });
+    QVERIFY(outcome.graded);
+}
+
+std::string bytesOf(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+}  // namespace
+
+class TestTeacherWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void showsTodayByDefaultAndEverythingOnRequest();
+    void searchSortAndAStudentsAttempts();
+    void chartsCountThePeriod();
+    void savesTheThreeTablesOfThePeriod();
+    void writesAPdfReportAndNothingIntoTheStore();
+    void namesItsControlsAndFitsTheScreen();
+    void aDamagedLogIsToldNotHidden();
+
+private:
+    void settle(TeacherWindow& window) { QTRY_VERIFY_WITH_TIMEOUT(window.isSettled(), 10000); }
+    void chooseSpan(TeacherWindow& window, TeacherWindow::Span span) {
+        window.findChild<QComboBox*>("periodSpan")->setCurrentIndex(static_cast<int>(span));
+        settle(window);
+    }
+
+    std::unique_ptr<TestEnvironment> m_env;
+};
+
+void TestTeacherWindow::init() {
+    m_env = std::make_unique<TestEnvironment>();
+    RecordStore& store = m_env->store();
+    storeAccounts(store,
+                  {{"ivanov", "1", false, "Иванов", "Иван"}, {"petrova", "2", false, "Петрова", "Анна"}});
+    // A result from before the attempt log, then two lessons.
+    store.replaceFile(files::results, {std::string("ivanov"), std::string("3")});
+    finishAs(store, "ivanov", 2, 4, {2026, 12, 20, 10, 15, 0, 180});
+    finishAs(store, "petrova", 3, 0, {2026, 12, 20, 10, 20, 0, 180});
+    finishAs(store, "ivanov", 2, 1, {2026, 12, 31, 9, 5, 0, 180});
+    finishAs(store, "petrova", 1, 3, {2026, 12, 31, 9, 7, 0, 180});
+    finishAs(store, "ivanov", 4, 0, {2026, 12, 31, 9, 40, 0, 180});
+}
+
+void TestTeacherWindow::cleanup() { m_env.reset(); }
+
+void TestTeacherWindow::showsTodayByDefaultAndEverythingOnRequest() {
+    TeacherWindow window(m_env->store(), m_env->presenter, lessonDay);
+    window.show();
+    settle(window);
+    QCOMPARE(window.windowTitle(), QString("Результаты тестирования"));
+    auto* table = window.findChild<QTableView*>("resultsTable");
+    QCOMPARE(table->model()->rowCount(), 3);
+    QCOMPARE(table->model()->index(0, 0).data().toString(), QString("4"));
+    QCOMPARE(table->model()->index(0, 5).data().toString(), QString("31.12.2026"));
+    QCOMPARE(table->model()->index(0, 6).data().toString(), QString("09:05"));
+    QCOMPARE(table->model()->index(0, 9).data().toString(),
+             QString::number(keyFor(2).optionFor(2) % 3 + 1) + " ✗");
+
+    chooseSpan(window, TeacherWindow::Span::All);
+    QCOMPARE(table->model()->rowCount(), 6);
+    // The result from before the log: today's columns, empty details.
+    QCOMPARE(table->model()->index(0, 4).data().toString(), QString("3"));
+    QCOMPARE(table->model()->index(0, 5).data().toString(), QString());
+
+    chooseSpan(window, TeacherWindow::Span::Chosen);
+    window.findChild<QDateTimeEdit*>("periodFrom")->setDate(QDate(2026, 12, 20));
+    settle(window);
+    window.findChild<QDateTimeEdit*>("periodTo")->setDate(QDate(2026, 12, 20));
+    settle(window);
+    QCOMPARE(table->model()->rowCount(), 2);
+    QCOMPARE(window.findChild<QTableView*>("summaryTable")->model()->rowCount(), 2);
+
+    // The command line's period, to the minute: 09:05 and 09:07 today, not 09:40.
+    window.setPeriod({periodBound("2026-12-31T09:05", false), periodBound("2026-12-31T09:07", true)});
+    settle(window);
+    QCOMPARE(table->model()->rowCount(), 2);
+    QCOMPARE(window.findChild<QDateTimeEdit*>("periodFrom")->dateTime(), QDateTime(lessonDay, QTime(9, 5)));
+    window.setPeriod({std::nullopt, periodBound("2026-12-20", true)});
+    settle(window);
+    QCOMPARE(table->model()->rowCount(), 2);
+}
+
+void TestTeacherWindow::searchSortAndAStudentsAttempts() {
+    TeacherWindow window(m_env->store(), m_env->presenter, lessonDay);
+    window.show();
+    settle(window);
+    chooseSpan(window, TeacherWindow::Span::All);
+    auto* table = window.findChild<QTableView*>("resultsTable");
+
+    typeInto(window.findChild<QLineEdit*>("studentSearch"), "ПЕТР");
+    QCOMPARE(table->model()->rowCount(), 2);
+    QCOMPARE(window.findChild<QTableView*>("summaryTable")->model()->rowCount(), 1);
+    typeInto(window.findChild<QLineEdit*>("studentSearch"), "");
+    QCOMPARE(table->model()->rowCount(), 6);
+
+    // Numbers sort as numbers: "Верно" from most to fewest.
+    table->sortByColumn(8, Qt::DescendingOrder);
+    QCOMPARE(table->model()->index(0, 8).data().toString(), QString("8"));
+    QCOMPARE(table->model()->index(4, 8).data().toString(), QString("4"));
+    QCOMPARE(table->model()->index(5, 8).data().toString(), QString());
+
+    // Choosing a row shows that student's attempts over time, oldest first.
+    const QModelIndex ivanovRow =
+        table->model()->match(table->model()->index(0, 0), Qt::DisplayRole, "2").value(0);
+    QVERIFY(ivanovRow.isValid());
+    table->setCurrentIndex(ivanovRow);
+    auto* chart = window.findChild<AttemptsChart*>("studentChart");
+    QCOMPARE(chart->points().size(), 3);
+    QCOMPARE(chart->points()[0].when, QString("20.12.2026 10:15"));
+    QCOMPARE(chart->points()[0].score, 4);
+    QCOMPARE(chart->points()[2].score, 8);
+    QVERIFY(chart->accessibleName().contains("Иванов Иван"));
+    QVERIFY(chart->accessibleDescription().contains("20.12.2026 10:15: верно 4 из 8, оценка 3"));
+}
+
+void TestTeacherWindow::chartsCountThePeriod() {
+    TeacherWindow window(m_env->store(), m_env->presenter, lessonDay);
+    window.show();
+    settle(window);
+    auto* grades = window.findChild<BarChart*>("gradeChart");
+    // Today: 7 right (4), 5 right (3), 8 right (5).
+    QCOMPARE(grades->bars().size(), 4);
+    QCOMPARE(grades->bars()[0].valueText, QString("0"));
+    QCOMPARE(grades->bars()[1].valueText, QString("1"));
+    QCOMPARE(grades->bars()[2].valueText, QString("1"));
+    QCOMPARE(grades->bars()[3].valueText, QString("1"));
+
+    auto* questions = window.findChild<BarChart*>("questionChart");
+    QCOMPARE(questions->bars().size(), 7);
+    // Question 2 was wrong in two of today's three attempts, question 8 right in all.
+    QCOMPARE(questions->bars()[0].valueText, QString("0,33"));
+    QCOMPARE(questions->bars()[6].valueText, QString("1,00"));
+    window.findChild<QComboBox*>("questionVariant")->setCurrentIndex(2);
+    QCOMPARE(questions->bars()[0].valueText, QString("0,00"));
+    window.findChild<QComboBox*>("questionVariant")->setCurrentIndex(5);
+    QVERIFY(questions->bars().isEmpty());
+
+    // The chart is painted, not left blank.
+    const QImage picture = grades->grab().toImage();
+    bool coloured = false;
+    for (int y = 0; y < picture.height() && !coloured; ++y)
+        for (int x = 0; x < picture.width() && !coloured; ++x)
+            coloured = picture.pixelColor(x, y) == gradeColour(5);
+    QVERIFY(coloured);
+}
+
+void TestTeacherWindow::savesTheThreeTablesOfThePeriod() {
+    TeacherWindow window(m_env->store(), m_env->presenter, lessonDay);
+    window.show();
+    settle(window);
+    TempDir out;
+    const std::vector<std::pair<QString, Report>> buttons{
+        {"saveResults", Report::Results}, {"saveSummary", Report::Summary}, {"saveItems", Report::Items}};
+    for (const auto& [button, report] : buttons) {
+        const std::filesystem::path path = out.path() / (button.toStdString() + ".csv");
+        window.setTableChooser(
+            [&](const QString&, const QString&) { return QString::fromStdString(utf8Of(path)); });
+        m_env->presenter.clear();
+        QTest::mouseClick(window.findChild<QPushButton*>(button), Qt::LeftButton);
+        QTRY_COMPARE(m_env->presenter.notices().size(), std::size_t(1));
+        const std::filesystem::path expected = out.path() / ("expected-" + button.toStdString() + ".csv");
+        QVERIFY(exportReport(m_env->store(), report, utf8Of(expected), window.period()).ok);
+        QCOMPARE(bytesOf(path), bytesOf(expected));
+        QVERIFY(m_env->presenter.notices()[0].text.starts_with("Сохранено строк: "));
+    }
+    QVERIFY(bytesOf(out.path() / "saveResults.csv").find("31.12.2026") != std::string::npos);
+    QVERIFY(bytesOf(out.path() / "saveResults.csv").find("20.12.2026") == std::string::npos);
+}
+
+void TestTeacherWindow::writesAPdfReportAndNothingIntoTheStore() {
+    const auto before = m_env->temporary.snapshot();
+    TeacherWindow window(m_env->store(), m_env->presenter, lessonDay);
+    window.show();
+    settle(window);
+    TempDir out;
+    const QString pdf = QString::fromStdString(utf8Of(out.path() / pathFromUtf8("отчёт.pdf")));
+    window.setPdfChooser([&](const QString&, const QString&) { return pdf; });
+    QTest::mouseClick(window.findChild<QPushButton*>("saveReportPdf"), Qt::LeftButton);
+    QCOMPARE(m_env->presenter.notices().size(), std::size_t(1));
+    QCOMPARE(m_env->presenter.notices()[0].text, "Отчёт сохранён — " + pdf.toStdString());
+    QVERIFY(bytesOf(pathFromUtf8(pdf.toStdString())).starts_with("%PDF"));
+
+    // Not into the store folder, whatever the name.
+    const QString inStore = QString::fromStdString(utf8Of(m_env->temporary.directory() / "отчёт.pdf"));
+    window.setPdfChooser([&](const QString&, const QString&) { return inStore; });
+    QTest::mouseClick(window.findChild<QPushButton*>("saveReportPdf"), Qt::LeftButton);
+    QVERIFY(m_env->presenter.notices().back().text.find("нельзя сохранить в папку с файлами программы") !=
+            std::string::npos);
+    QCOMPARE(m_env->temporary.snapshot(), before);
+}
+
+void TestTeacherWindow::namesItsControlsAndFitsTheScreen() {
+    TeacherWindow window(m_env->store(), m_env->presenter, lessonDay);
+    window.show();
+    settle(window);
+    QVERIFY(window.width() <= 1280);
+    QVERIFY(window.height() <= 720 - 40);
+    QVERIFY(window.minimumSizeHint().width() <= 1280);
+    for (QWidget* control : window.findChildren<QWidget*>()) {
+        if (control->focusPolicy() == Qt::NoFocus || !control->isVisibleTo(&window)) continue;
+        // The inner parts of a table, a date box or a list box speak through their owner.
+        if (qobject_cast<QTableView*>(control->parentWidget()) ||
+            qobject_cast<QAbstractSpinBox*>(control->parentWidget()) || qobject_cast<QTabWidget*>(control))
+            continue;
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(control);
+        QVERIFY2(face && !face->text(QAccessible::Name).isEmpty(), qPrintable(control->objectName()));
+    }
+    QVERIFY(window.findChild<BarChart*>("gradeChart")->accessibleDescription().contains("«5»: 1"));
+}
+
+void TestTeacherWindow::aDamagedLogIsToldNotHidden() {
+    m_env->temporary.write(attemptLogFile, "not a log\r\n");
+    TeacherWindow window(m_env->store(), m_env->presenter, lessonDay);
+    window.show();
+    settle(window);
+    QCOMPARE(m_env->presenter.notices().size(), std::size_t(1));
+    QVERIFY(m_env->presenter.notices()[0].text.find(attemptLogFile) != std::string::npos);
+    QVERIFY(window.findChild<QLabel*>("status")->text().contains(attemptLogFile));
+}
+
+QTEST_MAIN(TestTeacherWindow)
+#include "tst_teacherwindow.moc"
