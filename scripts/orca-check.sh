@@ -257,6 +257,18 @@ tab_to() {
     mark "NOT FOUND on the Tab path: $pattern (focus: $here)"
     return 1
 }
+# The same backwards: Shift+Tab.
+backtab_to() {
+    local pattern=$1 limit=${2:-50} here
+    here=$(focused)
+    for ((n = 0; n < limit; n++)); do
+        if printf '%s' "$here" | cut -d'|' -f3- | grep -Eq -- "$pattern"; then return 0; fi
+        key shift+Tab
+        here=$(focused)
+    done
+    mark "NOT FOUND on the Shift+Tab path: $pattern (focus: $here)"
+    return 1
+}
 press() {
     local pattern=$1 settle_for=${2:-2}
     mark "Tab to \"$pattern\""
@@ -312,6 +324,16 @@ wait_app_end() {
     kill_tree "$app_pid"
 }
 
+# Onto the login window's picture by Tab; when the focus is on it already, off it and back.
+reach_picture() {
+    if focused | cut -d'|' -f3- | grep -Eq '^image\|'; then
+        key shift+Tab
+        key Tab
+    else
+        tab_to '^image\|' 8
+    fi
+}
+
 # The A box of the plotter and the plot area are found by their names.
 a_box='сжатия по оси y'
 
@@ -355,7 +377,7 @@ key Tab
 typed wrong1
 press '^push button\|ВХОД$' 3
 mark "Tab to the login window's picture, on which the status lines are printed"
-tab_to '^image\|' 8
+reach_picture
 mark "Tab to the login box"
 tab_to '^text\|Логин$' 8
 typed petrov
@@ -364,7 +386,7 @@ key Tab
 typed wrong1
 press '^push button\|ВХОД$' 3
 mark "Tab to the login window's picture"
-tab_to '^image\|' 8
+reach_picture
 mark "Tab to the password box"
 tab_to '^(password text|text)\|Пароль$' 8
 typed secret7
@@ -393,6 +415,8 @@ if wait_window "^Прохождение тестирования$" 10; then
         [ "$(focused)" = "$first" ] && break
         key Tab
     done
+    mark "Shift+Tab to \"Закончить  тест\""
+    backtab_to 'Закончить +тест' 20
     press 'Закончить +тест' 3
     close_notice
 fi
