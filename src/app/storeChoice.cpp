@@ -1,7 +1,6 @@
 #include "app/storeChoice.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QSettings>
 #include <QString>
 #include <QStringList>
@@ -12,6 +11,7 @@
 
 #include "common/utf8Path.h"
 #include "store/StoreError.h"
+#include "store/platform/fileSystem.h"
 #include "store/storeDirectory.h"
 
 namespace trigtest {
@@ -66,13 +66,13 @@ QString settingsFileHolding(const QString& key, const QVariant& value) {
 // The seat's folder, made owner-only in the one call like the user's data folder around it.
 std::filesystem::path seatDirectoryIn(const std::filesystem::path& userFolder, const std::string& name) {
     const std::filesystem::path seat = userFolder / name;
-    const QString path = QString::fromStdString(utf8Of(seat));
-    const QFileInfo info(path);
-    if (info.isDir()) return seat;
-    if (info.exists() || info.isSymLink())
+    const platform::FsError made = platform::makePrivateFolder(seat);
+    if (!made) return seat;
+    if (made.code != platform::FsCode::Exists)
+        throw StoreError(StoreError::Kind::Open, utf8Of(seat), "не удалось создать папку: " + made.reason);
+    bool isFolder = false;
+    if (platform::folderStatus(seat, isFolder) || !isFolder)
         throw StoreError(StoreError::Kind::Open, utf8Of(seat), "это не папка, а файл");
-    if (!QDir().mkdir(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
-        throw StoreError(StoreError::Kind::Open, utf8Of(seat), "не удалось создать папку");
     return seat;
 }
 

@@ -11,7 +11,9 @@
 #include "common/numberText.h"
 #include "quiz/currentLogin.h"
 #include "store/StoreError.h"
+#include "store/platform/fileSystem.h"
 #include "store/storeFiles.h"
+#include "store/storeRecords.h"
 
 namespace trigtest {
 
@@ -21,12 +23,7 @@ std::chrono::microseconds sinceLocalMidnight() {
     using namespace std::chrono;
     const auto now = system_clock::now();
     const std::time_t wholeSeconds = system_clock::to_time_t(now);
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &wholeSeconds);
-#else
-    localtime_r(&wholeSeconds, &local);
-#endif
+    const std::tm local = platform::localTime(wholeSeconds);
     const auto subSecond = duration_cast<microseconds>(now.time_since_epoch()) % seconds(1);
     return hours(local.tm_hour) + minutes(local.tm_min) + seconds(local.tm_sec) + subSecond;
 }
@@ -118,10 +115,8 @@ FinishOutcome finishTest(RecordStore& store, int variantNumber, bool graded, con
 
         // The log is the truth: every complete pair in it is a result, whatever the counter says.
         const StoreLock lock = store.lockExclusive();
-        const std::size_t lines = store.countValues(files::results);
-        const std::size_t recorded = lines / 2;
-        // A login line without its grade is the tail of a finish that was cut short.
-        if (lines % 2 != 0) store.keepFirstValues(files::results, 2 * recorded);
+        // A login line without its grade is the tail of a finish that was cut short, and goes.
+        const std::size_t recorded = settleResults(store);
         // One write and one sync: the pair lands whole or not at all, and then it is recorded.
         store.appendValues(files::results, {student, grade});
         try {

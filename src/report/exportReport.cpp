@@ -2,7 +2,6 @@
 
 #include "common/utf8Path.h"
 #include "report/csv.h"
-#include "report/saveFile.h"
 #include "store/StoreError.h"
 
 namespace trigtest {
@@ -22,11 +21,17 @@ std::vector<CsvRow> reportRows(Report report, const ReportSnapshot& snapshot) {
 
 namespace {
 
-ExportOutcome writeReport(RecordStore& store, Report report, const std::string& target) {
+std::string intoStoreError(const std::string& target) {
+    return "Не удалось записать файл «" + target +
+           "»: таблицу нельзя сохранить в папку с файлами программы, выберите другую папку.";
+}
+
+ExportOutcome writeReport(RecordStore& store, Report report, const std::string& target,
+                          const SaveHook& hook) {
     ExportOutcome outcome;
+    // Refused before the store is read; judged again where the table is written.
     if (target != "-" && store.reachesStore(target)) {
-        outcome.error = "Не удалось записать файл «" + target +
-                        "»: таблицу нельзя сохранить в папку с файлами программы, выберите другую папку.";
+        outcome.error = intoStoreError(target);
         return outcome;
     }
     ReportSnapshot snapshot;
@@ -39,7 +44,17 @@ ExportOutcome writeReport(RecordStore& store, Report report, const std::string& 
     }
     const std::vector<CsvRow> rows = reportRows(report, snapshot);
     const std::string bytes = csvTable(rows);
-    const auto problem = target == "-" ? writeToStandardOutput(bytes) : saveFile(pathFromUtf8(target), bytes);
+    std::optional<std::string> problem;
+    if (target == "-") {
+        problem = writeToStandardOutput(bytes);
+    } else {
+        const SaveResult saved = saveOutsideStore(store, pathFromUtf8(target), bytes, hook);
+        if (saved.status == SaveResult::Status::IntoStore) {
+            outcome.error = intoStoreError(target);
+            return outcome;
+        }
+        if (!saved.saved()) problem = saved.reason;
+    }
     if (problem) {
         outcome.error = (target == "-" ? std::string("Не удалось вывести таблицу в стандартный вывод")
                                        : "Не удалось записать файл «" + target + "»") +
@@ -54,9 +69,10 @@ ExportOutcome writeReport(RecordStore& store, Report report, const std::string& 
 
 }  // namespace
 
-ExportOutcome exportReport(RecordStore& store, Report report, const std::string& target) {
+ExportOutcome exportReport(RecordStore& store, Report report, const std::string& target,
+                           const SaveHook& hook) {
     try {
-        return writeReport(store, report, target);
+        return writeReport(store, report, target, hook);
     } catch (const std::exception& error) {
         ExportOutcome outcome;
         outcome.error = asStoreError(error).what();

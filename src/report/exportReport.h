@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "report/resultTables.h"
+#include "report/saveFile.h"
 #include "store/RecordStore.h"
 #include "store/storeRecords.h"
 
@@ -30,7 +31,9 @@ struct ExportOutcome {
     std::string error;     // Russian, naming the file and the reason, when !ok
 };
 
-// Writes the report to the file target, or to standard output when target is "-".
-ExportOutcome exportReport(RecordStore& store, Report report, const std::string& target);
+// Writes the report to the file target, or to standard output when target is "-". The hook is
+// a test seam between the target's judgement and the write.
+ExportOutcome exportReport(RecordStore& store, Report report, const std::string& target,
+                           const SaveHook& hook = {});
 
 }  // namespace trigtest

@@ -13,16 +13,16 @@
 
 #include "store/StoreError.h"
 #include "store/StoreLock.h"
+#include "store/lineFormat.h"
 #include "store/platform/fileSystem.h"
 
 namespace trigtest {
 
-// A text value is written as typed; a number as " 12 ".
-using StoreValue = std::variant<std::string, long long>;
-
 // The store's file operations, one file at a time. Every file is opened, used and
 // closed within the call. Files are Windows-1251 with CR LF on disk and UTF-8 here.
-// Every failure throws StoreError.
+// Every failure throws StoreError. The value operations are in RecordStore.cpp, the lock
+// protocol in StoreLock.cpp, the line format in lineFormat.cpp, the refusal of links and
+// whether a path reaches the store in pathSafety.cpp.
 class RecordStore {
 public:
     enum class Operation {
@@ -36,8 +36,10 @@ public:
         ReplaceValue,
     };
     // Test seam: called before every operation does anything; throwing from it makes
-    // that operation fail.
+    // that operation fail. Throwing LateCloseFailure instead lets the operation run and
+    // makes the last close of its file report an error.
     using FaultHook = std::function<void(Operation, std::string_view file)>;
+    struct LateCloseFailure {};
 
     explicit RecordStore(std::filesystem::path directory);
     ~RecordStore();
@@ -52,13 +54,17 @@ public:
 
     // Where this seat keeps fam.erm (who is logged in here); the store folder itself unless set.
     // Copies of the program sharing one store folder each log in their own student.
-    void setSeatDirectory(std::filesystem::path directory) { m_seatDirectory = std::move(directory); }
+    void setSeatDirectory(std::filesystem::path directory) {
+        m_seatDirectory = std::move(directory);
+        m_leftoversRemoved = false;
+    }
     const std::filesystem::path& seatDirectory() const;
 
     // The store-wide lock, waited for up to the lock timeout; after that StoreError(Busy).
     // A lock taken while this store already holds one shares it, so an operation can call
     // another; an exclusive lock asked for inside a shared one is a programming error.
-    // Taking the exclusive lock also removes temporaries left by an interrupted replace.
+    // The first exclusive lock of a store object also removes temporaries left by an
+    // interrupted replace.
     StoreLock lockShared();
     StoreLock lockExclusive();
     void setLockTimeout(std::chrono::milliseconds timeout) { m_lockTimeout = timeout; }
@@ -88,6 +94,10 @@ public:
     // replace a store file: links and ".." resolved, a hard link to a store file counted as
     // that file. Nothing but the store may write there.
     bool reachesStore(const std::string& target) const;
+
+    // The store's and the seat's folders and files as they are now, the lock file by the handle
+    // this store holds: what a document being saved may neither go into nor replace.
+    platform::ProtectedPlaces protectedPlaces() const;
 
     // Creates the file empty when it is missing; an existing file is left unchanged.
     void ensureFileExists(std::string_view file);
@@ -135,6 +145,21 @@ public:
     // How many values (lines) the file holds; 0 when it is missing.
     std::size_t countValues(std::string_view file);
 
+    // The end of a file, read from no more than its last `bytes` bytes: how many whole lines
+    // that holds (all of the file's when it is no longer than that), and the last `kept` of
+    // them as values. A missing file has none.
+    struct Tail {
+        std::size_t lines = 0;
+        std::vector<std::string> lastValues;
+        bool wholeFile = true;
+        std::uint64_t fileSize = 0;
+    };
+    Tail readTail(std::string_view file, std::size_t bytes, std::size_t kept);
+
+    // Drops the file's last line (the tail of an operation that failed before it was done);
+    // an empty file is left as it is. Reads the file's end only.
+    void dropLastValue(std::string_view file);
+
     // Writes value in place of value number `position` (counting from 1), atomically; every
     // other line keeps its bytes. Throws ShortFile when the file holds fewer values.
     void replaceValue(std::string_view file, std::size_t position, const StoreValue& value);
@@ -154,10 +179,12 @@ private:
     detail::FileSharing sharing() const;
     detail::File openFile(std::string_view file, detail::FileAccess access, bool create) const;
     void checkSize(const detail::File& opened, std::string_view file) const;
-    // Hands each line of the file, raw, to visit, a block of whole lines at a time; checks the limits.
-    void scanLines(std::string_view file, const std::function<bool(std::string_view block)>& visit) const;
+    // Hands each line of the file, raw, to visit, a block of whole lines at a time; checks the
+    // limits, the lines' own unless `checkLines` is false (the visitor splits them and checks).
+    void scanLines(std::string_view file, const std::function<bool(std::string_view block)>& visit,
+                   bool checkLines = true) const;
     void scanLines(detail::File& opened, std::string_view file,
-                   const std::function<bool(std::string_view block)>& visit) const;
+                   const std::function<bool(std::string_view block)>& visit, bool checkLines = true) const;
     std::string readRaw(std::string_view file) const;
     void appendRaw(std::string_view file, const std::string& cp1251Line);
     void writeReplacement(std::string_view file, const std::string& cp1251Content, bool durable);
@@ -165,6 +192,7 @@ private:
     std::filesystem::path m_directory;
     std::filesystem::path m_seatDirectory;
     FaultHook m_faultHook;
+    mutable bool m_closeFails = false;
     bool m_ownerOnlyFiles = false;
     std::uint64_t m_fileSizeLimit = defaultFileSizeLimit;
     std::size_t m_lineLimit = defaultLineLimit;
@@ -174,6 +202,7 @@ private:
     int m_lockDepth = 0;
     bool m_withoutLockFile = false;  // a shared lock on a folder that never had a lock file
     LockMode m_lockMode = LockMode::Shared;
+    bool m_leftoversRemoved = false;
 };
 
 }  // namespace trigtest

@@ -39,7 +39,7 @@ std::filesystem::path madeFolder(const std::filesystem::path& folder, const wcha
     const DWORD error = GetLastError();
     LocalFree(attributes.lpSecurityDescriptor);
     if (!made && error != ERROR_ALREADY_EXISTS)
-        throw StoreError(StoreError::Kind::Open, utf8Of(folder), detail::reasonOf(static_cast<int>(error)));
+        throw StoreError(StoreError::Kind::Open, utf8Of(folder), platform::reasonOf(static_cast<int>(error)));
     return folder;
 }
 

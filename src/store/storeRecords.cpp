@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "store/storeFiles.h"
 
@@ -53,6 +54,62 @@ std::size_t countResults(RecordStore& store) {
     return store.countValues(files::results) / 2;
 }
 
+namespace {
+
+bool isGrade(std::string_view value) { return value.size() == 1 && value[0] >= '2' && value[0] <= '5'; }
+
+// Whether the log holds an odd number of lines, told from its last lines: grades stand on even
+// lines, so the last line that is no grade is a login on an odd one. Unknown when every line
+// read could be a grade.
+std::optional<bool> oddFromTheEnd(const std::vector<std::string>& lastLines) {
+    for (std::size_t fromEnd = 1; fromEnd <= lastLines.size(); ++fromEnd) {
+        if (!isGrade(lastLines[lastLines.size() - fromEnd])) return fromEnd % 2 == 1;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::size_t> counterValue(RecordStore& store) {
+    try {
+        return static_cast<std::size_t>(store.readFirstNumber(files::resultCounter));
+    } catch (const StoreError&) {
+        // Whatever is wrong with it, the log is the truth.
+        return std::nullopt;
+    }
+}
+
+// The log's lines as its end and its counter tell them, or nullopt when they disagree.
+std::optional<std::size_t> linesFromTheEnd(RecordStore& store, const RecordStore::Tail& tail) {
+    const std::optional<bool> odd = oddFromTheEnd(tail.lastValues);
+    if (!odd) return std::nullopt;
+    const std::optional<std::size_t> counter = counterValue(store);
+    // A result takes six bytes at the least ("a", CR LF, the grade, CR LF).
+    if (!counter || *counter > tail.fileSize / 6) return std::nullopt;
+    const std::size_t lines = 2 * *counter + (*odd ? 1 : 0);
+    if (lines < tail.lines) return std::nullopt;
+    return lines;
+}
+
+}  // namespace
+
+std::size_t settleResults(RecordStore& store) {
+    // Enough for some 4,000 results; the finish of a store that size reads it whole.
+    constexpr std::size_t endBytes = 64 << 10;
+    // Where a pair starts shows within a few lines, unless logins read like grades.
+    constexpr std::size_t lastLines = 64;
+    const RecordStore::Tail tail = store.readTail(files::results, endBytes, lastLines);
+    std::optional<std::size_t> lines;
+    if (tail.wholeFile) lines = tail.lines;
+    if (!lines) lines = linesFromTheEnd(store, tail);
+    if (!lines) lines = store.countValues(files::results);
+    if (*lines % 2 == 0) return *lines / 2;
+    if (tail.wholeFile) {
+        store.keepFirstValues(files::results, *lines - 1);
+    } else {
+        store.dropLastValue(files::results);
+    }
+    return *lines / 2;
+}
+
 std::size_t countAndFind(RecordStore& store, const char* file, std::string_view wanted,
                          std::size_t& position) {
     position = 0;
@@ -101,11 +158,24 @@ std::vector<AccountRecord> readAccounts(RecordStore& store) {
 
 std::vector<ResultRecord> readResults(RecordStore& store) {
     const StoreLock lock = store.lockShared();
-    std::vector<std::string> log = allValues(store, files::results);
-    std::vector<ResultRecord> results(log.size() / 2);
-    for (std::size_t i = 0; i < results.size(); ++i) {
-        results[i] = {std::move(log[2 * i]), std::move(log[2 * i + 1])};
+    // Straight into the records: a copy of every line first cost more than the reading.
+    std::vector<ResultRecord> results;
+    bool atLogin = true;
+    try {
+        store.forEachValue(files::results, std::nullopt, [&](std::string_view value) {
+            if (atLogin) {
+                results.push_back({std::string(value), {}});
+            } else {
+                results.back().grade = value;
+            }
+            atLogin = !atLogin;
+            return true;
+        });
+    } catch (const StoreError& error) {
+        if (error.kind() != StoreError::Kind::Missing) throw;
     }
+    // A login line without its grade is the tail of an interrupted finish.
+    if (!atLogin) results.pop_back();
     return results;
 }
 

@@ -32,6 +32,14 @@ std::size_t countAccounts(RecordStore& store);
 std::size_t completeAccounts(const std::array<std::size_t, 4>& lineCounts);
 std::size_t countResults(RecordStore& store);
 
+// For a finish about to add a result, under the exclusive lock: how many complete results the
+// log holds, once a login line left without its grade (an interrupted finish) is dropped. It
+// reads the log's end, not all of it: a log longer than that end is taken at its counter, when
+// the counter agrees with the end (which lines are grades tells where a pair starts). A
+// counter that cannot agree (missing, damaged, larger than the log could hold, smaller than
+// the lines read) has the whole log counted.
+std::size_t settleResults(RecordStore& store);
+
 // One pass over a file for the readers that need its line count anyway: how many values it
 // holds, and where the first one equal to `wanted` stands (1-based; 0 for nowhere), or the
 // value at position k. A missing file holds none.

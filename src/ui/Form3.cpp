@@ -9,6 +9,7 @@
 #include <QRadioButton>
 
 #include "common/numberText.h"
+#include "common/utf8Path.h"
 #include "quiz/VariantBank.h"
 #include "quiz/testAttempt.h"
 #include "ui/BackgroundStep.h"
@@ -243,8 +244,9 @@ void Form3::buildPlotter() {
     m_plot->setNoticePresenter(m_context.presenter);
     // The picture must never take the place of the records.
     if (RecordStore* store = m_context.store) {
-        m_plot->setSaveTargetRefusal(
-            [store](const QString& path) { return store->reachesStore(path.toStdString()); });
+        m_plot->setPictureSaver([store](const QString& path, std::string_view bytes) {
+            return saveOutsideStore(*store, pathFromUtf8(path.toStdString()), bytes);
+        });
     }
     connect(m_clearButton, &QPushButton::clicked, m_plot, &PlotArea::clear);
 }

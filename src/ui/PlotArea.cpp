@@ -1,6 +1,7 @@
 #include "ui/PlotArea.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDir>
@@ -15,12 +16,13 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <cmath>
 #include <optional>
 #include <utility>
 
+#include "common/utf8Path.h"
+#include "store/platform/fileSystem.h"
 #include "ui/plotCoordinates.h"
 
 namespace trigtest {
@@ -44,21 +46,43 @@ QString askForSavePath(QWidget* parent, const QString& suggestedPath) {
     return files.isEmpty() ? QString() : files.constFirst();
 }
 
-std::optional<Notice> savePng(const QImage& image, const QString& path) {
-    // Written beside the target and renamed over it: a failed save leaves any old file whole.
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && QImageWriter(&file, "png").write(image) && file.commit()) {
-        return std::nullopt;
-    }
+// The document save every export uses: the folder held open, a temporary renamed over the
+// target, a failed save leaving any old file whole.
+SaveResult saveAnywhere(const QString& path, std::string_view bytes) {
+    const platform::FsError error = platform::saveDocument(pathFromUtf8(path.toStdString()), bytes, {});
+    if (!error) return {};
+    return {SaveResult::Status::Failed, error.reason};
+}
+
+std::optional<Notice> savePng(const QImage& image, const QString& path, const PlotArea::PictureSaver& save) {
     const QString shown = QDir::toNativeSeparators(path);
-    const QString text = QStringLiteral("Не удалось сохранить изображение в файл «%1».").arg(shown) +
-                         QStringLiteral(" Проверьте, что папка существует и в неё можно записывать.");
-    return Notice{text.toStdString(), "Ошибка сохранения"};
+    QByteArray png;
+    QBuffer buffer(&png);
+    SaveResult result{SaveResult::Status::Failed, "не удалось подготовить изображение"};
+    if (buffer.open(QIODevice::WriteOnly) && QImageWriter(&buffer, "png").write(image))
+        result = save(path, std::string_view(png.constData(), static_cast<std::size_t>(png.size())));
+    switch (result.status) {
+        case SaveResult::Status::Saved:
+            return std::nullopt;
+        case SaveResult::Status::IntoStore:
+            return Notice{QStringLiteral("Не удалось сохранить изображение в файл «%1»: изображение нельзя "
+                                         "сохранить в папку с файлами программы, выберите другую папку.")
+                              .arg(shown)
+                              .toStdString(),
+                          "Ошибка сохранения"};
+        case SaveResult::Status::Failed:
+            break;
+    }
+    return Notice{QStringLiteral("Не удалось сохранить изображение в файл «%1»: %2.")
+                      .arg(shown, QString::fromStdString(result.reason))
+                      .toStdString(),
+                  "Ошибка сохранения"};
 }
 
 }  // namespace
 
-PlotArea::PlotArea(QWidget* parent) : QFrame(parent), m_canvas(font()), m_choosePath(askForSavePath) {
+PlotArea::PlotArea(QWidget* parent)
+    : QFrame(parent), m_canvas(font()), m_choosePath(askForSavePath), m_save(saveAnywhere) {
     setObjectName(QStringLiteral("picGraph"));
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
     setLineWidth(2);
@@ -116,20 +140,18 @@ void PlotArea::setSavePathChooser(SavePathChooser chooser) {
     m_choosePath = chooser ? std::move(chooser) : SavePathChooser(askForSavePath);
 }
 
+void PlotArea::setPictureSaver(PictureSaver saver) {
+    m_save = saver ? std::move(saver) : PictureSaver(saveAnywhere);
+}
+
 void PlotArea::copyImage() const { QGuiApplication::clipboard()->setImage(canvas()); }
 
 void PlotArea::saveImage() {
     const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
     const QString path = m_choosePath(this, QDir(pictures).filePath(QStringLiteral("график.png")));
     if (path.isEmpty()) return;
-    if (m_refusesTarget && m_refusesTarget(path)) {
-        const QString text = QStringLiteral(
-                                 "Не удалось сохранить изображение в файл «%1»: изображение нельзя "
-                                 "сохранить в папку с файлами программы, выберите другую папку.")
-                                 .arg(QDir::toNativeSeparators(path));
-        return m_presenter->present({text.toStdString(), "Ошибка сохранения"}, this);
-    }
-    if (const std::optional<Notice> notice = savePng(canvas(), path)) m_presenter->present(*notice, this);
+    if (const std::optional<Notice> notice = savePng(canvas(), path, m_save))
+        m_presenter->present(*notice, this);
 }
 
 void PlotArea::paintEvent(QPaintEvent* event) {

@@ -5,9 +5,11 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <string_view>
 #include <utility>
 
 #include "plot/GraphPlotter.h"
+#include "report/saveFile.h"
 #include "ui/NoticePresenter.h"
 #include "ui/PlotCanvas.h"
 
@@ -25,8 +27,8 @@ class PlotArea : public QFrame {
 public:
     // The file to save the picture to, or an empty string when the student cancels.
     using SavePathChooser = std::function<QString(QWidget* parent, const QString& suggestedPath)>;
-    // Whether a picture saved to this path would land among the program's own files.
-    using SaveTargetRefusal = std::function<bool(const QString& path)>;
+    // Writes the picture's bytes as the file at the path: refused among the program's own files.
+    using PictureSaver = std::function<SaveResult(const QString& path, std::string_view bytes)>;
 
     explicit PlotArea(QWidget* parent = nullptr);
 
@@ -43,8 +45,8 @@ public:
     void setNoticePresenter(NoticePresenter* presenter);
     // A save dialog until told otherwise.
     void setSavePathChooser(SavePathChooser chooser);
-    // Every path is allowed until told otherwise.
-    void setSaveTargetRefusal(SaveTargetRefusal refusal) { m_refusesTarget = std::move(refusal); }
+    // Saved as any document, with no place refused, until told otherwise.
+    void setPictureSaver(PictureSaver saver);
 
     void copyImage() const;
     void saveImage();
@@ -75,7 +77,7 @@ private:
     MessageBoxPresenter m_messageBoxPresenter;
     NoticePresenter* m_presenter = &m_messageBoxPresenter;
     SavePathChooser m_choosePath;
-    SaveTargetRefusal m_refusesTarget;
+    PictureSaver m_save;
 };
 
 }  // namespace trigtest

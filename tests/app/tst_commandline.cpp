@@ -158,21 +158,45 @@ void TestCommandLine::exports_data() {
         << QStringList{"--store", "%S", "--export-results", "%O/missing/r.csv"} << noEnv << "" << 1 << ""
         << "Не удалось записать файл «%O/missing/r.csv»: нет такого файла или папки.\n"
         << "" << QByteArray();
-#ifdef _WIN32
-    // Windows tells a path through a file from a missing folder no more than this.
-    const char* const throughAFile = "нет такого файла или папки";
-#else
+    // The folder is opened before anything is written, and is found to be a file.
     const char* const throughAFile = "путь к файлу проходит через файл, а не папку";
-#endif
     QTest::newRow("target under a file")
         << QStringList{"--store", "%S", "--export-summary", "%O/file.txt/s.csv"} << noEnv << "" << 1 << ""
         << QString("Не удалось записать файл «%O/file.txt/s.csv»: %1.\n").arg(throughAFile) << ""
         << QByteArray();
-#ifndef _WIN32  // a device that is always full exists on Linux only
-    QTest::newRow("unwritable target")
-        << QStringList{"--store", "%S", "--export-results", "/dev/full"} << noEnv << "" << 1 << ""
-        << "Не удалось записать файл «/dev/full»: на диске нет места.\n"
-        << "" << QByteArray();
+    // A table is saved only as a regular file: a device would take it and keep nothing, and a
+    // descriptor of the program names whatever it has open then, the store's lock file say.
+#ifdef _WIN32
+    const QStringList notFiles{"COM1", "%O/aux.txt", "%O/nul.csv", "NUL"};
+    const char* const notAFile = "это устройство, а не файл";
+#else
+    const QStringList notFiles{"/dev/full", "/dev/null"};
+    const char* const notAFile = "это не обычный файл";
+    for (const QString& descriptor : QStringList{"/proc/self/fd/4", "/dev/fd/3", "/dev/stdout"}) {
+        QTest::newRow(qPrintable("descriptor " + descriptor))
+            << QStringList{"--store", "%S", "--export-results", descriptor} << noEnv << "" << 1 << ""
+            << QString("Не удалось записать файл «%1»: это файл, открытый самой программой.\n")
+                   .arg(descriptor)
+            << "" << QByteArray();
+    }
+#endif
+    for (const QString& device : notFiles) {
+        QTest::newRow(qPrintable("device " + device))
+            << QStringList{"--store", "%S", "--export-results", device} << noEnv << "" << 1 << ""
+            << QString("Не удалось записать файл «%1»: %2.\n").arg(device, notAFile) << "" << QByteArray();
+    }
+#ifdef _WIN32
+    // A device named as the store folder is told as such, never as a bare system error number.
+    for (const QString& device : QStringList{"NUL", "COM1"}) {
+        QTest::newRow(qPrintable("store on device " + device))
+            << QStringList{"--store", device, "--export-results", "%O/r.csv"} << noEnv << "" << 1 << ""
+            << QString(
+                   "Не удалось открыть папку с файлами программы «\\\\.\\%1» (задана параметром --store): "
+                   "это "
+                   "устройство, а не папка.\n")
+                   .arg(device)
+            << "" << QByteArray();
+    }
 #endif
     QTest::newRow("missing store folder")
         << QStringList{"--store", "%O/nostore", "--export-results", "%O/r.csv"} << noEnv << "" << 1 << ""

@@ -3,7 +3,7 @@
 #endif
 
 #include <QCoreApplication>
-#include <QLockFile>
+#include <QFile>
 #include <QProcess>
 #include <QtTest>
 #include <filesystem>
@@ -50,6 +50,7 @@ private slots:
     void firstCopyTakesTheSeat();
     void secondCopyOnTheSeatIsRefused();
     void lockOfADeadCopyIsTakenOver();
+    void everyKilledCopyLeavesTheSeatFree();
     void seatIsFreeAgainWhenTheCopyEnds();
     void noLockFileMeansNoCheck();
 
@@ -88,8 +89,8 @@ void TestStartup::firstCopyTakesTheSeat() {
 
 void TestStartup::secondCopyOnTheSeatIsRefused() {
     TempDir runtime;
-    QLockFile first(lockPathIn(runtime));
-    QVERIFY(first.tryLock(0));
+    const SeatClaim first = claimSeat(lockPathIn(runtime));
+    QVERIFY(first.lock && first.lock->isLocked());
     // The first copy has been running for a whole lesson: age alone makes no lock stale.
     // Windows keeps the held lock file from being touched at all; there only the holder's life counts.
     std::error_code ec;
@@ -101,7 +102,7 @@ void TestStartup::secondCopyOnTheSeatIsRefused() {
 
     QCOMPARE(second.refusal, std::optional<Notice>(alreadyRunning));
     QVERIFY(!second.lock);
-    QVERIFY(first.isLocked());
+    QVERIFY(first.lock->isLocked());
 }
 
 void TestStartup::lockOfADeadCopyIsTakenOver() {
@@ -115,9 +116,34 @@ void TestStartup::lockOfADeadCopyIsTakenOver() {
     QCOMPARE(holder.exitStatus(), QProcess::CrashExit);
 #endif
     QVERIFY(QFileInfo::exists(lockPathIn(runtime)));
+    // Whatever the dead copy's file says counts for nothing: the next copy may be given its
+    // process id (wine hands the same one out again), so a live one is written in it here.
+    QFile left(lockPathIn(runtime));
+    QVERIFY(left.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    left.write(QByteArray::number(QCoreApplication::applicationPid()) + "\ntrigtest\n");
+    left.close();
 
     const SeatClaim claim = claimSeat(lockPathIn(runtime));
 
+    QVERIFY(!claim.refusal);
+    QVERIFY(claim.lock && claim.lock->isLocked());
+}
+
+// A copy killed while it holds the seat, again and again, never keeps the next one out.
+void TestStartup::everyKilledCopyLeavesTheSeatFree() {
+    TempDir runtime;
+    for (int copy = 0; copy < 3; ++copy) {
+        QProcess holder;
+        holder.start(SEAT_HOLDER, {lockPathIn(runtime)});
+        QVERIFY(holder.waitForFinished(10000));
+        // It took the seat, then died holding it.
+#ifdef _WIN32
+        QCOMPARE(holder.exitCode(), 137);
+#else
+        QCOMPARE(holder.exitStatus(), QProcess::CrashExit);
+#endif
+    }
+    const SeatClaim claim = claimSeat(lockPathIn(runtime));
     QVERIFY(!claim.refusal);
     QVERIFY(claim.lock && claim.lock->isLocked());
 }

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <string_view>
@@ -213,6 +214,65 @@ TEST_F(LabTest, AWriterGetsInAmongBackToBackReaders) {
     for (const auto& reader : readerCopies) EXPECT_EQ(reader->wait(), 0);
     EXPECT_EQ(allValues(m_store, files::results).size(), 10u);
 }
+
+struct Crowd {
+    const char* name;
+    int writers;
+    int readers;
+    bool writersKeepOn;  // else the readers keep on, and the writers have a few tests to finish
+};
+
+void PrintTo(const Crowd& c, std::ostream* os) { *os << c.name; }
+
+class FairTurnsTest : public LabTest, public ::testing::WithParamInterface<Crowd> {};
+
+// Whichever side keeps on back to back, the other side gets its turns and is never told the
+// files are busy (the program's own lock timeout). How long they wait is the benchmark's.
+TEST_P(FairTurnsTest, TheOtherSideGetsItsTurns) {
+    const Crowd& c = GetParam();
+    ASSERT_TRUE(registerAccount(m_store, lab::formFor("reader"), HashCost::minimal()).endProgram);
+    test::TempDir stop;
+    const std::string stopFile = utf8Of(stop.path() / "stop");
+    const std::string timeout = "10000";
+    std::vector<test::TempDir> seats(static_cast<std::size_t>(c.writers));
+    std::vector<std::unique_ptr<test::ChildProcess>> writers;
+    std::vector<std::unique_ptr<test::ChildProcess>> readers;
+    for (int i = 0; i < c.writers; ++i) {
+        const std::string login = "writer" + std::to_string(i);
+        ASSERT_TRUE(registerAccount(m_store, lab::formFor(login), HashCost::minimal()).endProgram);
+        const std::string seat = utf8Of(seats[static_cast<std::size_t>(i)].path());
+        writers.push_back(
+            c.writersKeepOn
+                ? startHelper({"--sync", "finish-until", store(), seat, login, stopFile})
+                : startHelper({"--sync", "--lock-timeout-ms", timeout, "finish", store(), seat, login, "5"}));
+    }
+    for (int i = 0; i < c.readers; ++i) {
+        readers.push_back(c.writersKeepOn ? startHelper({"--sync", "--lock-timeout-ms", timeout, "read-times",
+                                                         store(), "reader", "100"})
+                                          : startHelper({"--sync", "read", store(), "reader", stopFile}));
+    }
+    for (const auto& copy : writers) ASSERT_TRUE(copy->receive().has_value()) << "a writer died early";
+    for (const auto& copy : readers) ASSERT_TRUE(copy->receive().has_value()) << "a reader died early";
+    for (const auto& copy : writers) copy->closeInput();
+    for (const auto& copy : readers) copy->closeInput();
+
+    auto& waited = c.writersKeepOn ? readers : writers;
+    auto& keptOn = c.writersKeepOn ? writers : readers;
+    for (const auto& copy : waited) EXPECT_EQ(copy->wait(), 0) << "a copy did not get its turns";
+    test::writeBytes(stop.path() / "stop", "");
+    for (const auto& copy : keptOn) EXPECT_EQ(copy->wait(), 0);
+    // Readers quick enough may be done before any writer has finished a test.
+    const std::size_t results = m_store.countValues(files::results);
+    if (!c.writersKeepOn) {
+        EXPECT_EQ(results, 2u * 5u * static_cast<std::size_t>(c.writers));
+    }
+    EXPECT_EQ(results % 2, 0u) << "a finish was cut short";
+}
+
+INSTANTIATE_TEST_SUITE_P(Crowds, FairTurnsTest,
+                         ::testing::Values(Crowd{"FourWritersFourReaders", 4, 4, true},
+                                           Crowd{"OneWriterSixteenReaders", 1, 16, false}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(LabTest, ACopyKilledHoldingTheLockKeepsNobodyOut) {
     const auto holder = startHelper({"hold", store()});

@@ -6,7 +6,11 @@
 //     register-one STORE LOGIN PASSWORD
 //     finish STORE SEAT LOGIN COUNT   logs LOGIN in on SEAT, then finishes COUNT tests
 //     hold STORE                      takes the exclusive lock, half-writes an account, waits
+//     finish-until STORE SEAT LOGIN STOPFILE
+//                                     logs LOGIN in on SEAT, then finishes tests back to back
+//                                     until STOPFILE exists
 //     read STORE LOGIN STOPFILE       looks LOGIN up back to back until STOPFILE exists
+//     read-times STORE LOGIN COUNT    looks LOGIN up COUNT times back to back
 //
 // --sync: write one byte to standard output when ready, then wait for standard input to end,
 // so that the test can start all copies at the same moment.
@@ -76,7 +80,8 @@ int registerOne(RecordStore& store, const std::string& login, const std::string&
     return failed;
 }
 
-int finishMany(RecordStore& store, const std::string& login, int count) {
+// Finishes `count` tests, or back to back until the stop file exists when it is given.
+int finishMany(RecordStore& store, const std::string& login, int count, const std::string& stopFile = {}) {
     const LoginOutcome in = logIn(store, login, lab::passwordOf(login), HashCost::minimal());
     if (!in.openMenu) {
         std::fprintf(stderr, "%s: login failed%s%s\n", login.c_str(), in.notice ? ": " : "",
@@ -84,7 +89,9 @@ int finishMany(RecordStore& store, const std::string& login, int count) {
         return failed;
     }
     int failures = 0;
-    for (int i = 0; i < count; ++i) {
+    std::error_code ignored;
+    for (int i = 0; stopFile.empty() ? i < count : !std::filesystem::exists(pathFromUtf8(stopFile), ignored);
+         ++i) {
         const FinishOutcome outcome = finishTest(store, 1, false, lab::sheetFor(i), in.student);
         if (!outcome.graded) {
             ++failures;
@@ -94,20 +101,30 @@ int finishMany(RecordStore& store, const std::string& login, int count) {
     return failures == 0 ? 0 : failed;
 }
 
+bool lookedUp(RecordStore& store, const std::string& login) {
+    const LoginLookup lookup = lookUpLogin(store, login);
+    if (lookup.entry) return true;
+    std::fprintf(stderr, "%s: lookup failed%s%s\n", login.c_str(), lookup.outcome.notice ? ": " : "",
+                 lookup.outcome.notice ? lookup.outcome.notice->text.c_str() : "");
+    return false;
+}
+
 // A reader that never pauses: a teacher's scheduled exports, students at the login window.
 int readUntil(RecordStore& store, const std::string& login, const std::string& stopFile) {
     std::error_code ignored;
     long lookups = 0;
     do {
-        const LoginLookup lookup = lookUpLogin(store, login);
-        if (!lookup.entry) {
-            std::fprintf(stderr, "%s: lookup failed%s%s\n", login.c_str(), lookup.outcome.notice ? ": " : "",
-                         lookup.outcome.notice ? lookup.outcome.notice->text.c_str() : "");
-            return failed;
-        }
+        if (!lookedUp(store, login)) return failed;
         ++lookups;
     } while (!std::filesystem::exists(pathFromUtf8(stopFile), ignored));
     return lookups > 0 ? 0 : failed;
+}
+
+int readTimes(RecordStore& store, const std::string& login, int count) {
+    for (int i = 0; i < count; ++i) {
+        if (!lookedUp(store, login)) return failed;
+    }
+    return 0;
 }
 
 // Killed while it waits: what a copy leaves when the PC is switched off mid-registration.
@@ -158,6 +175,15 @@ int main(int argc, char** argv) {
         store.setSeatDirectory(pathFromUtf8(args[2]));
         if (sync) waitForStart();
         return finishMany(store, args[3], std::stoi(args[4]));
+    }
+    if (mode == "finish-until" && args.size() == 5) {
+        store.setSeatDirectory(pathFromUtf8(args[2]));
+        if (sync) waitForStart();
+        return finishMany(store, args[3], 0, args[4]);
+    }
+    if (mode == "read-times" && args.size() == 4) {
+        if (sync) waitForStart();
+        return readTimes(store, args[2], std::stoi(args[3]));
     }
     if (mode == "read" && args.size() == 4) {
         if (sync) waitForStart();

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 #include <filesystem>
@@ -235,6 +239,179 @@ TEST_P(ExportStoreTargetTest, IsRefusedAndTheStoreStaysByteForByte) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, ExportStoreTargetTest, ::testing::ValuesIn(storeTargets), test::caseName);
+
+// A student swaps the target's folder, or the target itself, while the export runs: after the
+// target was judged by its path, or once its folder is held open.
+enum class Swap {
+    FolderForLink,    // the folder for a link to the store
+    FileForLink,      // the target for a link to a store file
+    FolderForFolder,  // the folder for another one, which needs no link
+};
+
+struct SwapCase {
+    const char* name;
+    Swap swap;
+    const char* file;
+    SaveStep step;
+};
+
+class ExportSwapTest : public ExportReportTest, public ::testing::WithParamInterface<SwapCase> {};
+
+// A link to the folder: a junction on Windows, which any user may make there.
+bool linkFolder(const fs::path& to, const fs::path& link) {
+#ifdef _WIN32
+    return test::makeJunction(to, link);
+#else
+    std::error_code ec;
+    fs::create_directory_symlink(to, link, ec);
+    return !ec;
+#endif
+}
+
+// Wine renames nothing relative to a folder handle once that folder has moved (it answers
+// STATUS_OBJECT_TYPE_MISMATCH); Windows renames into the folder held, wherever it is now.
+bool renamesInAMovedFolder() {
+#ifdef _WIN32
+    return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") == nullptr;
+#else
+    return true;
+#endif
+}
+
+TEST_P(ExportSwapTest, NeverWritesIntoTheStore) {
+    const SwapCase& swap = GetParam();
+    test::TempDir seat;
+    m_store.setSeatDirectory(seat.path());
+    test::writeSmallClass(m_store);
+    test::writeBytes(seat.path() / "fam.erm", "ivanov\r\n");
+    { const StoreLock lock = m_store.lockShared(); }
+    const fs::path folder = m_out.path() / "sub";
+    const fs::path moved = m_out.path() / "moved";
+    fs::create_directory(folder);
+    test::writeBytes(folder / "itog.erm", "old table");
+    if (swap.swap == Swap::FolderForLink && !linkFolder(m_storeDir, m_out.path() / "probe"))
+        GTEST_SKIP() << "this system makes no links to folders";
+    if (swap.swap == Swap::FileForLink &&
+        !test::makeFileLink(m_storeDir / "itog.erm", m_out.path() / "probe"))
+        GTEST_SKIP() << "this system makes no symbolic links";
+    const auto storeBefore = folderSnapshot(m_storeDir);
+    const auto seatBefore = folderSnapshot(seat.path());
+    const fs::path target = folder / swap.file;
+
+    bool swapped = false;
+    const auto hook = [&](SaveStep step) {
+        if (step != swap.step) return;
+        swapped = true;
+        switch (swap.swap) {
+            case Swap::FolderForLink:
+                fs::rename(folder, moved);
+                ASSERT_TRUE(linkFolder(m_storeDir, folder));
+                break;
+            case Swap::FileForLink:
+                fs::remove(target);
+                ASSERT_TRUE(test::makeFileLink(m_storeDir / "itog.erm", target));
+                break;
+            case Swap::FolderForFolder:
+                fs::rename(folder, moved);
+                fs::create_directory(folder);
+                break;
+        }
+    };
+    const ExportOutcome outcome = exportReport(m_store, Report::Results, utf8Of(target), hook);
+
+    EXPECT_TRUE(swapped);
+    EXPECT_EQ(folderSnapshot(m_storeDir), storeBefore);
+    EXPECT_EQ(folderSnapshot(seat.path()), seatBefore);
+    if (swap.step == SaveStep::Checked && swap.swap != Swap::FolderForFolder) {
+        // The swap is seen where the table is written.
+        EXPECT_FALSE(outcome.ok);
+        EXPECT_EQ(outcome.error,
+                  "Не удалось записать файл «" + utf8Of(target) +
+                      "»: таблицу нельзя сохранить в папку с файлами программы, выберите другую папку.");
+        return;
+    }
+    const bool heldFolderMoved = swap.step == SaveStep::Writing && swap.swap != Swap::FileForLink;
+    if (heldFolderMoved && !renamesInAMovedFolder()) {
+        // Then the export fails; wine cannot delete the temporary by its handle either (it
+        // goes at the next export).
+        EXPECT_FALSE(outcome.ok);
+        EXPECT_EQ(fileBytes(moved / "itog.erm"), "old table");
+        for (const auto& entry : folderSnapshot(moved))
+            EXPECT_TRUE(entry.first == "itog.erm" || entry.first.starts_with(".itog.erm.trigtest-tmp-"))
+                << entry.first;
+        EXPECT_TRUE(fs::is_empty(folder));
+        return;
+    }
+    // The folder held open is the one written into, wherever it has gone; a link swapped in for
+    // the file is replaced, not followed.
+    ASSERT_TRUE(outcome.ok) << outcome.error;
+    const fs::path written = heldFolderMoved ? moved / swap.file : target;
+    EXPECT_FALSE(fs::is_symlink(written));
+    EXPECT_EQ(fileBytes(written), test::smallClassResultsCsv);
+    // Nothing went into the folder swapped in.
+    if (heldFolderMoved && swap.swap == Swap::FolderForFolder) {
+        EXPECT_TRUE(fs::is_empty(folder));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Swaps, ExportSwapTest,
+    ::testing::Values(
+        SwapCase{"FolderForLinkAfterTheCheck", Swap::FolderForLink, "itog.erm", SaveStep::Checked},
+        SwapCase{"FolderForLinkAfterTheCheckNewName", Swap::FolderForLink, "results.csv", SaveStep::Checked},
+        SwapCase{"FolderForLinkWhileHeld", Swap::FolderForLink, "itog.erm", SaveStep::Writing},
+        SwapCase{"FolderForLinkWhileHeldNewName", Swap::FolderForLink, "results.csv", SaveStep::Writing},
+        SwapCase{"FileForLinkAfterTheCheck", Swap::FileForLink, "itog.erm", SaveStep::Checked},
+        SwapCase{"FileForLinkAfterTheCheckNewName", Swap::FileForLink, "results.csv", SaveStep::Checked},
+        SwapCase{"FileForLinkWhileHeld", Swap::FileForLink, "itog.erm", SaveStep::Writing},
+        SwapCase{"FileForLinkWhileHeldNewName", Swap::FileForLink, "results.csv", SaveStep::Writing},
+        SwapCase{"FolderForFolderAfterTheCheck", Swap::FolderForFolder, "itog.erm", SaveStep::Checked},
+        SwapCase{"FolderForFolderWhileHeld", Swap::FolderForFolder, "itog.erm", SaveStep::Writing}),
+    test::caseName);
+
+#ifndef _WIN32
+// The number of the descriptor this process has open on the file, or -1.
+int descriptorOf(const fs::path& file) {
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        if (fs::equivalent(fs::read_symlink(entry.path(), ec), file, ec) && !ec)
+            return std::stoi(entry.path().filename().string());
+    }
+    return -1;
+}
+#endif
+
+// /proc/self/fd/N names whatever the program has open under N when the table is written: the
+// store's lock file is opened by the export itself, after any check of the path alone.
+TEST_F(ExportReportTest, ADescriptorOfTheProgramIsRefused) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows names no descriptor by a path";
+#else
+    test::writeSmallClass(m_store);
+    { const StoreLock lock = m_store.lockShared(); }
+    const int lockFile = descriptorOf(m_storeDir / RecordStore::lockFileName);
+    ASSERT_GE(lockFile, 0);
+    test::writeBytes(target("mine.csv"), "mine");
+    const int ownFile = ::open(target("mine.csv").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(ownFile, 0);
+    ASSERT_EQ(::symlink(("/proc/self/fd/" + std::to_string(lockFile)).c_str(), target("lock.csv").c_str()),
+              0);
+    ASSERT_EQ(::symlink(("/dev/fd/" + std::to_string(ownFile)).c_str(), target("own.csv").c_str()), 0);
+    const auto before = folderSnapshot(m_storeDir);
+
+    for (const std::string& path :
+         {"/proc/self/fd/" + std::to_string(lockFile), "/dev/fd/" + std::to_string(lockFile),
+          "/proc/" + std::to_string(::getpid()) + "/fd/" + std::to_string(lockFile),
+          utf8Of(target("lock.csv")), utf8Of(target("own.csv"))}) {
+        const ExportOutcome outcome = exportReport(m_store, Report::Results, path);
+        EXPECT_FALSE(outcome.ok) << path;
+        EXPECT_EQ(outcome.error.find("Не удалось записать файл «" + path + "»: "), 0u) << outcome.error;
+    }
+    ::close(ownFile);
+    EXPECT_EQ(folderSnapshot(m_storeDir), before);
+    EXPECT_EQ(fileBytes(target("mine.csv")), "mine");
+#endif
+}
 
 TEST_F(ExportReportTest, AFifoNobodyReadsFailsAtOnce) {
 #ifdef _WIN32

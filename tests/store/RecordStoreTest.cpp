@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <limits>
+#include <ostream>
 #include <string>
 
 #include "store/RecordStore.h"
@@ -188,6 +190,52 @@ TEST_F(RecordStoreTest, FaultHookFailsTheOperationItNames) {
     EXPECT_FALSE(m_store.exists("itog.erm"));
     EXPECT_NO_THROW(m_store.replaceFile("itog.erm", {std::string("ann")}));
 }
+
+struct LateCloseCase {
+    const char* name;
+    const char* file;
+    std::function<void(RecordStore&)> append;
+    std::string bytes;  // the file's afterwards; it held "ann" or the counter 3 before
+};
+
+void PrintTo(const LateCloseCase& c, std::ostream* os) { *os << c.name; }
+
+class LateCloseTest : public RecordStoreTest, public ::testing::WithParamInterface<LateCloseCase> {};
+
+// The sync succeeded, so the line is stored: a close that fails after it is no failure, or the
+// student would finish again and be recorded twice.
+TEST_P(LateCloseTest, AFailingCloseAfterTheSyncIsNoFailure) {
+    const LateCloseCase& c = GetParam();
+    m_temp.write("itog.erm", "ann\r\n");
+    m_temp.write("kol.erm", " 3 \r\n");
+    bool injected = false;
+    m_store.setFaultHook([&](RecordStore::Operation, std::string_view file) {
+        if (!injected && file == c.file) {
+            injected = true;
+            throw RecordStore::LateCloseFailure{};
+        }
+    });
+    EXPECT_NO_THROW(c.append(m_store));
+    EXPECT_TRUE(injected);
+    EXPECT_EQ(m_temp.read(c.file), c.bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Appends, LateCloseTest,
+    ::testing::Values(LateCloseCase{"Text", "itog.erm",
+                                    [](RecordStore& s) { s.appendValue("itog.erm", "bob"); },
+                                    "ann\r\nbob\r\n"},
+                      LateCloseCase{"Number", "itog.erm",
+                                    [](RecordStore& s) { s.appendValue("itog.erm", 4LL); }, "ann\r\n 4 \r\n"},
+                      LateCloseCase{"Pair", "itog.erm",
+                                    [](RecordStore& s) {
+                                        s.appendValues("itog.erm", {std::string("bob"), std::string("5")});
+                                    },
+                                    "ann\r\nbob\r\n5\r\n"},
+                      LateCloseCase{"Counter", "kol.erm",
+                                    [](RecordStore& s) { EXPECT_EQ(s.readCounter("kol.erm"), 3); },
+                                    " 3 \r\n 0 \r\n"}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 struct NumberCase {
     const char* name;

@@ -221,6 +221,20 @@ INSTANTIATE_TEST_SUITE_P(
                       Leftover{"PrefixOfAName", ".kol.er.trigtest-tmp-a1B2c3", false}),
     [](const auto& row) { return std::string(row.param.name); });
 
+// Listing the folder costs as much as there are files in it, whatever they are: one look per
+// copy, at its first exclusive lock; a leftover of a later crash waits for the next copy.
+TEST_F(StoreLockTest, EachCopyLooksForLeftoversOnce) {
+    const fs::path leftover = m_temp.directory() / ".kol.erm.trigtest-tmp-a1B2c3";
+    { const StoreLock lock = m_store.lockExclusive(); }
+    test::writeBytes(leftover, " 7 \r\n");
+    { const StoreLock lock = m_store.lockExclusive(); }
+    EXPECT_TRUE(fs::exists(leftover)) << "the same copy listed the folder again";
+
+    RecordStore nextCopy(m_temp.directory());
+    { const StoreLock lock = nextCopy.lockExclusive(); }
+    EXPECT_FALSE(fs::exists(leftover));
+}
+
 // A seat that died in the middle of a login left its temporary in its own folder; its next
 // start takes it away, without the store's lock and without touching the store folder.
 TEST_F(StoreLockTest, TheSeatsNextStartRemovesItsLeftovers) {

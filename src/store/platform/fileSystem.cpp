@@ -3,7 +3,7 @@
 
 #include "store/platform/fileSystem.h"
 
-namespace trigtest::detail {
+namespace trigtest::platform {
 
 namespace {
 
@@ -33,13 +33,20 @@ LockFile::LockFile(LockFile&& other) noexcept
     : m_handle(std::exchange(other.m_handle, -1)),
       m_writable(other.m_writable),
       m_classicLocks(other.m_classicLocks),
-      m_turnstileHeld(std::exchange(other.m_turnstileHeld, false)) {}
+      m_turnstileHeld(std::exchange(other.m_turnstileHeld, false)),
+      m_waitingAsReader(std::exchange(other.m_waitingAsReader, false)) {}
 
 LockFile::Attempt LockFile::tryLock(bool exclusive, FsError& error) {
+    FsError ignored;
     if (exclusive) {
-        // Holding the turnstile while waiting keeps new readers out, so the ones inside finish
-        // and the writer gets in whatever the readers do.
         if (!m_turnstileHeld) {
+            // Readers that waited through a writer's turn go before the next writer: a writer that
+            // has just let go, or one that came meanwhile, waits until they are in.
+            const Attempt readersWaiting = setLock(LockType::Exclusive, readersWaitingByte, error);
+            if (readersWaiting != Attempt::Locked) return readersWaiting;
+            setLock(LockType::Unlock, readersWaitingByte, ignored);
+            // Holding the turnstile while waiting keeps new readers out, so the ones inside finish
+            // and the writer gets in whatever the readers do.
             const Attempt turnstile = setLock(LockType::Exclusive, turnstileByte, error);
             if (turnstile != Attempt::Locked) return turnstile;
             m_turnstileHeld = true;
@@ -50,19 +57,35 @@ LockFile::Attempt LockFile::tryLock(bool exclusive, FsError& error) {
         return attempt;
     }
     // A reader passes the turnstile only while no writer waits at it.
-    const Attempt turnstile = setLock(LockType::Shared, turnstileByte, error);
-    if (turnstile != Attempt::Locked) return turnstile;
-    const Attempt attempt = setLock(LockType::Shared, storeByte, error);
-    FsError ignored;
-    setLock(LockType::Unlock, turnstileByte, ignored);
+    Attempt attempt = setLock(LockType::Shared, turnstileByte, error);
+    if (attempt == Attempt::Locked) {
+        attempt = setLock(LockType::Shared, storeByte, error);
+        setLock(LockType::Unlock, turnstileByte, ignored);
+    }
+    if (attempt == Attempt::Held) {
+        // Kept out by a writer: say so, and the writers after it let this reader in first. Only
+        // readers that have waited say so, or a stream of readers would keep writers out.
+        if (!m_waitingAsReader && setLock(LockType::Shared, readersWaitingByte, ignored) == Attempt::Locked)
+            m_waitingAsReader = true;
+        return attempt;
+    }
+    stopWaitingAsReader();
     return attempt;
 }
 
+void LockFile::stopWaitingAsReader() {
+    if (!m_waitingAsReader) return;
+    FsError ignored;
+    setLock(LockType::Unlock, readersWaitingByte, ignored);
+    m_waitingAsReader = false;
+}
+
 void LockFile::giveUp() {
+    stopWaitingAsReader();
     if (!m_turnstileHeld) return;
     FsError ignored;
     setLock(LockType::Unlock, turnstileByte, ignored);
     m_turnstileHeld = false;
 }
 
-}  // namespace trigtest::detail
+}  // namespace trigtest::platform

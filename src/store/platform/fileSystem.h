@@ -2,15 +2,20 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-// Every system call of the store goes through here; one implementation file per system
-// (fileSystem_posix.cpp, fileSystem_win.cpp), chosen by the build. What is the same on both,
-// the lock's turnstile rule and the temporaries' names, is in fileSystem.cpp.
-namespace trigtest::detail {
+// The platform layer: the system calls of the store, the report and the program's start (its
+// seat lock and seat folder) go through here and nowhere else. One implementation file per
+// system (fileSystem_posix.cpp, fileSystem_win.cpp), chosen by the build; what is the same on
+// both, the lock's turnstile rule and the temporaries' names, is in fileSystem.cpp. The one
+// exception is the Windows default folders (storeDirectory_win.cpp), which ask the shell where
+// the system keeps them.
+namespace trigtest::platform {
 
 // Why a file call failed, in terms the store decides on. The system's own number stays inside
 // the implementation; `reason` is the Russian text for messages.
@@ -21,6 +26,7 @@ enum class FsCode {
     NotRegular,  // a FIFO, device, socket or folder in place of the file
     Denied,      // no permission, or a read-only file system
     Exists,      // a new file's name is taken
+    Protected,   // a document aimed into the store's own folders or over its files
     Other,
 };
 
@@ -96,6 +102,13 @@ bool isTemporaryOf(std::string_view found, std::string_view name);
 // Only names of this program's own pattern go; everything else is left alone.
 void removeTemporaries(const std::filesystem::path& directory, const std::vector<std::string>& names);
 
+// A file's identity: equal for two names of one file (a hard link).
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
 // The open lock file and the system's lock on it. The lock belongs to the open file, not the
 // process, so two stores in one process exclude each other as two programs do.
 class LockFile {
@@ -115,46 +128,64 @@ public:
     // else for reading only. Never through a link, only a regular file.
     FsError open(const std::filesystem::path& path, bool writable, FileSharing sharing);
     // Never waits: Held while another open file holds a conflicting lock. A writer that is told
-    // Held goes on holding its place, so that no new reader gets in before it: it asks again, or
-    // gives up.
+    // Held goes on holding its place, so that no new reader gets in before it; a reader that is
+    // told Held goes on being counted as waiting, so that the next writer lets it in first. Either
+    // asks again, or gives up.
     Attempt tryLock(bool exclusive, FsError& error);
-    // A writer that stops waiting lets the readers in again.
+    // A writer that stops waiting lets the readers in again; a reader stops holding writers back.
     void giveUp();
     bool unlock();
     void close();
     // Whether the path still names the file held open: a lock on a deleted lock file keeps
     // nobody out.
     bool stillAt(const std::filesystem::path& path) const;
+    // The open file's identity, whatever its name is now.
+    FsError identity(FileIdentity& identity) const;
+    // Removes the lock file at path and closes it, in the order that lets a copy waiting on it
+    // notice (stillAt): removed while held on POSIX, after closing on Windows, where an open lock
+    // file cannot be removed.
+    void removeAndClose(const std::filesystem::path& path);
 
 private:
-    // The lock file holds two locks on bytes past its end (it stays empty): byte 0 is the
+    // The lock file holds its locks on bytes past its end (it stays empty): byte 0 is the
     // turnstile a waiting writer holds, so that no new reader gets in while it waits; byte 1 is
-    // the store's lock itself.
+    // the store's lock itself; byte 2 is held shared by every reader a writer has kept out, and
+    // a writer takes no turn while it is.
     static constexpr long long turnstileByte = 0;
     static constexpr long long storeByte = 1;
+    static constexpr long long readersWaitingByte = 2;
     // One byte's lock, never waiting; the system's own call.
     enum class LockType { Shared, Exclusive, Unlock };
     Attempt setLock(LockType type, long long start, FsError& error);
+    void stopWaitingAsReader();
 
     std::intptr_t m_handle = -1;
     bool m_writable = false;
     bool m_classicLocks = false;  // a kernel without open file description locks
     bool m_turnstileHeld = false;
+    bool m_waitingAsReader = false;  // holds the readers' byte
 };
 
-// Which file a path names, links followed: equal for two names of one file (a hard link).
-struct FileIdentity {
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-    bool operator==(const FileIdentity&) const = default;
-};
+// Which file a path names, links followed.
 FsError identify(const std::filesystem::path& path, FileIdentity& identity);
-// Whether the path names something other than a regular file or a folder (a FIFO, a device).
-bool isSpecialFile(const std::filesystem::path& path);
 
-// Writes bytes into an existing FIFO, device or terminal without replacing it. A FIFO nobody
-// reads is an error at once, never a wait.
-FsError writeInPlace(const std::filesystem::path& path, std::string_view bytes);
+// Where a document may never go: into these folders, or in place of these files.
+struct ProtectedPlaces {
+    std::vector<FileIdentity> folders;
+    std::vector<FileIdentity> files;
+};
+
+// Saves bytes as the whole content of the regular file at target (a table, a picture). A link
+// at the target's name is followed once, to the file it names. From then on nothing is looked
+// up by path again: the target's folder is opened once without following a link, judged by
+// that handle (FsCode::Protected for a protected folder or an existing protected file), and the
+// temporary is made, written and renamed over the target relative to it, so no folder or link
+// swapped in meanwhile can steer the write elsewhere. Anything but a regular file at the target
+// (a folder, a FIFO, a device, a descriptor of the program, a file the program holds open) is
+// refused. `beforeWrite` runs between the judgement and the write (a test seam).
+FsError saveDocument(const std::filesystem::path& target, std::string_view bytes,
+                     const ProtectedPlaces& places, const std::function<void()>& beforeWrite = {});
+
 FsError writeStandardOutput(std::string_view bytes);
 
 // Makes the folder for its owner alone in one call, so there is no moment when others may look
@@ -167,7 +198,16 @@ FsError folderStatus(const std::filesystem::path& path, bool& isFolder);
 bool mayRead(const std::filesystem::path& folder);
 bool mayWrite(const std::filesystem::path& folder, bool& readOnly);
 
-// Russian text of a system error number of this system.
+// Russian text of a system error number of this system; for a number it has no text of its own,
+// the system's text for it.
 std::string reasonOf(int systemError);
 
-}  // namespace trigtest::detail
+// The broken-down local time of a moment: the clock's one system call.
+std::tm localTime(std::time_t moment);
+
+}  // namespace trigtest::platform
+
+namespace trigtest {
+// The store's files still name the layer by its older name.
+namespace detail = platform;
+}  // namespace trigtest

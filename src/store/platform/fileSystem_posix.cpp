@@ -4,12 +4,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include "store/platform/fileSystem.h"
 
-namespace trigtest::detail {
+namespace trigtest::platform {
 
 namespace {
 
@@ -38,6 +40,7 @@ FsError failure(int error) { return {codeOf(error), reasonOf(error)}; }
 
 constexpr const char* notRegularReason = "это не обычный файл";
 constexpr const char* linkReason = "это символьная ссылка";
+constexpr const char* heldOpenReason = "это файл, открытый самой программой";
 
 mode_t modeFor(FileSharing sharing) {
     switch (sharing) {
@@ -316,27 +319,162 @@ FsError identify(const std::filesystem::path& path, FileIdentity& identity) {
     return {};
 }
 
-bool isSpecialFile(const std::filesystem::path& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
+namespace {
+
+bool isIn(const std::vector<FileIdentity>& identities, const FileIdentity& identity) {
+    for (const FileIdentity& one : identities)
+        if (one == identity) return true;
+    return false;
 }
 
-FsError writeInPlace(const std::filesystem::path& path, std::string_view bytes) {
-    // Without O_NONBLOCK a FIFO nobody reads would wait for ever; with it such a FIFO is ENXIO.
-    int fd = -1;
-    do {
-        fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return failure(errno);
-    const int status = ::fcntl(fd, F_GETFL);
-    if (status == -1 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == -1) {
-        const int error = errno;
-        ::close(fd);
-        return failure(error);
+FileIdentity identityOf(const struct stat& info) {
+    return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
+
+// /dev/fd/4, /proc/self/fd/4 and the like name whatever the program has open under that
+// number at the moment of the write (the store's lock file, say), never a place for a table.
+bool namesOwnDescriptor(const std::filesystem::path& absolute) {
+    std::vector<std::string> parts;
+    for (const std::filesystem::path& part : absolute.lexically_normal()) parts.push_back(part.string());
+    if (parts.size() >= 3 && parts[1] == "dev") {
+        if (parts[2] == "fd") return true;
+        return parts.size() == 3 && (parts[2] == "stdin" || parts[2] == "stdout" || parts[2] == "stderr");
     }
-    FsError error = writeAll(fd, bytes);
-    if (::close(fd) != 0 && !error) return failure(errno);
-    return error;
+    if (parts.size() >= 4 && parts[1] == "proc") {
+        const std::string& process = parts[2];
+        if (process != "self" && process != "thread-self" && process != std::to_string(::getpid()))
+            return false;
+        for (std::size_t i = 3; i < parts.size(); ++i)
+            if (parts[i] == "fd") return true;
+    }
+    return false;
+}
+
+// Whether the file is one this program holds open: reached by any name, it must not be replaced.
+bool heldOpen(const FileIdentity& identity) {
+    for (const char* folder : {"/proc/self/fd", "/dev/fd"}) {
+        DIR* dir = ::opendir(folder);
+        if (!dir) continue;
+        bool found = false;
+        while (const dirent* entry = ::readdir(dir)) {
+            char* end = nullptr;
+            const long number = std::strtol(entry->d_name, &end, 10);
+            if (end == entry->d_name || *end != '\0' || number == ::dirfd(dir)) continue;
+            struct stat info {};
+            if (::fstat(static_cast<int>(number), &info) == 0 && S_ISREG(info.st_mode) &&
+                identityOf(info) == identity) {
+                found = true;
+                break;
+            }
+        }
+        ::closedir(dir);
+        return found;
+    }
+    return false;
+}
+
+// The temporaries an export cut short left beside the target, in the folder held open.
+void removeTemporariesAt(int folder, const std::string& name) {
+    const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0) return;
+    DIR* dir = ::fdopendir(listing);
+    if (!dir) {
+        ::close(listing);
+        return;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        if (isTemporaryOf(entry->d_name, name)) ::unlinkat(folder, entry->d_name, 0);
+    }
+    ::closedir(dir);
+}
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    ~Descriptor() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+}  // namespace
+
+FsError saveDocument(const std::filesystem::path& target, std::string_view bytes,
+                     const ProtectedPlaces& places, const std::function<void()>& beforeWrite) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path absolute = fs::absolute(target, ec);
+    if (ec) return failure(ec.value());
+    if (namesOwnDescriptor(absolute)) return {FsCode::NotRegular, heldOpenReason};
+    // A link the user made on purpose is followed here, once: the file it names is replaced.
+    fs::path real = absolute;
+    struct stat named {};
+    if (::lstat(absolute.c_str(), &named) == 0 && S_ISLNK(named.st_mode)) {
+        real = fs::canonical(absolute, ec);
+        if (ec) return failure(ec.value());
+    }
+    const fs::path folderPath = fs::canonical(real.parent_path(), ec);
+    if (ec) return failure(ec.value());
+    const std::string name = real.filename().string();
+    if (name.empty() || name == "." || name == "..") return failure(EISDIR);
+
+#ifdef O_PATH
+    constexpr int folderFlags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+#else
+    constexpr int folderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+#endif
+    const Descriptor folder(::open(folderPath.c_str(), folderFlags));
+    if (folder.get() < 0) return errno == ELOOP ? FsError{FsCode::Link, linkReason} : failure(errno);
+    struct stat folderInfo {};
+    if (::fstat(folder.get(), &folderInfo) != 0) return failure(errno);
+    if (!S_ISDIR(folderInfo.st_mode)) return failure(ENOTDIR);
+    if (isIn(places.folders, identityOf(folderInfo)))
+        return {FsCode::Protected, "это папка с файлами программы"};
+
+    mode_t mode = modeFor(FileSharing::Document);
+    bool keepMode = false;
+    struct stat existing {};
+    if (::fstatat(folder.get(), name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (S_ISLNK(existing.st_mode)) return {FsCode::Link, linkReason};
+        if (S_ISDIR(existing.st_mode)) return failure(EISDIR);
+        if (!S_ISREG(existing.st_mode)) return {FsCode::NotRegular, notRegularReason};
+        if (isIn(places.files, identityOf(existing))) return {FsCode::Protected, "это файл программы"};
+        if (heldOpen(identityOf(existing))) return {FsCode::NotRegular, heldOpenReason};
+        // A replaced document keeps its mode; a new one gets what the umask leaves, as one a
+        // spreadsheet saves.
+        mode = existing.st_mode & 07777;
+        keepMode = true;
+    } else if (errno != ENOENT) {
+        return failure(errno);
+    }
+    removeTemporariesAt(folder.get(), name);
+    if (beforeWrite) beforeWrite();
+
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+        temp = temporaryNameFor(name);
+        fd = ::openat(folder.get(), temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+        if (fd < 0 && errno != EEXIST && errno != EINTR) return failure(errno);
+    }
+    if (fd < 0) return failure(EEXIST);
+    const auto fail = [&](FsError error) {
+        if (fd >= 0) ::close(fd);
+        ::unlinkat(folder.get(), temp.c_str(), 0);
+        return error;
+    };
+    // The owner's choice of readers is kept exactly, or nothing is written.
+    if (keepMode && ::fchmod(fd, mode) != 0) return fail(failure(errno));
+    if (FsError error = writeAll(fd, bytes)) return fail(error);
+    const int closed = ::close(std::exchange(fd, -1));
+    if (closed != 0) return fail(failure(errno));
+    if (::renameat(folder.get(), temp.c_str(), folder.get(), name.c_str()) != 0) return fail(failure(errno));
+    return {};
 }
 
 FsError writeStandardOutput(std::string_view bytes) { return writeAll(STDOUT_FILENO, bytes); }
@@ -414,6 +552,7 @@ LockFile::Attempt LockFile::setLock(LockType type, long long start, FsError& err
 bool LockFile::unlock() {
     struct flock request = range(F_UNLCK, 0, 0);
     m_turnstileHeld = false;
+    m_waitingAsReader = false;
     // The same kind of lock as was taken: a classic unlock leaves an open file description
     // lock in place and still reports success.
     while (::fcntl(fdOf(m_handle), setLockCommand(m_classicLocks), &request) != 0) {
@@ -426,6 +565,20 @@ void LockFile::close() {
     if (m_handle != -1) ::close(fdOf(m_handle));
     m_handle = -1;
     m_turnstileHeld = false;
+    m_waitingAsReader = false;
+}
+
+FsError LockFile::identity(FileIdentity& identity) const {
+    struct stat opened {};
+    if (::fstat(fdOf(m_handle), &opened) != 0) return failure(errno);
+    identity = identityOf(opened);
+    return {};
+}
+
+void LockFile::removeAndClose(const std::filesystem::path& path) {
+    // Removed while still held: a copy that opened it meanwhile finds it gone once it gets the lock.
+    if (isOpen() && stillAt(path)) ::unlink(path.c_str());
+    close();
 }
 
 bool LockFile::stillAt(const std::filesystem::path& path) const {
@@ -435,9 +588,19 @@ bool LockFile::stillAt(const std::filesystem::path& path) const {
            opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
+namespace {
+
+// glibc's strerror_r hands back its text; the POSIX one fills the buffer and says whether it did.
+[[maybe_unused]] const char* systemText(int result, const char* buffer) {
+    return result == 0 ? buffer : nullptr;
+}
+[[maybe_unused]] const char* systemText(const char* result, const char*) { return result; }
+
+}  // namespace
+
 std::string reasonOf(int errorNumber) {
-    // Never strerror: its text follows the system's language, and a Russian box with an
-    // English reason in it is no help to a student.
+    // The system's own text follows the system's language, and a Russian box with an English
+    // reason in it is little help to a student: every error the program can meet has its own.
     switch (errorNumber) {
         case ENOENT:
             return "нет такого файла или папки";
@@ -486,6 +649,8 @@ std::string reasonOf(int errorNumber) {
             return "файл уже существует";
         case ENOTEMPTY:
             return "папка не пуста";
+        case EMLINK:
+            return "у файла слишком много ссылок";
         case EXDEV:
             return "файлы находятся на разных дисках";
         case EINVAL:
@@ -515,8 +680,22 @@ std::string reasonOf(int errorNumber) {
         case ENODEV:
             return "устройство недоступно";
         default:
-            return "системная ошибка " + std::to_string(errorNumber);
+            break;
     }
+    char buffer[256] = {};
+    const char* text = systemText(::strerror_r(errorNumber, buffer, sizeof buffer), buffer);
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || __GLIBC_MINOR__ >= 32)
+    // glibc makes up "Unknown error N" for a number that is no error of its own.
+    if (!::strerrorname_np(errorNumber)) text = nullptr;
+#endif
+    if (text && *text) return text;
+    return "неизвестная ошибка системы (код " + std::to_string(errorNumber) + ")";
 }
 
-}  // namespace trigtest::detail
+std::tm localTime(std::time_t moment) {
+    std::tm local{};
+    ::localtime_r(&moment, &local);
+    return local;
+}
+
+}  // namespace trigtest::platform

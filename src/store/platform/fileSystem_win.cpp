@@ -5,13 +5,18 @@
 #include <winternl.h>
 
 #include <cstdio>
+#include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "common/utf8Path.h"
 #include "store/platform/fileSystem.h"
 
-namespace trigtest::detail {
+// ntdll's own, not in mingw's headers: whether a DOS path names a device (COM1, aux.txt).
+extern "C" __declspec(dllimport) ULONG NTAPI RtlIsDosDeviceName_U(PCWSTR name);
+
+namespace trigtest::platform {
 
 namespace {
 
@@ -34,6 +39,14 @@ FsCode codeOf(DWORD error) {
         default:
             return FsCode::Other;
     }
+}
+
+// COM1, aux.txt, nul.csv name a device wherever they stand, and \\.\ starts the devices' own
+// names (an absolute NUL becomes \\.\NUL).
+bool namesDevice(const std::filesystem::path& path) {
+    const std::wstring& text = path.native();
+    return RtlIsDosDeviceName_U(text.c_str()) != 0 || text.starts_with(L"\\\\.\\") ||
+           text.starts_with(L"//./");
 }
 
 FsError failure(DWORD error) { return {codeOf(error), reasonOf(static_cast<int>(error))}; }
@@ -340,25 +353,196 @@ FsError identify(const std::filesystem::path& path, FileIdentity& identity) {
     return {};
 }
 
-bool isSpecialFile(const std::filesystem::path& path) {
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
-    // A device (NUL, CON) or a pipe rather than a file on a disk.
-    const HANDLE handle =
-        CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, shareAll, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return false;
-    const bool special = GetFileType(handle) != FILE_TYPE_DISK;
-    CloseHandle(handle);
-    return special;
+namespace {
+
+constexpr const char* deviceReason = "это устройство, а не файл";
+
+class Handle {
+public:
+    explicit Handle(HANDLE handle = INVALID_HANDLE_VALUE) : m_handle(handle) {}
+    ~Handle() { reset(); }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    HANDLE get() const { return m_handle; }
+    bool valid() const { return m_handle != INVALID_HANDLE_VALUE && m_handle != nullptr; }
+    void reset(HANDLE handle = INVALID_HANDLE_VALUE) {
+        if (valid()) CloseHandle(m_handle);
+        m_handle = handle;
+    }
+
+private:
+    HANDLE m_handle;
+};
+
+// Opens or makes the file `name` in the folder held open, never by a path from the drive: a
+// folder swapped for a junction meanwhile changes nothing.
+HANDLE openInFolder(HANDLE folder, const std::wstring& name, ACCESS_MASK access, ULONG share,
+                    ULONG disposition, ULONG options, DWORD& error) {
+    UNICODE_STRING text;
+    text.Buffer = const_cast<PWSTR>(name.c_str());
+    text.Length = static_cast<USHORT>(name.size() * sizeof(wchar_t));
+    text.MaximumLength = text.Length;
+    OBJECT_ATTRIBUTES attributes;
+    InitializeObjectAttributes(&attributes, &text, OBJ_CASE_INSENSITIVE, folder, nullptr);
+    IO_STATUS_BLOCK io{};
+    HANDLE handle = nullptr;
+    const NTSTATUS status =
+        NtCreateFile(&handle, access | SYNCHRONIZE, &attributes, &io, nullptr, FILE_ATTRIBUTE_NORMAL, share,
+                     disposition, options | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
+    if (!NT_SUCCESS(status)) {
+        error = RtlNtStatusToDosError(status);
+        return INVALID_HANDLE_VALUE;
+    }
+    return handle;
 }
 
-FsError writeInPlace(const std::filesystem::path& path, std::string_view bytes) {
-    const HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                      nullptr, OPEN_EXISTING, 0, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return lastFailure();
-    FsError error = writeAll(handle, bytes);
-    if (!CloseHandle(handle) && !error) error = lastFailure();
-    return error;
+FileIdentity identityOf(const BY_HANDLE_FILE_INFORMATION& info) {
+    return {info.dwVolumeSerialNumber,
+            (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
+bool isIn(const std::vector<FileIdentity>& identities, const FileIdentity& identity) {
+    for (const FileIdentity& one : identities)
+        if (one == identity) return true;
+    return false;
+}
+
+// The folder itself, links and junctions on the way to it resolved once; then opened again as
+// what is at that place now, never through a junction in its place.
+HANDLE openFolder(const std::filesystem::path& folder, FsError& error) {
+    const Handle followed(CreateFileW(folder.c_str(), FILE_READ_ATTRIBUTES, shareAll, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!followed.valid()) {
+        error = lastFailure();
+        return INVALID_HANDLE_VALUE;
+    }
+    std::wstring real(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length =
+            GetFinalPathNameByHandleW(followed.get(), real.data(), static_cast<DWORD>(real.size()),
+                                      FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (length == 0) {
+            error = lastFailure();
+            return INVALID_HANDLE_VALUE;
+        }
+        if (length < real.size()) {
+            real.resize(length);
+            break;
+        }
+        real.resize(length + 1);
+    }
+    const HANDLE handle = CreateFileW(
+        real.c_str(), FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE, shareAll,
+        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) error = lastFailure();
+    return handle;
+}
+
+// The temporaries an export cut short left beside the target, removed in the folder held open.
+void removeTemporariesIn(HANDLE folder, const std::filesystem::path& folderPath, const std::string& name) {
+    std::vector<std::wstring> found;
+    WIN32_FIND_DATAW entry{};
+    const HANDLE search = FindFirstFileW((folderPath / L"*").c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        if (isTemporaryOf(utf8Of(std::filesystem::path(entry.cFileName)), name))
+            found.emplace_back(entry.cFileName);
+    } while (FindNextFileW(search, &entry));
+    FindClose(search);
+    for (const std::wstring& temp : found) {
+        DWORD ignored = 0;
+        const Handle doomed(
+            openInFolder(folder, temp, DELETE, shareAll, FILE_OPEN,
+                         FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT | FILE_DELETE_ON_CLOSE, ignored));
+    }
+}
+
+}  // namespace
+
+FsError saveDocument(const std::filesystem::path& target, std::string_view bytes,
+                     const ProtectedPlaces& places, const std::function<void()>& beforeWrite) {
+    namespace fs = std::filesystem;
+    // COM1, aux.txt, nul.csv: the system hands such a name to a device wherever it stands.
+    if (namesDevice(target)) return {FsCode::NotRegular, deviceReason};
+    std::error_code ec;
+    fs::path real = fs::absolute(target, ec);
+    if (ec) return failure(static_cast<DWORD>(ec.value()));
+    // A link the user made on purpose is followed here, once: the file it names is replaced.
+    const DWORD attributes = GetFileAttributesW(real.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+        !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        real = fs::canonical(real, ec);
+        if (ec) return failure(static_cast<DWORD>(ec.value()));
+    }
+    const std::wstring name = real.filename().wstring();
+    if (name.empty() || name == L"." || name == L"..")
+        return {FsCode::NotRegular, "на этом месте находится папка"};
+
+    FsError error;
+    const Handle folder(openFolder(real.parent_path(), error));
+    if (!folder.valid()) return error;
+    BY_HANDLE_FILE_INFORMATION folderInfo{};
+    if (!GetFileInformationByHandle(folder.get(), &folderInfo)) return lastFailure();
+    if (folderInfo.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) return {FsCode::Link, linkReason};
+    if (!(folderInfo.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return failure(ERROR_DIRECTORY);
+    if (isIn(places.folders, identityOf(folderInfo)))
+        return {FsCode::Protected, "это папка с файлами программы"};
+
+    DWORD cause = 0;
+    Handle existing(openInFolder(folder.get(), name, FILE_READ_ATTRIBUTES, shareAll, FILE_OPEN,
+                                 FILE_OPEN_REPARSE_POINT, cause));
+    if (existing.valid()) {
+        BY_HANDLE_FILE_INFORMATION info{};
+        if (GetFileType(existing.get()) != FILE_TYPE_DISK) return {FsCode::NotRegular, deviceReason};
+        if (!GetFileInformationByHandle(existing.get(), &info)) return lastFailure();
+        if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) return {FsCode::Link, linkReason};
+        if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            return {FsCode::NotRegular, "на этом месте находится папка"};
+        if (isIn(places.files, identityOf(info))) return {FsCode::Protected, "это файл программы"};
+        // An open file is not replaced.
+        existing.reset();
+    } else if (cause != ERROR_FILE_NOT_FOUND) {
+        return failure(cause);
+    }
+    removeTemporariesIn(folder.get(), real.parent_path(), utf8Of(real.filename()));
+    if (beforeWrite) beforeWrite();
+
+    std::wstring tempName;
+    Handle temp;
+    for (int attempt = 0; attempt < 16 && !temp.valid(); ++attempt) {
+        tempName = pathFromUtf8(temporaryNameFor(utf8Of(real.filename()))).wstring();
+        temp.reset(openInFolder(folder.get(), tempName, GENERIC_WRITE | DELETE, 0, FILE_CREATE,
+                                FILE_NON_DIRECTORY_FILE, cause));
+        if (!temp.valid() && cause != ERROR_FILE_EXISTS && cause != ERROR_ALREADY_EXISTS)
+            return failure(cause);
+    }
+    if (!temp.valid()) return failure(ERROR_FILE_EXISTS);
+    const auto fail = [&](FsError failed) {
+        FILE_DISPOSITION_INFO gone{TRUE};
+        SetFileInformationByHandle(temp.get(), FileDispositionInfo, &gone, sizeof gone);
+        return failed;
+    };
+    if (FsError written = writeAll(temp.get(), bytes)) return fail(written);
+
+    // Renamed by its handle to a name in the folder held open. The system's own call: wine's
+    // SetFileInformationByHandle turns the name into a path from the current folder first.
+    std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + name.size() * sizeof(wchar_t));
+    auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    rename->ReplaceIfExists = TRUE;
+    rename->RootDirectory = folder.get();
+    rename->FileNameLength = static_cast<DWORD>(name.size() * sizeof(wchar_t));
+    std::memcpy(rename->FileName, name.data(), rename->FileNameLength);
+    // A virus scanner or the search indexer may hold the old file open for a moment.
+    for (int attempt = 0;; ++attempt) {
+        IO_STATUS_BLOCK io{};
+        const NTSTATUS status = NtSetInformationFile(
+            temp.get(), &io, rename, static_cast<ULONG>(buffer.size()), FileRenameInformation);
+        if (NT_SUCCESS(status)) return {};
+        const DWORD failedRename = RtlNtStatusToDosError(status);
+        if (attempt == 4 || (failedRename != ERROR_SHARING_VIOLATION && failedRename != ERROR_ACCESS_DENIED))
+            return fail(failure(failedRename));
+        Sleep(20);
+    }
 }
 
 FsError writeStandardOutput(std::string_view bytes) {
@@ -376,6 +560,8 @@ FsError makePrivateFolder(const std::filesystem::path& path) {
 }
 
 FsError folderStatus(const std::filesystem::path& path, bool& isFolder) {
+    // NUL or COM1 given as a folder: the system would answer "bad device type" or "bad parameter".
+    if (namesDevice(path)) return {FsCode::NotRegular, "это устройство, а не папка"};
     const DWORD attributes = GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return lastFailure();
     isFolder = attributes & FILE_ATTRIBUTE_DIRECTORY;
@@ -433,13 +619,47 @@ void LockFile::close() {
     if (m_handle != -1) CloseHandle(handleOf(m_handle));
     m_handle = -1;
     m_turnstileHeld = false;
+    m_waitingAsReader = false;
 }
 
 bool LockFile::stillAt(const std::filesystem::path&) const { return true; }
 
+FsError LockFile::identity(FileIdentity& identity) const {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(handleOf(m_handle), &info)) return lastFailure();
+    identity = identityOf(info);
+    return {};
+}
+
+void LockFile::removeAndClose(const std::filesystem::path& path) {
+    close();
+    // Fails, and leaves the file, when another copy has opened it meanwhile: it is theirs now.
+    DeleteFileW(path.c_str());
+}
+
+namespace {
+
+// The system's text for an error it knows, in its own language; else that the error is unknown.
+std::string systemText(DWORD code) {
+    wchar_t* text = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+        code, 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
+    std::wstring message = length && text ? std::wstring(text, length) : std::wstring();
+    LocalFree(text);
+    // Its own sentence: the message adds the full stop.
+    while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' ||
+                                message.back() == L' ' || message.back() == L'.'))
+        message.pop_back();
+    if (message.empty()) return "неизвестная ошибка системы (код " + std::to_string(code) + ")";
+    return utf8Of(std::filesystem::path(message));
+}
+
+}  // namespace
+
 std::string reasonOf(int systemError) {
-    // Never FormatMessage: its text follows the system's language, and a Russian box with an
-    // English reason in it is no help to a student.
+    // The system's own text follows the system's language, and a Russian box with an English
+    // reason in it is little help to a student: every error the program can meet has its own.
     constexpr DWORD diskQuotaExceeded = 1295;  // ERROR_DISK_QUOTA_EXCEEDED, missing from mingw's headers
     const auto code = static_cast<DWORD>(systemError);
     switch (code) {
@@ -505,9 +725,22 @@ std::string reasonOf(int systemError) {
             return "ошибка ввода-вывода";
         case ERROR_NOT_READY:
             return "устройство недоступно";
+        case ERROR_BAD_DEV_TYPE:
+            return "это устройство, а не файл или папка";
+        case ERROR_INVALID_PARAMETER:
+            return "недопустимое имя файла или папки";
+        case ERROR_OPERATION_ABORTED:
+            return "операция прервана";
         default:
-            return "системная ошибка " + std::to_string(code);
+            break;
     }
+    return systemText(code);
 }
 
-}  // namespace trigtest::detail
+std::tm localTime(std::time_t moment) {
+    std::tm local{};
+    localtime_s(&local, &moment);
+    return local;
+}
+
+}  // namespace trigtest::platform
