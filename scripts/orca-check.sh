@@ -1,7 +1,8 @@
 #!/bin/bash
 # Takes trigtest through a student's session with the Orca screen reader and writes down what
 # Orca said: registration, failed and successful logins, the test window (Tab through every
-# stop, plot a curve, finish), the grade history and a refused registration.
+# stop, plot a curve, ask Orca where the focus is, finish), the grade history and a refused
+# registration.
 #
 #   scripts/orca-check.sh [-o FILE] [-k] path/to/trigtest
 #
@@ -415,6 +416,8 @@ if wait_window "^Прохождение тестирования$" 10; then
         [ "$(focused)" = "$first" ] && break
         key Tab
     done
+    mark "Orca's \"where am I\" (KP_Enter) on the plot area"
+    key KP_Enter
     mark "Shift+Tab to \"Закончить  тест\""
     backtab_to 'Закончить +тест' 20
     press 'Закончить +тест' 3
