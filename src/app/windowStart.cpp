@@ -31,13 +31,20 @@ std::optional<StoreChoice> chosenStoreOrNotice(const StartOptions& options, Noti
     }
 }
 
-int saveWithDialog(const StartOptions& options, NoticePresenter& presenter) {
-    const std::optional<StoreChoice> choice = chosenStoreOrNotice(options, presenter);
-    if (!choice) return 1;
+// The chosen store folder if it can be read, or nullopt once the user has been told why not.
+std::optional<StoreChoice> readableStoreOrNotice(const StartOptions& options, NoticePresenter& presenter) {
+    std::optional<StoreChoice> choice = chosenStoreOrNotice(options, presenter);
+    if (!choice) return std::nullopt;
     if (const auto problem = storeDirectoryProblem(choice->directory, StoreAccess::Read)) {
         presenter.present(storeFolderNotice(*choice, *problem), nullptr);
-        return 1;
+        return std::nullopt;
     }
+    return choice;
+}
+
+int saveWithDialog(const StartOptions& options, NoticePresenter& presenter) {
+    const std::optional<StoreChoice> choice = readableStoreOrNotice(options, presenter);
+    if (!choice) return 1;
     RecordStore store(choice->directory);
     const Report report = options.mode == StartMode::ExportResultsDialog ? Report::Results : Report::Summary;
     return runExportDialog(report, store, presenter, chooseSaveFileWithDialog);
@@ -45,12 +52,8 @@ int saveWithDialog(const StartOptions& options, NoticePresenter& presenter) {
 
 // The teacher's window reads the store and nothing else: no seat, no login, no write.
 int openTeacherWindow(const StartOptions& options, NoticePresenter& presenter) {
-    const std::optional<StoreChoice> choice = chosenStoreOrNotice(options, presenter);
+    const std::optional<StoreChoice> choice = readableStoreOrNotice(options, presenter);
     if (!choice) return 1;
-    if (const auto problem = storeDirectoryProblem(choice->directory, StoreAccess::Read)) {
-        presenter.present(storeFolderNotice(*choice, *problem), nullptr);
-        return 1;
-    }
     RecordStore store(choice->directory);
     int code = 0;
     {

@@ -15,13 +15,13 @@ namespace {
 
 using Kind = StoreError::Kind;
 
-using detail::FsCode;
-using detail::FsError;
 using lineFormat::encodedLine;
 using lineFormat::encodedText;
 using lineFormat::numberText;
 using pathSafety::openFailure;
 using pathSafety::symlinkReason;
+using platform::FsCode;
+using platform::FsError;
 
 std::string sizeText(std::uint64_t bytes) {
     if (bytes >= (1U << 20) && bytes % (1U << 20) == 0) return std::to_string(bytes >> 20) + " МБ";
@@ -61,8 +61,8 @@ RecordStore::RecordStore(RecordStore&& other) noexcept
 
 RecordStore::~RecordStore() = default;
 
-detail::FileSharing RecordStore::sharing() const {
-    return m_ownerOnlyFiles ? detail::FileSharing::OwnerOnly : detail::FileSharing::OwnerAndGroup;
+platform::FileSharing RecordStore::sharing() const {
+    return m_ownerOnlyFiles ? platform::FileSharing::OwnerOnly : platform::FileSharing::OwnerAndGroup;
 }
 
 void RecordStore::checkpoint(Operation op, std::string_view file) const {
@@ -76,20 +76,20 @@ void RecordStore::checkpoint(Operation op, std::string_view file) const {
 }
 
 bool RecordStore::exists(std::string_view file) const {
-    const FsError error = detail::lookUp(pathOf(file));
+    const FsError error = platform::lookUp(pathOf(file));
     if (error.code == FsCode::NotFound) return false;
     if (error) throw StoreError(Kind::Open, std::string(file), error.reason);
     return true;
 }
 
-detail::File RecordStore::openFile(std::string_view file, detail::FileAccess access, bool create) const {
+platform::File RecordStore::openFile(std::string_view file, platform::FileAccess access, bool create) const {
     FsError error;
-    detail::File opened = detail::File::open(pathOf(file), access, create, sharing(), error);
+    platform::File opened = platform::File::open(pathOf(file), access, create, sharing(), error);
     if (error) throw openFailure(std::string(file), error);
     return opened;
 }
 
-void RecordStore::checkSize(const detail::File& opened, std::string_view file) const {
+void RecordStore::checkSize(const platform::File& opened, std::string_view file) const {
     std::uint64_t size = 0;
     if (FsError error = opened.size(size)) throw StoreError(Kind::Read, std::string(file), error.reason);
     if (size > m_fileSizeLimit)
@@ -98,11 +98,11 @@ void RecordStore::checkSize(const detail::File& opened, std::string_view file) c
 
 void RecordStore::scanLines(std::string_view file, const std::function<bool(std::string_view)>& visit,
                             bool checkLines) const {
-    detail::File opened = openFile(file, detail::FileAccess::Read, false);
+    platform::File opened = openFile(file, platform::FileAccess::Read, false);
     scanLines(opened, file, visit, checkLines);
 }
 
-void RecordStore::scanLines(detail::File& opened, std::string_view file,
+void RecordStore::scanLines(platform::File& opened, std::string_view file,
                             const std::function<bool(std::string_view)>& visit, bool checkLines) const {
     const std::string name(file);
     checkSize(opened, file);
@@ -151,7 +151,7 @@ std::string RecordStore::readRaw(std::string_view file) const {
 
 void RecordStore::appendRaw(std::string_view file, const std::string& line) {
     const std::string name(file);
-    detail::File opened = openFile(file, detail::FileAccess::Append, true);
+    platform::File opened = openFile(file, platform::FileAccess::Append, true);
     checkSize(opened, file);
     std::uint64_t originalSize = 0;
     if (FsError error = opened.size(originalSize)) throw StoreError(Kind::Read, name, error.reason);
@@ -186,7 +186,7 @@ void RecordStore::appendRaw(std::string_view file, const std::string& line) {
 
 void RecordStore::ensureFileExists(std::string_view file) {
     checkpoint(Operation::EnsureFileExists, file);
-    openFile(file, detail::FileAccess::ReadWrite, true);
+    openFile(file, platform::FileAccess::ReadWrite, true);
 }
 
 std::size_t RecordStore::forEachValue(std::string_view file, std::optional<std::size_t> n,
@@ -287,7 +287,7 @@ void RecordStore::writeReplacement(std::string_view file, const std::string& con
     // rename would replace a link itself, yet a link in place of a store file is somebody
     // else's arrangement: leave it alone.
     pathSafety::refuseLink(target, name);
-    const FsError error = detail::replaceFile(target, content, sharing(), durable);
+    const FsError error = platform::replaceFile(target, content, sharing(), durable);
     if (error.code == FsCode::NotRegular) throw StoreError(Kind::Unusable, name, error.reason);
     if (error.code == FsCode::Link) throw StoreError(Kind::Rename, name, symlinkReason);
     if (error) throw StoreError(Kind::Write, name, error.reason);
@@ -295,7 +295,7 @@ void RecordStore::writeReplacement(std::string_view file, const std::string& con
 
 void RecordStore::deleteFile(std::string_view file) {
     checkpoint(Operation::DeleteFile, file);
-    const FsError error = detail::removeFile(pathOf(file));
+    const FsError error = platform::removeFile(pathOf(file));
     if (error.code == FsCode::NotRegular) throw StoreError(Kind::Unusable, std::string(file), error.reason);
     if (error.code == FsCode::Link) throw StoreError(Kind::Delete, std::string(file), symlinkReason);
     if (error && error.code != FsCode::NotFound)
@@ -307,13 +307,13 @@ std::size_t RecordStore::keepFirstValues(std::string_view file, std::size_t n) {
     const std::string name(file);
     // One open file for reading and cutting, so what is cut is the file that was read.
     FsError error;
-    detail::File opened =
-        detail::File::open(pathOf(file), detail::FileAccess::ReadWrite, false, sharing(), error);
+    platform::File opened =
+        platform::File::open(pathOf(file), platform::FileAccess::ReadWrite, false, sharing(), error);
     FsError writeError;
     // A file that needs no cut may well be read-only.
     if (error.code == FsCode::Denied) {
         writeError = error;
-        opened = detail::File::open(pathOf(file), detail::FileAccess::Read, false, sharing(), error);
+        opened = platform::File::open(pathOf(file), platform::FileAccess::Read, false, sharing(), error);
     }
     if (error) throw openFailure(name, error);
     std::string bytes;
@@ -358,7 +358,8 @@ std::size_t RecordStore::countValues(std::string_view file) {
 namespace {
 
 // Up to `size` bytes at `offset`, however many reads it takes.
-std::string readRange(detail::File& opened, const std::string& name, std::uint64_t offset, std::size_t size) {
+std::string readRange(platform::File& opened, const std::string& name, std::uint64_t offset,
+                      std::size_t size) {
     std::string bytes(size, '\0');
     std::size_t total = 0;
     while (total < size) {
@@ -379,7 +380,8 @@ RecordStore::Tail RecordStore::readTail(std::string_view file, std::size_t bytes
     const std::string name(file);
     Tail tail;
     FsError error;
-    detail::File opened = detail::File::open(pathOf(file), detail::FileAccess::Read, false, sharing(), error);
+    platform::File opened =
+        platform::File::open(pathOf(file), platform::FileAccess::Read, false, sharing(), error);
     if (error.code == FsCode::NotFound) return tail;
     if (error) throw openFailure(name, error);
     checkSize(opened, file);
@@ -414,7 +416,7 @@ RecordStore::Tail RecordStore::readTail(std::string_view file, std::size_t bytes
 void RecordStore::dropLastValue(std::string_view file) {
     checkpoint(Operation::KeepFirstValues, file);
     const std::string name(file);
-    detail::File opened = openFile(file, detail::FileAccess::ReadWrite, false);
+    platform::File opened = openFile(file, platform::FileAccess::ReadWrite, false);
     std::uint64_t size = 0;
     if (FsError error = opened.size(size)) throw StoreError(Kind::Read, name, error.reason);
     if (size == 0) return;

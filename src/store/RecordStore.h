@@ -176,14 +176,14 @@ private:
     void removeLeftoversIn(const std::filesystem::path& directory) const;
 
     void checkpoint(Operation op, std::string_view file) const;
-    detail::FileSharing sharing() const;
-    detail::File openFile(std::string_view file, detail::FileAccess access, bool create) const;
-    void checkSize(const detail::File& opened, std::string_view file) const;
+    platform::FileSharing sharing() const;
+    platform::File openFile(std::string_view file, platform::FileAccess access, bool create) const;
+    void checkSize(const platform::File& opened, std::string_view file) const;
     // Hands each line of the file, raw, to visit, a block of whole lines at a time; checks the
     // limits, the lines' own unless `checkLines` is false (the visitor splits them and checks).
     void scanLines(std::string_view file, const std::function<bool(std::string_view block)>& visit,
                    bool checkLines = true) const;
-    void scanLines(detail::File& opened, std::string_view file,
+    void scanLines(platform::File& opened, std::string_view file,
                    const std::function<bool(std::string_view block)>& visit, bool checkLines = true) const;
     std::string readRaw(std::string_view file) const;
     void appendRaw(std::string_view file, const std::string& cp1251Line);
@@ -198,7 +198,7 @@ private:
     std::size_t m_lineLimit = defaultLineLimit;
 
     std::chrono::milliseconds m_lockTimeout{10000};
-    detail::LockFile m_lockFile;
+    platform::LockFile m_lockFile;
     int m_lockDepth = 0;
     bool m_withoutLockFile = false;  // a shared lock on a folder that never had a lock file
     LockMode m_lockMode = LockMode::Shared;

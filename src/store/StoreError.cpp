@@ -62,7 +62,7 @@ StoreError::StoreError(Kind kind, std::string file, std::string reason)
       m_file(std::move(file)),
       m_reason(std::move(reason)) {}
 
-std::string systemReason(int errorNumber) { return detail::reasonOf(errorNumber); }
+std::string systemReason(int errorNumber) { return platform::reasonOf(errorNumber); }
 
 StoreError asStoreError(const std::exception& error) {
     if (const auto* storeError = dynamic_cast<const StoreError*>(&error)) return *storeError;

@@ -14,15 +14,15 @@ namespace trigtest {
 
 namespace {
 
-using detail::FsCode;
-using detail::FsError;
-using detail::LockFile;
+using platform::FsCode;
+using platform::FsError;
+using platform::LockFile;
 
 // Opens the lock file unless it is open already. False for a reader on a folder that never had
 // a lock file and where none can be made: no copy has ever written here through the lock, and
 // none can, so it reads without one. The reading rules leave out an unfinished tail all the same.
 bool openLockFile(LockFile& lockFile, const std::filesystem::path& path, bool exclusive,
-                  detail::FileSharing sharing) {
+                  platform::FileSharing sharing) {
     if (lockFile.isOpen()) return true;
     FsError error = lockFile.open(path, exclusive, sharing);
     if (error.code == FsCode::NotFound && !exclusive) {
@@ -157,12 +157,12 @@ void RecordStore::removeLeftovers() const {
 void RecordStore::removeLeftoversIn(const std::filesystem::path& directory) const {
     // Under the exclusive lock nobody is in the middle of a replace: a temporary of a store file
     // is what a crash or power cut left behind.
-    detail::removeTemporaries(directory,
-                              std::vector<std::string>(std::begin(files::all), std::end(files::all)));
+    platform::removeTemporaries(directory,
+                                std::vector<std::string>(std::begin(files::all), std::end(files::all)));
 }
 
 void RecordStore::removeSeatLeftovers() const {
-    detail::removeTemporaries(seatDirectory(), {files::currentUser});
+    platform::removeTemporaries(seatDirectory(), {files::currentUser});
 }
 
 }  // namespace trigtest

@@ -11,8 +11,8 @@ namespace trigtest {
 
 namespace pathSafety {
 
-StoreError openFailure(const std::string& name, const detail::FsError& error) {
-    using detail::FsCode;
+StoreError openFailure(const std::string& name, const platform::FsError& error) {
+    using platform::FsCode;
     using Kind = StoreError::Kind;
     if (error.code == FsCode::NotFound) return StoreError(Kind::Missing, name, "");
     if (error.code == FsCode::NotRegular) return StoreError(Kind::Unusable, name, error.reason);
@@ -20,7 +20,7 @@ StoreError openFailure(const std::string& name, const detail::FsError& error) {
 }
 
 void refuseLink(const std::filesystem::path& path, const std::string& name) {
-    if (detail::isLink(path)) throw StoreError(StoreError::Kind::Rename, name, symlinkReason);
+    if (platform::isLink(path)) throw StoreError(StoreError::Kind::Rename, name, symlinkReason);
 }
 
 }  // namespace pathSafety
@@ -44,13 +44,13 @@ bool RecordStore::reachesStore(const std::string& target) const {
     for (const fs::path& storeFolder : {m_directory, seatDirectory()}) {
         if (fs::equivalent(real.parent_path(), storeFolder, ec) && !ec) return true;
     }
-    detail::FileIdentity written;
-    if (detail::identify(real, written)) return false;
+    platform::FileIdentity written;
+    if (platform::identify(real, written)) return false;
     std::vector<fs::path> storeFiles{m_directory / lockFileName};
     for (const char* file : files::all) storeFiles.push_back(pathOf(file));
     for (const fs::path& file : storeFiles) {
-        detail::FileIdentity identity;
-        if (!detail::identify(file, identity) && identity == written) return true;
+        platform::FileIdentity identity;
+        if (!platform::identify(file, identity) && identity == written) return true;
     }
     return false;
 }

@@ -13,7 +13,7 @@ namespace trigtest::pathSafety {
 inline constexpr const char* symlinkReason = "это символьная ссылка";
 
 // A store file that could not be opened; a link in its place is refused as such.
-StoreError openFailure(const std::string& name, const detail::FsError& error);
+StoreError openFailure(const std::string& name, const platform::FsError& error);
 
 // rename would replace a link itself: refuse before a replace.
 void refuseLink(const std::filesystem::path& path, const std::string& name);

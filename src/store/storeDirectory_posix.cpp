@@ -29,8 +29,8 @@ std::filesystem::path defaultStoreDirectory() {
     if (ec) throw StoreError(StoreError::Kind::Open, dir.parent_path().string(), systemReason(ec.value()));
     // Passwords' hashes live here: made for the owner alone in the one call, so there is no
     // moment when others may look in. A folder that is already there keeps its permissions.
-    if (const detail::FsError error = detail::makePrivateFolder(dir);
-        error && error.code != detail::FsCode::Exists)
+    if (const platform::FsError error = platform::makePrivateFolder(dir);
+        error && error.code != platform::FsCode::Exists)
         throw StoreError(StoreError::Kind::Open, dir.string(), error.reason);
     if (!fs::is_directory(dir, ec))
         throw StoreError(StoreError::Kind::Open, dir.string(),

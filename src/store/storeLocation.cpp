@@ -18,14 +18,14 @@ StoreChoice chooseStoreDirectory(const std::optional<std::string>& option,
 
 std::optional<std::string> storeDirectoryProblem(const std::filesystem::path& directory, StoreAccess access) {
     bool isFolder = false;
-    if (const detail::FsError error = detail::folderStatus(directory, isFolder)) {
-        if (error.code == detail::FsCode::NotFound) return "папка не существует";
+    if (const platform::FsError error = platform::folderStatus(directory, isFolder)) {
+        if (error.code == platform::FsCode::NotFound) return "папка не существует";
         return error.reason;
     }
     if (!isFolder) return "это не папка, а файл";
-    if (!detail::mayRead(directory)) return "нет права читать эту папку";
+    if (!platform::mayRead(directory)) return "нет права читать эту папку";
     bool readOnly = false;
-    if (access == StoreAccess::ReadWrite && !detail::mayWrite(directory, readOnly)) {
+    if (access == StoreAccess::ReadWrite && !platform::mayWrite(directory, readOnly)) {
         if (readOnly) return "папка доступна только для чтения";
         return "нет права записывать в эту папку";
     }

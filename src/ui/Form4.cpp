@@ -76,7 +76,8 @@ void Form4::showHistory() {
             // A refused history has its heading alone, and its notice says why.
             if (shown.lines.size() > 1) {
                 const QString grades = spokenGrades(shown.lines);
-                shown.notice.spoken = shown.notice.text + " " + grades.toStdString();
+                // The notice has no full stop of its own; without one the grades run into it.
+                shown.notice.spoken = shown.notice.text + ". " + grades.toStdString();
             }
             return shown;
         },

@@ -14,10 +14,12 @@ std::unique_ptr<QMessageBox> noticeBox(const Notice& notice, QWidget* parent) {
     box->setDefaultButton(QMessageBox::Ok);
     if (!notice.spoken.empty()) {
         const QString spoken = QString::fromStdString(notice.spoken);
-        box->setAccessibleDescription(spoken);
-        // Readers present an alert by the text of its label.
+        // Readers present an alert by the text of its label and then the box's description:
+        // the spoken form goes in one of them, or it is heard twice.
         if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
             label->setAccessibleName(spoken);
+        else
+            box->setAccessibleDescription(spoken);
     }
     return box;
 }

@@ -46,10 +46,28 @@ QColor gradeColour(int grade) {
     }
 }
 
-BarChart::BarChart(QWidget* parent) : QWidget(parent) {
+Chart::Chart(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::TabFocus);
 }
+
+void Chart::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    paintChart(painter, rect());
+    if (hasFocus()) {
+        painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+        painter.drawRect(rect().adjusted(1, 1, -1, -1));
+    }
+}
+
+void Chart::present(const QString& title, const QStringList& spoken, const QString& emptyText) {
+    setAccessibleName(title);
+    setAccessibleDescription(spoken.isEmpty() ? emptyText : spoken.join("; "));
+    update();
+}
+
+BarChart::BarChart(QWidget* parent) : Chart(parent) {}
 
 void BarChart::setBars(const QString& title, const QList<Bar>& bars, double maximum,
                        const QString& emptyText) {
@@ -59,19 +77,7 @@ void BarChart::setBars(const QString& title, const QList<Bar>& bars, double maxi
     m_emptyText = emptyText;
     QStringList spoken;
     for (const Bar& bar : bars) spoken << bar.label + ": " + bar.valueText;
-    setAccessibleName(title);
-    setAccessibleDescription(bars.isEmpty() ? emptyText : spoken.join("; "));
-    update();
-}
-
-void BarChart::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    paintChart(painter, rect());
-    if (hasFocus()) {
-        painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
-        painter.drawRect(rect().adjusted(1, 1, -1, -1));
-    }
+    present(title, spoken, emptyText);
 }
 
 void BarChart::paintChart(QPainter& painter, const QRectF& area) const {
@@ -101,10 +107,7 @@ void BarChart::paintChart(QPainter& painter, const QRectF& area) const {
     }
 }
 
-AttemptsChart::AttemptsChart(QWidget* parent) : QWidget(parent) {
-    setAttribute(Qt::WA_OpaquePaintEvent);
-    setFocusPolicy(Qt::TabFocus);
-}
+AttemptsChart::AttemptsChart(QWidget* parent) : Chart(parent) {}
 
 void AttemptsChart::setAttempts(const QString& title, const QList<Point>& points, const QString& emptyText) {
     m_title = title;
@@ -113,19 +116,7 @@ void AttemptsChart::setAttempts(const QString& title, const QList<Point>& points
     QStringList spoken;
     for (const Point& point : points)
         spoken << QString("%1: верно %2 из 8, оценка %3").arg(point.when).arg(point.score).arg(point.grade);
-    setAccessibleName(title);
-    setAccessibleDescription(points.isEmpty() ? emptyText : spoken.join("; "));
-    update();
-}
-
-void AttemptsChart::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    paintChart(painter, rect());
-    if (hasFocus()) {
-        painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
-        painter.drawRect(rect().adjusted(1, 1, -1, -1));
-    }
+    present(title, spoken, emptyText);
 }
 
 void AttemptsChart::paintChart(QPainter& painter, const QRectF& area) const {

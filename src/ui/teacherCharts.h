@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 class QPainter;
@@ -12,8 +13,23 @@ namespace trigtest {
 // The teacher's charts are painted by the program itself: a few bars and a line need no chart
 // library, and one paint routine serves the screen, the printer and the PDF alike.
 
+// What both charts share: Tab reaches them, the focus shows as a frame, and a screen reader
+// hears the title and what the chart shows.
+class Chart : public QWidget {
+public:
+    virtual void paintChart(QPainter& painter, const QRectF& area) const = 0;
+    QSize sizeHint() const override { return {360, 200}; }
+    QSize minimumSizeHint() const override { return {220, 140}; }
+
+protected:
+    explicit Chart(QWidget* parent);
+    void paintEvent(QPaintEvent* event) override;
+    // The description is `spoken` joined, or `emptyText` when there is nothing to show.
+    void present(const QString& title, const QStringList& spoken, const QString& emptyText);
+};
+
 // Bars with a label under each and its value above it.
-class BarChart : public QWidget {
+class BarChart : public Chart {
 public:
     struct Bar {
         QString label;
@@ -30,12 +46,7 @@ public:
     const QList<Bar>& bars() const { return m_bars; }
     const QString& title() const { return m_title; }
 
-    void paintChart(QPainter& painter, const QRectF& area) const;
-    QSize sizeHint() const override { return {360, 200}; }
-    QSize minimumSizeHint() const override { return {220, 140}; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
+    void paintChart(QPainter& painter, const QRectF& area) const override;
 
 private:
     QString m_title;
@@ -46,7 +57,7 @@ private:
 
 // A student's attempts in the order taken: the number right (1 to 8) of each, joined by a line,
 // with the date under each point.
-class AttemptsChart : public QWidget {
+class AttemptsChart : public Chart {
 public:
     struct Point {
         QString when;
@@ -59,12 +70,7 @@ public:
     void setAttempts(const QString& title, const QList<Point>& points, const QString& emptyText);
     const QList<Point>& points() const { return m_points; }
 
-    void paintChart(QPainter& painter, const QRectF& area) const;
-    QSize sizeHint() const override { return {360, 200}; }
-    QSize minimumSizeHint() const override { return {220, 140}; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
+    void paintChart(QPainter& painter, const QRectF& area) const override;
 
 private:
     QString m_title;

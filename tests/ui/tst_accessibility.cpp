@@ -478,6 +478,11 @@ void TestAccessibility::gradesAreHeardWithTheNotice() {
     auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
     QVERIFY(label);
     QCOMPARE(nameOf(label), QString::fromStdString(notice.spoken));
+    // Heard once, and as sentences of their own.
+    QVERIFY2(QString::fromStdString(notice.spoken).startsWith(QString::fromStdString(notice.text) + ". "),
+             notice.spoken.c_str());
+    QVERIFY2(!descriptionOf(box.get()).contains(QStringLiteral("Полученные")),
+             qPrintable(descriptionOf(box.get())));
     // What is seen stays the notice's own text.
     QCOMPARE(label->text(), QString::fromStdString(notice.text));
 }

@@ -116,7 +116,7 @@ void TestForm4::historyPrintedTwice() {
     QCOMPARE(statusLines(), QStringList({heading, "4", "5", heading, "4", "5"}));
     // The notice a reader hears says the grades too.
     Notice heard = historyShown;
-    heard.spoken = historyShown.text + " Полученные Вами оценки: 4, 5.";
+    heard.spoken = historyShown.text + ". Полученные Вами оценки: 4, 5.";
     QCOMPARE(env().presenter.notices(), (std::vector<Notice>{heard, heard}));
     QCOMPARE(env().presenter.presented().back().parentName, "Form4");
     QCOMPARE(env().endCalls, 0);

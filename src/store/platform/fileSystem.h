@@ -206,8 +206,3 @@ std::string reasonOf(int systemError);
 std::tm localTime(std::time_t moment);
 
 }  // namespace trigtest::platform
-
-namespace trigtest {
-// The store's files still name the layer by its older name.
-namespace detail = platform;
-}  // namespace trigtest
