@@ -71,18 +71,18 @@ if [ "$mode" = windows ]; then
     retries="$build/wine-retries.log"
     rm -f "$retries"
     cmake --build "$build" -j "$jobs"
-    # Every test runs once. wine-run starts a program once more only when wine ended it
-    # before it printed anything, and lists each such start here; ctest's own summary, taken
+    # Every test runs once. wine-run starts a program once more only when wine itself ended it
+    # (silent, or its loader failing at exit), and lists each such start here; ctest's summary, taken
     # from its output, is printed again after that list so that it still ends the run.
     status=0
     ctest --test-dir "$build" --output-on-failure -j "$jobs" 2>&1 | tee "$build/ctest.log" ||
         status=${PIPESTATUS[0]}
     echo
     if [ -s "$retries" ]; then
-        echo "Windows test programs that wine ended before they printed anything, each run once more ($(wc -l <"$retries")):"
+        echo "Windows test programs that wine itself ended (silent, or its loader failing at exit), each run once more ($(wc -l <"$retries")):"
         sed 's/^/    /' "$retries"
     else
-        echo "Windows test programs that wine ended before they printed anything: none"
+        echo "Windows test programs that wine itself ended (silent, or its loader failing at exit): none"
     fi
     sed -n '/^[0-9]*% tests passed/,$p' "$build/ctest.log"
     exit "$status"

@@ -19,6 +19,23 @@ std::string firstLine(const char* message) {
     return line;
 }
 
+// When a host name has several addresses (localhost: ::1 and 127.0.0.1), libpq tries each and
+// writes one "connection to server at …" line per try. A try that reached a server says more
+// than one refused: a refused ::1 must not hide that 127.0.0.1 refused the certificate.
+std::string furthestAttempt(const char* message) {
+    const std::string text = message ? message : "";
+    constexpr std::string_view start = "connection to server";
+    std::string chosen = firstLine(text.c_str());
+    for (std::size_t at = text.find(start); at != std::string::npos; at = text.find(start, at + 1)) {
+        if (at != 0 && text[at - 1] != '\n') continue;
+        const std::string attempt = firstLine(text.c_str() + at);
+        if (!contains(attempt, "Connection refused") && !contains(attempt, "Cannot assign requested address")) {
+            chosen = attempt;
+        }
+    }
+    return chosen;
+}
+
 ServerError connectError(const std::string& detail) {
     using Kind = ServerError::Kind;
     const std::string suffix = detail.empty() ? std::string(".") : " (" + detail + ").";
@@ -94,7 +111,7 @@ PgConnection::PgConnection(const std::string& uri, int connectTimeoutSeconds) {
     m_conn = PQconnectdbParams(keys, values, 1);
     if (!m_conn) throw ServerError(ServerError::Kind::Failed, "Не хватило памяти для связи с сервером школы.");
     if (PQstatus(m_conn) != CONNECTION_OK) {
-        const ServerError error = connectError(firstLine(PQerrorMessage(m_conn)));
+        const ServerError error = connectError(furthestAttempt(PQerrorMessage(m_conn)));
         PQfinish(m_conn);
         m_conn = nullptr;
         throw error;
