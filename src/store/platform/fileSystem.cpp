@@ -1,4 +1,5 @@
 #include <random>
+#include <thread>
 #include <utility>
 
 #include "store/platform/fileSystem.h"
@@ -47,7 +48,13 @@ LockFile::Attempt LockFile::tryLock(bool exclusive, FsError& error) {
             setLock(LockType::Unlock, readersWaitingByte, ignored);
             // Holding the turnstile while waiting keeps new readers out, so the ones inside finish
             // and the writer gets in whatever the readers do.
-            const Attempt turnstile = setLock(LockType::Exclusive, turnstileByte, error);
+            // Readers hold the turnstile only while they pass it, but back to back they hold it
+            // most of the time a writer polls: a few quick tries catch the moments it is free.
+            Attempt turnstile = setLock(LockType::Exclusive, turnstileByte, error);
+            for (int tries = 0; turnstile == Attempt::Held && tries < 200; ++tries) {
+                std::this_thread::yield();
+                turnstile = setLock(LockType::Exclusive, turnstileByte, error);
+            }
             if (turnstile != Attempt::Locked) return turnstile;
             m_turnstileHeld = true;
         }
