@@ -1,0 +1,35 @@
+#pragma once
+
+#include "accounts/PasswordHash.h"
+#include "lab/LabStore.h"
+#include "quiz/attemptDetails.h"
+#include "store/RecordStore.h"
+
+namespace trigtest {
+
+// The store folder a lab shares: the eight files and the attempt log, as every copy of the
+// program has always kept them. Passwords are hashed and answers graded here, on the seat.
+class FolderLabStore : public LabStore {
+public:
+    explicit FolderLabStore(RecordStore& store, UniformSource uniform = timeOfDayUniform,
+                            HashCost cost = HashCost::interactive(), AttemptStamper stamper = stampNow);
+
+    RegistrationOutcome registerStudent(const RegistrationForm& form, const RegistrationOutcome& checked) override;
+    LoginOutcome logIn(const std::string& login, const std::string& password) override;
+    StartedAttempt startAttempt(const std::string& student) override;
+    FinishOutcome finishAttempt(const StartedAttempt& attempt, bool graded, const AnswerSheet& sheet,
+                                const std::string& student) override;
+    HistoryOutcome grades(const std::string& student) override;
+    LogoutOutcome logOut() override;
+    SaveResult saveOutside(const std::filesystem::path& target, std::string_view bytes) override;
+
+    RecordStore& records() { return m_store; }
+
+private:
+    RecordStore& m_store;
+    UniformSource m_uniform;
+    HashCost m_cost;
+    AttemptStamper m_stamper;
+};
+
+}  // namespace trigtest
