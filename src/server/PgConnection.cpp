@@ -98,9 +98,9 @@ std::optional<std::string> PgResult::value(int row, int column) const {
     return text(row, column);
 }
 
-PgConnection::PgConnection(const std::string& uri, int connectTimeoutSeconds) {
+PgConnection::PgConnection(const std::string& uri, int connectTimeoutSeconds, int callTimeoutSeconds) {
     const std::string timeout = std::to_string(connectTimeoutSeconds);
-    const std::string options = "-c statement_timeout=" + std::to_string(defaultCallTimeoutSeconds * 1000);
+    const std::string options = "-c statement_timeout=" + std::to_string(callTimeoutSeconds * 1000);
     // A server that stops answering mid-call is noticed by the socket, not waited on forever.
     const std::string userTimeout = std::to_string(connectTimeoutSeconds * 1000);
     // Earlier keywords are defaults: what the URI itself says wins.
@@ -137,6 +137,16 @@ PgResult PgConnection::query(const char* sql, const std::vector<PgParam>& params
         throw error;
     }
     return PgResult(result);
+}
+
+bool PgConnection::stillOpen() {
+    if (!m_conn || PQstatus(m_conn) != CONNECTION_OK) return false;
+    // A server that ends a connection says so and closes it: the first read takes its message,
+    // the next one meets the end of the stream.
+    for (int read = 0; read < 2; ++read) {
+        if (PQconsumeInput(m_conn) == 0 || PQstatus(m_conn) != CONNECTION_OK) return false;
+    }
+    return true;
 }
 
 std::string PgConnection::user() const { return PQuser(m_conn) ? PQuser(m_conn) : ""; }

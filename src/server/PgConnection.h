@@ -43,7 +43,8 @@ public:
 
     // `uri` is a libpq connection URI or key=value string; a connect_timeout in it wins over
     // the one given here.
-    explicit PgConnection(const std::string& uri, int connectTimeoutSeconds = defaultConnectTimeoutSeconds);
+    explicit PgConnection(const std::string& uri, int connectTimeoutSeconds = defaultConnectTimeoutSeconds,
+                          int callTimeoutSeconds = defaultCallTimeoutSeconds);
     ~PgConnection();
     PgConnection(PgConnection&& other) noexcept : m_conn(other.m_conn) { other.m_conn = nullptr; }
     PgConnection(const PgConnection&) = delete;
@@ -51,6 +52,10 @@ public:
     PgConnection& operator=(PgConnection&&) = delete;
 
     PgResult query(const char* sql, const std::vector<PgParam>& params = {});
+
+    // Whether the connection still stands, as far as can be told without a call: whatever the
+    // server sent while it was idle (the end of a restart, a closed socket) is read first. Never waits.
+    bool stillOpen();
 
     // What the connection ended up with: its role, host, port and database, and any other
     // connection keyword ("sslrootcert"); empty when unset.

@@ -36,15 +36,17 @@ std::string boxesText(const AnswerSheet& sheet) {
     return text;
 }
 
-ServerStore::ServerStore(const std::string& uri, int connectTimeoutSeconds)
-    : m_connection(uri, connectTimeoutSeconds) {}
+ServerStore::ServerStore(const std::string& uri, int connectTimeoutSeconds, int callTimeoutSeconds)
+    : m_connection(uri, connectTimeoutSeconds, callTimeoutSeconds) {}
 
 ServerRegistration ServerStore::registerStudent(const std::string& surname, const std::string& firstName,
-                                                const std::string& login, const std::string& password) {
+                                                const std::string& login, const std::string& password,
+                                                bool* first) {
     const PgResult result =
         m_connection.query("SELECT trigtest_api.register($1, $2, $3, $4)", {surname, firstName, login, password});
     const std::string status = result.rows() == 1 ? result.text(0, 0) : "";
-    if (status == "registered") return ServerRegistration::Registered;
+    if (first) *first = status == "first";
+    if (status == "registered" || status == "first") return ServerRegistration::Registered;
     if (status == "taken") return ServerRegistration::LoginTaken;
     if (status == "empty") return ServerRegistration::FieldEmpty;
     throw unexpected("регистрация");

@@ -34,10 +34,14 @@ struct ServerFinish {
 // failures come back as values; the server's failures, and its refusals, throw ServerError.
 class ServerStore {
 public:
-    explicit ServerStore(const std::string& uri, int connectTimeoutSeconds = PgConnection::defaultConnectTimeoutSeconds);
+    explicit ServerStore(const std::string& uri, int connectTimeoutSeconds = PgConnection::defaultConnectTimeoutSeconds,
+                         int callTimeoutSeconds = PgConnection::defaultCallTimeoutSeconds);
 
+    // `first`, when given, tells whether the account is the server's first: no other login was
+    // there to compare with.
     ServerRegistration registerStudent(const std::string& surname, const std::string& firstName,
-                                       const std::string& login, const std::string& password);
+                                       const std::string& login, const std::string& password,
+                                       bool* first = nullptr);
     // `host` names the seat in the attempt records.
     ServerLogin logIn(const std::string& login, const std::string& password, const std::string& host);
     ServerAttempt startAttempt(const std::string& token, const std::string& host);

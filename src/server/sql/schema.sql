@@ -183,10 +183,13 @@ LANGUAGE sql STABLE SET search_path = trigtest, pg_temp AS $$
     FROM settings s
 $$;
 
--- 'registered', 'taken' (the login exists; nothing changed) or 'empty' (a field is empty).
+-- 'registered', 'first' (registered, and no other account was there), 'taken' (the login
+-- exists; nothing changed) or 'empty' (a field is empty).
 CREATE OR REPLACE FUNCTION trigtest_api.register(p_surname text, p_first_name text, p_login text,
                                                  p_password text) RETURNS text
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = trigtest, trigtest_crypto, pg_temp AS $$
+DECLARE
+    alone boolean;
 BEGIN
     IF coalesce(p_surname, '') = '' OR coalesce(p_first_name, '') = '' OR coalesce(p_login, '') = ''
        OR coalesce(p_password, '') = '' THEN
@@ -195,12 +198,13 @@ BEGIN
     IF EXISTS (SELECT FROM accounts WHERE login = p_login) THEN
         RETURN 'taken';
     END IF;
+    alone := NOT EXISTS (SELECT FROM accounts);
     INSERT INTO accounts (login, surname, first_name, password_hash)
     VALUES (p_login, p_surname, p_first_name,
             crypt(p_password, gen_salt('bf', (SELECT bf_cost FROM settings))))
     ON CONFLICT (login) DO NOTHING;
     IF FOUND THEN
-        RETURN 'registered';
+        RETURN CASE WHEN alone THEN 'first' ELSE 'registered' END;
     END IF;
     RETURN 'taken';
 END
