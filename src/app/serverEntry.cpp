@@ -5,7 +5,10 @@
 #include <vector>
 
 #include "app/console.h"
+#include "server/ServerLabStore.h"
+#include "server/seatUri.h"
 #include "server/serverCommands.h"
+#include "store/platform/machine.h"
 
 namespace trigtest {
 
@@ -15,6 +18,17 @@ std::optional<int> runServerCommandIfGiven(const QStringList& arguments) {
     if (!isServerCommand(utf8)) return std::nullopt;
     useParentConsole();
     return runServerCommand(utf8, std::cout, std::cerr);
+}
+
+ServerSeatOpening openServerSeat(const ServerChoice& choice) {
+    ServerSeatOpening opening;
+    if (const auto problem = seatUriProblem(choice.uri, choice.source == StoreSource::Settings)) {
+        opening.refusal = serverChoiceNotice(choice, *problem);
+        return opening;
+    }
+    // The seat is named in the server's records as in a folder's attempt log.
+    opening.store = std::make_unique<ServerLabStore>(choice.uri, platform::computerName());
+    return opening;
 }
 
 }  // namespace trigtest

@@ -107,6 +107,37 @@ std::filesystem::path settingsFolderPath(const SettingsFolder& setting, const st
                            "». Укажите полный путь к папке или путь от домашней папки, начиная его с ~/.");
 }
 
+bool namesServer(const std::string& value) {
+    return value.starts_with("postgresql://") || value.starts_with("postgres://");
+}
+
+std::optional<ServerChoice> chosenServer(const StartOptions& options) {
+    // The same order as for a folder: the first place that names anything decides.
+    const auto given = [](const std::optional<std::string>& value) { return value && !value->empty(); };
+    std::optional<std::string> option;
+    if (options.store) option = options.store->toStdString();
+    if (given(option)) {
+        if (!namesServer(*option)) return std::nullopt;
+        return ServerChoice{*option, StoreSource::Option, {}};
+    }
+    const std::optional<std::string> environment = environmentStoreFolder();
+    if (given(environment)) {
+        if (!namesServer(*environment)) return std::nullopt;
+        return ServerChoice{*environment, StoreSource::Environment, {}};
+    }
+    const std::optional<SettingsFolder> setting = settingsStoreFolder();
+    if (!setting || !namesServer(setting->folder)) return std::nullopt;
+    return ServerChoice{setting->folder, StoreSource::Settings, setting->file};
+}
+
+Notice serverChoiceNotice(const ServerChoice& choice, const std::string& reason) {
+    const std::string where = choice.source == StoreSource::Settings
+                                  ? "задан в файле настроек «" + choice.settingsFile + "»"
+                              : choice.source == StoreSource::Environment ? "задан переменной окружения TRIGTEST_STORE"
+                                                                          : "задан параметром --store";
+    return {"Не удалось подключиться к серверу школы (" + where + "): " + reason + ".", "Ошибка запуска"};
+}
+
 StoreChoice chosenStore(const StartOptions& options) {
     std::optional<std::string> option;
     if (options.store) option = options.store->toStdString();

@@ -35,6 +35,24 @@ public:
 // different folder each time: it is refused (StoreChoiceError naming the file and the key).
 std::filesystem::path settingsFolderPath(const SettingsFolder& setting, const std::filesystem::path& home);
 
+// Whether a value of --store, TRIGTEST_STORE or the settings names the school server (a libpq
+// connection URI: postgresql://… or postgres://…) rather than a folder.
+bool namesServer(const std::string& value);
+
+// The school server the start-up was pointed at, and where.
+struct ServerChoice {
+    std::string uri;
+    StoreSource source = StoreSource::Option;
+    std::string settingsFile;  // for StoreSource::Settings: the file it was read from
+};
+
+// The server named by the first of --store, TRIGTEST_STORE and the settings that names
+// anything; nullopt when that one names a folder, or none does (then chosenStore decides).
+std::optional<ServerChoice> chosenServer(const StartOptions& options);
+
+// The start-up notice for a server that cannot be used as named.
+Notice serverChoiceNotice(const ServerChoice& choice, const std::string& reason);
+
 // The store folder for these options: --store, TRIGTEST_STORE, the settings, the default.
 // The option and the environment resolve against the current folder, as command lines do.
 // Creates nothing. Throws StoreChoiceError or StoreError when the choice cannot be made.

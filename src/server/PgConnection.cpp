@@ -104,10 +104,11 @@ PgConnection::PgConnection(const std::string& uri, int connectTimeoutSeconds, in
     // A server that stops answering mid-call is noticed by the socket, not waited on forever.
     const std::string userTimeout = std::to_string(connectTimeoutSeconds * 1000);
     // Earlier keywords are defaults: what the URI itself says wins.
-    const char* keys[] = {"connect_timeout", "options", "tcp_user_timeout", "keepalives_idle",
-                          "keepalives_interval", "keepalives_count", "application_name", "dbname", nullptr};
+    // Passwords go over TLS to a server whose certificate is checked, unless the URI says otherwise.
+    const char* keys[] = {"connect_timeout", "options", "tcp_user_timeout", "keepalives_idle", "keepalives_interval",
+                          "keepalives_count", "application_name", "sslmode", "dbname", nullptr};
     const char* values[] = {timeout.c_str(), options.c_str(), userTimeout.c_str(), "10", "5", "3", "trigtest",
-                            uri.c_str(), nullptr};
+                            "verify-full", uri.c_str(), nullptr};
     m_conn = PQconnectdbParams(keys, values, 1);
     if (!m_conn) throw ServerError(ServerError::Kind::Failed, "Не хватило памяти для связи с сервером школы.");
     if (PQstatus(m_conn) != CONNECTION_OK) {

@@ -39,6 +39,8 @@ private slots:
     void chosenStoreFollowsPrecedence();
     void relativeFolders_data();
     void relativeFolders();
+    void aServerIsNamedInTheSamePlaces_data();
+    void aServerIsNamedInTheSamePlaces();
 };
 
 void TestStartOptions::parse_data() {
@@ -324,3 +326,50 @@ void TestStartOptions::relativeFolders() {
 
 QTEST_GUILESS_MAIN(TestStartOptions)
 #include "tst_startoptions.moc"
+
+void TestStartOptions::aServerIsNamedInTheSamePlaces_data() {
+    QTest::addColumn<QString>("option");       // "" for none
+    QTest::addColumn<QString>("environment");  // "" for none
+    QTest::addColumn<QString>("settings");     // "" for none
+    QTest::addColumn<QString>("server");       // the URI chosen, "" for a folder
+    QTest::addColumn<int>("source");
+
+    const QString lab = "postgresql://trigtest_student:5f0c9a@lab-server:5432/school?sslmode=verify-full&"
+                        "sslrootcert=/etc/trigtest/root%2Ecrt&connect_timeout=5";
+    const QString short_ = "postgres://lab-server/school";
+    const int option = int(StoreSource::Option), environment = int(StoreSource::Environment),
+              settings = int(StoreSource::Settings);
+    QTest::newRow("settings") << "" << "" << lab << lab << settings;
+    QTest::newRow("settings, short scheme") << "" << "" << short_ << short_ << settings;
+    QTest::newRow("environment over settings") << "" << short_ << lab << short_ << environment;
+    QTest::newRow("option over all") << lab << short_ << "/mnt/lab" << lab << option;
+    // The first place that names anything decides, folder or server.
+    QTest::newRow("a folder option hides a server") << "/mnt/lab" << short_ << lab << "" << option;
+    QTest::newRow("a folder in the environment") << "" << "/srv/env" << lab << "" << environment;
+    QTest::newRow("an empty environment hides nothing") << "" << "" << lab << lab << settings;
+    QTest::newRow("a folder in the settings") << "" << "" << "/mnt/lab" << "" << settings;
+    QTest::newRow("another scheme is a folder") << "" << "" << "PostgreSQL://lab-server/school" << "" << settings;
+    QTest::newRow("a folder named like one") << "" << "" << "/mnt/postgresql://x" << "" << settings;
+    QTest::newRow("nothing") << "" << "" << "" << "" << settings;
+}
+
+void TestStartOptions::aServerIsNamedInTheSamePlaces() {
+    QFETCH(QString, option);
+    QFETCH(QString, environment);
+    QFETCH(QString, settings);
+    QFETCH(QString, server);
+    QFETCH(int, source);
+    test::AppSettings place;
+    if (!settings.isEmpty()) place.write(QSettings::SystemScope, settings.toStdString());
+    qputenv("TRIGTEST_STORE", environment.toUtf8());
+    StartOptions options;
+    if (!option.isEmpty()) options.store = option;
+
+    const std::optional<ServerChoice> chosen = chosenServer(options);
+    qunsetenv("TRIGTEST_STORE");
+
+    QCOMPARE(QString::fromStdString(chosen ? chosen->uri : ""), server);
+    if (!chosen) return;
+    QCOMPARE(int(chosen->source), source);
+    if (chosen->source == StoreSource::Settings) QCOMPARE(chosen->settingsFile, place.name(QSettings::SystemScope));
+}

@@ -10,6 +10,7 @@
 #include "server/ServerError.h"
 #include "server/ServerLabStore.h"
 #include "server/TeacherServer.h"
+#include "server/seatUri.h"
 #include "silentListener.h"
 #include "testServer.h"
 
@@ -38,6 +39,52 @@ INSTANTIATE_TEST_SUITE_P(Server, WaitTextTest,
                          [](const ::testing::TestParamInfo<Wait>& tested) {
                              return std::to_string(tested.param.seconds) + "_seconds";
                          });
+
+struct SeatUri {
+    const char* name;
+    const char* uri;
+    bool fromSettingsFile;
+    const char* problem;  // words of the refusal; nullptr when the connection may serve a seat
+};
+
+void PrintTo(const SeatUri& seat, std::ostream* out) { *out << seat.name; }
+
+const SeatUri seatUris[] = {
+    {"the lab's connection in the settings",
+     "postgresql://trigtest_student:5f0c@server/school?sslmode=verify-full&sslrootcert=/etc/trigtest/root.crt", true,
+     nullptr},
+    {"no password", "postgresql://trigtest_student@server/school?sslrootcert=/etc/trigtest/root.crt", true, nullptr},
+    {"the certificate authority only", "postgres://trigtest_student@server/school?sslmode=verify-ca", true, nullptr},
+    {"the teachers password in the settings", "postgresql://trigtest_teacher:secret@server/school", true,
+     "trigtest_student"},
+    {"a password as a parameter in the settings", "postgresql://server/school?user=school_owner&password=secret",
+     true, "trigtest_student"},
+    {"a password for nobody named in the settings", "postgresql://:secret@server/school", true, "trigtest_student"},
+    {"the teachers password on the command line", "postgresql://trigtest_teacher:secret@server/school", false,
+     nullptr},
+    {"no TLS", "postgresql://trigtest_student@server/school?sslmode=disable", false, "sslmode=verify-full"},
+    {"TLS if the server likes", "postgresql://trigtest_student@server/school?sslmode=prefer", false,
+     "sslmode=verify-full"},
+    {"TLS without a certificate check", "postgresql://trigtest_student@server/school?sslmode=require", false,
+     "sslmode=verify-full"},
+    {"a misspelt parameter", "postgresql://trigtest_student@server/school?sslmod=verify-full", false,
+     "написана с ошибкой"},
+};
+
+class SeatUriTest : public ::testing::TestWithParam<SeatUri> {};
+
+TEST_P(SeatUriTest, OnlyASafeConnectionServesASeat) {
+    const std::optional<std::string> problem = seatUriProblem(GetParam().uri, GetParam().fromSettingsFile);
+    if (!GetParam().problem) {
+        EXPECT_EQ(problem, std::nullopt);
+        return;
+    }
+    ASSERT_TRUE(problem);
+    EXPECT_NE(problem->find(GetParam().problem), std::string::npos) << *problem;
+    EXPECT_EQ(problem->find("secret"), std::string::npos) << *problem;
+}
+
+INSTANTIATE_TEST_SUITE_P(Server, SeatUriTest, ::testing::ValuesIn(seatUris), test::CaseName());
 
 std::string withParameter(const std::string& uri, const std::string& parameter) {
     return uri + (uri.find('?') == std::string::npos ? "?" : "&") + parameter;
