@@ -69,6 +69,12 @@ Section "trigtest"
     ${GetOptions} $R0 "/STORE=" $R1
     IfErrors +2
         WriteRegStr HKLM "${SETTINGS_KEY}\store" "folder" "$R1"
+    ; Or the school server, given as /SERVER=URI: the connection --setup-server printed, with the
+    ; student role's password at most (every user of the PC may read this key). It wins over /STORE=.
+    ClearErrors
+    ${GetOptions} $R0 "/SERVER=" $R1
+    IfErrors +2
+        WriteRegStr HKLM "${SETTINGS_KEY}\store" "folder" "$R1"
 
     SetOutPath "$INSTDIR"
     CreateShortcut "$SMPROGRAMS\${APP_NAME}.lnk" "$INSTDIR\trigtest.exe" "" "$INSTDIR\trigtest.exe" 0
