@@ -50,6 +50,52 @@ Function un.onInit
     SetShellVarContext all
 FunctionEnd
 
+; The value of /SERVER= on the command line, or "". GetOptions would end it at the first "/" of
+; the URI, so it is read here up to the blank or quote that ends it.
+Function ServerOption
+    Push $0
+    Push $1
+    Push $2
+    Push $3
+    ${GetParameters} $0
+    StrCpy $1 0
+    find:
+        StrCpy $2 $0 8 $1
+        StrCmp $2 "" none
+        StrCmp $2 "/SERVER=" found
+        IntOp $1 $1 + 1
+        Goto find
+    found:
+        IntOp $1 $1 + 8
+        StrCpy $0 $0 "" $1
+        ; /SERVER="…" as cmd.exe passes a quoted value.
+        StrCpy $2 $0 1
+        StrCmp $2 '"' 0 +2
+            StrCpy $0 $0 "" 1
+        StrCpy $1 0
+    scan:
+        StrCpy $2 $0 1 $1
+        StrCmp $2 "" done
+        StrCmp $2 " " done
+        StrCmp $2 '"' done
+        IntOp $1 $1 + 1
+        Goto scan
+    done:
+        StrCpy $3 $0 $1
+        Goto end
+    none:
+        StrCpy $3 ""
+    end:
+    ; The result stays on the stack; every register gets its old value back.
+    Exch $3
+    Exch
+    Pop $2
+    Exch
+    Pop $1
+    Exch
+    Pop $0
+FunctionEnd
+
 Section "trigtest"
     SetOutPath "$INSTDIR"
     !include "${STAGE}/install.nsh"
@@ -71,9 +117,9 @@ Section "trigtest"
         WriteRegStr HKLM "${SETTINGS_KEY}\store" "folder" "$R1"
     ; Or the school server, given as /SERVER=URI: the connection --setup-server printed, with the
     ; student role's password at most (every user of the PC may read this key). It wins over /STORE=.
-    ClearErrors
-    ${GetOptions} $R0 "/SERVER=" $R1
-    IfErrors +2
+    Call ServerOption
+    Pop $R1
+    StrCmp $R1 "" +2
         WriteRegStr HKLM "${SETTINGS_KEY}\store" "folder" "$R1"
 
     SetOutPath "$INSTDIR"
