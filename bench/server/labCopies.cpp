@@ -68,7 +68,8 @@ bool serverRound(ServerStore& store, const std::string& login, int round, SeatTi
         time("finish", [&] { return store.finishAttempt(in.token, attempt.id, sheetFor(round)); });
     if (finish.alreadyFinished) return time.fail(login, "finish", "already finished");
     const auto grades = time("grades", [&] { return store.ownGrades(in.token); });
-    if (grades.size() != static_cast<std::size_t>(round + 1)) return time.fail(login, "grades", "a grade is missing");
+    if (grades.size() != static_cast<std::size_t>(round + 1))
+        return time.fail(login, "grades", "a grade is missing");
     time("logout", [&] {
         store.logOut(in.token);
         return 0;
@@ -98,7 +99,8 @@ bool folderRound(FolderLabStore& store, const std::string& login, int round, Sea
     const LoginOutcome in = time("login", [&] { return store.logIn(login, passwordOf(login)); });
     if (!in.openMenu) return time.fail(login, "login", in.notice ? in.notice->text : "not logged in");
     const StartedAttempt attempt = time("start", [&] { return store.startAttempt(in.student); });
-    if (!attempt.drawn) return time.fail(login, "start", attempt.notice ? attempt.notice->text : "no variant");
+    if (!attempt.drawn)
+        return time.fail(login, "start", attempt.notice ? attempt.notice->text : "no variant");
     const FinishOutcome finish =
         time("finish", [&] { return store.finishAttempt(attempt, false, sheetFor(round), in.student); });
     if (!finish.graded) return time.fail(login, "finish", finish.notice.text);
@@ -111,13 +113,14 @@ bool folderRound(FolderLabStore& store, const std::string& login, int round, Sea
     return true;
 }
 
-int folderSeat(const std::string& folder, const std::string& seat, const std::string& login, int rounds,
-               const std::string& out) {
+int folderSeat(const std::string& folder, const std::string& seat, const std::string& login,
+               const std::string& hash, int rounds, const std::string& out) {
     RecordStore records{fs::path(folder)};
     records.setSeatDirectory(fs::path(seat));
-    FolderLabStore store(records);
+    const HashCost cost = hash == "minimal" ? HashCost::minimal() : HashCost::interactive();
+    FolderLabStore store(records, timeOfDayUniform, cost);
     const RegistrationForm form{"Фамилия", "Имя", login, passwordOf(login)};
-    if (!registerAccount(records, form, HashCost::interactive()).endProgram) {
+    if (!registerAccount(records, form, cost).endProgram) {
         std::fprintf(stderr, "%s: not registered\n", login.c_str());
         return 1;
     }
@@ -133,13 +136,15 @@ int runSeatCopy(const std::vector<std::string>& arguments) {
     try {
         if (arguments.size() == 5 && arguments[0] == "server")
             return serverSeat(arguments[1], arguments[2], std::stoi(arguments[3]), arguments[4]);
-        if (arguments.size() == 6 && arguments[0] == "folder")
-            return folderSeat(arguments[1], arguments[2], arguments[3], std::stoi(arguments[4]), arguments[5]);
+        if (arguments.size() == 7 && arguments[0] == "folder")
+            return folderSeat(arguments[1], arguments[2], arguments[3], arguments[4], std::stoi(arguments[5]),
+                              arguments[6]);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "seat: %s\n", error.what());
         return 1;
     }
-    std::fputs("usage: --seat server URI LOGIN ROUNDS OUT | --seat folder STORE SEAT LOGIN ROUNDS OUT\n", stderr);
+    std::fputs("usage: --seat server URI LOGIN ROUNDS OUT | --seat folder STORE SEAT LOGIN HASH ROUNDS OUT\n",
+               stderr);
     return 2;
 }
 

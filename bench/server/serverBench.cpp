@@ -21,8 +21,8 @@
 
 #include "accounts/PasswordHash.h"
 #include "benchStores.h"
-#include "labCopies.h"
 #include "lab/FolderLabStore.h"
+#include "labCopies.h"
 #include "server/PgConnection.h"
 #include "server/ServerError.h"
 #include "server/ServerStore.h"
@@ -246,24 +246,35 @@ fs::path workFolder() {
     return fs::temp_directory_path() / ("trigtest-bench-copies-" + std::to_string(std::random_device{}()));
 }
 
-// Every copy its own process, connection and account, all on one server; `rounds` each.
+// Every copy its own process, connection and account, all on one server; `rounds` each, the
+// accounts hashed at Blowfish cost bf_cost.
 void serverCopies(benchmark::State& state) {
     const BenchServer* server = serverFor(state);
     if (!server) return;
+    setBlowfishCost(static_cast<int>(state.range(1)));
     const fs::path work = workFolder();
     std::vector<std::vector<std::string>> copies;
     const std::string prefix = uniqueLogin("copy") + "x";
     for (int i = 0; i < copyCount; ++i)
-        copies.push_back({"server", server->labUri, prefix + std::to_string(i), std::to_string(state.range(0))});
+        copies.push_back(
+            {"server", server->labUri, prefix + std::to_string(i), std::to_string(state.range(0))});
     CopiesOutcome outcome;
     for (auto _ : state) outcome = runCopies(ownProgram, copies, work);
+    setBlowfishCost(productionBlowfishCost);
     std::error_code ignored;
     fs::remove_all(work, ignored);
     reportCopies(state, outcome);
 }
-BENCHMARK(serverCopies)->ArgName("rounds")->Arg(20)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(serverCopies)
+    ->ArgNames({"rounds", "bf_cost"})
+    ->Args({20, 10})
+    ->Args({20, 12})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
-// The same on one store folder, every copy with its own seat folder, Argon2id at the program's cost.
+// The same on one store folder, every copy with its own seat folder, Argon2id at the program's
+// cost (interactive:1), or at the lowest (interactive:0), which leaves the store's lock and files.
 void folderCopies(benchmark::State& state) {
     BenchFolder folder;
     const fs::path work = workFolder();
@@ -271,7 +282,8 @@ void folderCopies(benchmark::State& state) {
     const std::string prefix = uniqueLogin("copy") + "x";
     for (int i = 0; i < copyCount; ++i) {
         const std::string seat = "seat" + std::to_string(i);
-        copies.push_back({"folder", folder.path().string(), folder.seat(seat).string(), prefix + std::to_string(i),
+        copies.push_back({"folder", folder.path().string(), folder.seat(seat).string(),
+                          prefix + std::to_string(i), state.range(1) ? "interactive" : "minimal",
                           std::to_string(state.range(0))});
     }
     CopiesOutcome outcome;
@@ -280,35 +292,48 @@ void folderCopies(benchmark::State& state) {
     fs::remove_all(work, ignored);
     reportCopies(state, outcome);
 }
-BENCHMARK(folderCopies)->ArgName("rounds")->Arg(20)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(folderCopies)
+    ->ArgNames({"rounds", "interactive"})
+    ->Args({20, 1})
+    ->Args({20, 0})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 // --- The summary -------------------------------------------------------------------------
 
-// The console's report, then the ratios the goals are stated in.
+// The console's report (plain, counters beside each run), then the ratios the goals are stated in.
 class SummaryReporter : public benchmark::ConsoleReporter {
 public:
+    SummaryReporter() : ConsoleReporter(OO_None) {}
+
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-            m_runs[run.benchmark_name()] = {run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) *
-                                                1000.0,
-                                            run.counters};
+            // By function and arguments: "serverLogin/bf_cost:10".
+            const std::string& args = run.run_name.args;
+            const double ms =
+                run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1000.0;
+            m_runs[run.run_name.function_name + (args.empty() ? "" : "/" + args)] = {ms, run.counters};
         }
     }
 
     void summarise() const {
         if (m_runs.empty()) return;
         std::printf("\nSummary (milliseconds, real time)\n");
-        ratio("finish", "serverFinish/real_time", "folderFinish/real_time");
-        ratio("start and finish", "serverStartAndFinish/real_time", "folderFinish/real_time");
-        ratio("login, bf 10 against Argon2id interactive", "serverLogin/bf_cost:10/real_time",
-              "folderLogin/interactive:1/real_time");
-        ratio("login less its hash (bf 4, Argon2id minimum)", "serverLogin/bf_cost:4/real_time",
-              "folderLogin/interactive:0/real_time");
-        ratio("the hash alone, bf 10 against Argon2id interactive", "blowfishCheck/bf_cost:10/real_time",
-              "argon2idCheck/real_time");
-        copies("serverCopies/rounds:20/iterations:1/real_time", "folderCopies/rounds:20/iterations:1/real_time");
+        ratio("finish", "serverFinish", "folderFinish");
+        ratio("start and finish", "serverStartAndFinish", "folderFinish");
+        ratio("login, bf 10 against Argon2id interactive", "serverLogin/bf_cost:10",
+              "folderLogin/interactive:1");
+        ratio("login less its hash (bf 4, Argon2id minimum)", "serverLogin/bf_cost:4",
+              "folderLogin/interactive:0");
+        ratio("the hash alone, bf 10 against Argon2id interactive", "blowfishCheck/bf_cost:10",
+              "argon2idCheck");
+        copies({{"serverCopies/rounds:20/bf_cost:10", "server"},
+                {"serverCopies/rounds:20/bf_cost:12", "server, bf 12"},
+                {"folderCopies/rounds:20/interactive:1", "folder"},
+                {"folderCopies/rounds:20/interactive:0", "folder, lowest Argon2id cost"}});
     }
 
 private:
@@ -322,26 +347,30 @@ private:
         return found == m_runs.end() ? nullptr : &found->second;
     }
 
-    void ratio(const char* what, const std::string& server, const std::string& folder) const {
+    // `goal`: whether the bound (at most 3 times the folder's) applies to this line.
+    void ratio(const char* what, const std::string& server, const std::string& folder,
+               bool goal = true) const {
         const Figures* s = find(server);
         const Figures* f = find(folder);
         if (!s || !f) {
             std::printf("  %s: not measured\n", what);
             return;
         }
-        std::printf("  %s: server %.3f, folder %.3f, server/folder %.2f (goal: at most 3)\n", what, s->ms, f->ms,
-                    s->ms / f->ms);
+        std::printf(
+            "  %s: server %.3f, folder %.3f, server/folder %.2f%s\n", what, s->ms, f->ms, s->ms / f->ms,
+            goal ? (s->ms <= 3 * f->ms ? " (goal at most 3: met)" : " (goal at most 3: MISSED)") : "");
     }
 
-    void copies(const std::string& server, const std::string& folder) const {
-        std::printf("  %d copies at once, p99 / worst per operation (goal: every one under 1000):\n", copyCount);
-        for (const auto& [name, label] : {std::pair{server, "server"}, std::pair{folder, "folder"}}) {
+    void copies(const std::vector<std::pair<std::string, std::string>>& measured) const {
+        std::printf("  %d copies at once, p99 / worst per operation (goal: every one under 1000):\n",
+                    copyCount);
+        for (const auto& [name, label] : measured) {
             const Figures* figures = find(name);
             if (!figures) {
-                std::printf("    %s: not measured\n", label);
+                std::printf("    %s: not measured\n", label.c_str());
                 continue;
             }
-            std::printf("    %s:", label);
+            std::printf("    %s:", label.c_str());
             for (const std::string& operation : seatOperations) {
                 const auto p99 = figures->counters.find(operation + "_p99_ms");
                 const auto worst = figures->counters.find(operation + "_worst_ms");
