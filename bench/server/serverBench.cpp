@@ -46,7 +46,7 @@ const BenchServer* serverFor(benchmark::State& state) {
     return nullptr;
 }
 
-// A student of a store folder, registered with the hash cost `cost` and logged in on a seat.
+// A student of a store folder with a seat of its own, registered with the hash cost `cost`.
 struct FolderStudent {
     explicit FolderStudent(const HashCost& cost) : lab(records, timeOfDayUniform, cost) {
         records.setSeatDirectory(folder.seat("seat"));
