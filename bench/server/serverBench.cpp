@@ -327,9 +327,9 @@ public:
         ratio("login, bf 10 against Argon2id interactive", "serverLogin/bf_cost:10",
               "folderLogin/interactive:1");
         ratio("login less its hash (bf 4, Argon2id minimum)", "serverLogin/bf_cost:4",
-              "folderLogin/interactive:0");
+              "folderLogin/interactive:0", false);
         ratio("the hash alone, bf 10 against Argon2id interactive", "blowfishCheck/bf_cost:10",
-              "argon2idCheck");
+              "argon2idCheck", false);
         copies({{"serverCopies/rounds:20/bf_cost:10", "server"},
                 {"serverCopies/rounds:20/bf_cost:12", "server, bf 12"},
                 {"folderCopies/rounds:20/interactive:1", "folder"},
