@@ -60,6 +60,12 @@ private:
                 (env().presenter.presented().size() > before || env().endCalls > endsBefore),
             20000);
     }
+    // Presses "Пройти  тестирование" while no test window is open: the attempt begins on the
+    // store's worker, and the test window opens once it has.
+    void pressTest() {
+        click("Command1");
+        QTRY_VERIFY_WITH_TIMEOUT(window()->testWindow() && control<QPushButton>("Command1")->isEnabled(), 20000);
+    }
     QStringList statusLines() { return control<LinesBox>("statusLines")->lines(); }
     void storeResults() {
         RecordStore& store = env().store();
@@ -146,7 +152,7 @@ void TestForm4::newestLinesStayInView() {
 }
 
 void TestForm4::testWindowOpensOnce() {
-    click("Command1");
+    pressTest();
     QPointer<Form3> test = window()->testWindow();
     QVERIFY(test && test->isVisible());
     click("Command1");
@@ -157,21 +163,20 @@ void TestForm4::testWindowOpensOnce() {
     test->close();
     QTRY_VERIFY(!test);
     QVERIFY(!window()->testWindow());
-    click("Command1");
+    pressTest();
     QVERIFY(window()->testWindow() && window()->testWindow()->isVisible());
     QCOMPARE(visibleWindows("Form3").size(), 1u);
 }
 
 void TestForm4::eachTestWindowIsANewAttempt() {
-    // The first window draws variant 2, the second variant 5.
-    AppContext context = env().context();
+    // The first attempt draws variant 2, the second variant 5.
     auto draws = std::make_shared<int>(0);
-    context.uniform = [draws] { return (*draws)++ % 2 == 0 ? 0.3f : 0.9f; };
-    m_windows.adopt(new Form4(context, "ann"));
+    env().uniform = [draws] { return (*draws)++ % 2 == 0 ? 0.3f : 0.9f; };
+    m_windows.adopt(new Form4(env().context(), "ann"));
     env().store().replaceFile("fam.erm", {std::string("ann")});
 
     for (const std::string& variantNumber : {numberText(2), numberText(5)}) {
-        click("Command1");
+        pressTest();
         QPointer<Form3> test = window()->testWindow();
         QVERIFY(test);
         QCOMPARE(test->findChild<QLineEdit*>("Text1")->text(), toQt(variantNumber));
@@ -191,7 +196,7 @@ void TestForm4::eachTestWindowIsANewAttempt() {
 }
 
 void TestForm4::menuOwnsTestWindow() {
-    click("Command1");
+    pressTest();
     QPointer<Form3> test = window()->testWindow();
     QVERIFY(test);
     // A window of its own, even with the menu as its parent.
