@@ -96,7 +96,7 @@ int serverSeat(const std::string& uri, const std::string& login, int rounds, con
 }
 
 bool folderRound(FolderLabStore& store, const std::string& login, int round, SeatTimes& time) {
-    const LoginOutcome in = time("login", [&] { return store.logIn(login, passwordOf(login)); });
+    const LoginOutcome in = time("login", [&] { return store.logIn(login, passwordOf(login), {}); });
     if (!in.openMenu) return time.fail(login, "login", in.notice ? in.notice->text : "not logged in");
     const StartedAttempt attempt = time("start", [&] { return store.startAttempt(in.student); });
     if (!attempt.drawn)

@@ -64,7 +64,7 @@ struct FolderStudent {
 // The folder: the seat draws, then grades and appends the result and its details, synced.
 void folderFinish(benchmark::State& state) {
     FolderStudent student(HashCost::interactive());
-    const LoginOutcome in = student.lab.logIn(student.login, student.password);
+    const LoginOutcome in = student.lab.logIn(student.login, student.password, {});
     if (!in.openMenu) return state.SkipWithError("folder login failed");
     int round = 0;
     for (auto _ : state) {
@@ -117,7 +117,7 @@ BENCHMARK(serverStartAndFinish)->Unit(benchmark::kMillisecond)->UseRealTime();
 void folderLogin(benchmark::State& state) {
     FolderStudent student(state.range(0) ? HashCost::interactive() : HashCost::minimal());
     for (auto _ : state) {
-        const LoginOutcome in = student.lab.logIn(student.login, student.password);
+        const LoginOutcome in = student.lab.logIn(student.login, student.password, {});
         if (!in.openMenu) state.SkipWithError("folder login failed");
     }
 }
