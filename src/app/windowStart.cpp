@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include "app/applicationSetup.h"
 #include "app/seatLock.h"
+#include "app/serverEntry.h"
 #include "app/startOptions.h"
 #include "app/storeChoice.h"
 #include "app/terminalStart.h"
@@ -67,6 +68,19 @@ int openTeacherWindow(const StartOptions& options, NoticePresenter& presenter) {
     return code;
 }
 
+// The student's windows on the seat's store, whichever it is, until the program ends.
+int runStudentWindows(LabStore& lab, NoticePresenter& presenter) {
+    AppContext context;
+    context.lab = &lab;
+    context.presenter = &presenter;
+    Program program(context);
+    program.start();
+    const int code = QApplication::exec();
+    // A store step still running uses the store, which goes after this returns.
+    BackgroundStep::waitForStoreSteps();
+    return code;
+}
+
 }  // namespace
 
 int runWithWindows(QApplication& app) {
@@ -89,6 +103,16 @@ int runWithWindows(QApplication& app) {
         presenter.present(*seat.refusal, nullptr);
         return 1;
     }
+    // A school server keeps no file on the seat: the login is the server's session, held in
+    // memory for as long as this copy runs; the seat's lock above still lets one copy run.
+    if (const std::optional<ServerChoice> server = chosenServer(options)) {
+        const ServerSeatOpening seatOnServer = openServerSeat(*server);
+        if (!seatOnServer.store) {
+            presenter.present(seatOnServer.refusal.value_or(Notice{}), nullptr);
+            return 1;
+        }
+        return runStudentWindows(*seatOnServer.store, presenter);
+    }
     const std::optional<StoreChoice> choice = chosenStoreOrNotice(options, presenter);
     if (!choice) return 1;
     const StoreOpening opening = openStoreForWindows(*choice);
@@ -100,15 +124,7 @@ int runWithWindows(QApplication& app) {
     opening.store->removeSeatLeftovers();
 
     FolderLabStore lab(*opening.store);
-    AppContext context;
-    context.lab = &lab;
-    context.presenter = &presenter;
-    Program program(context);
-    program.start();
-    const int code = QApplication::exec();
-    // A store step still running uses the store, which goes at the end of this scope.
-    BackgroundStep::waitForStoreSteps();
-    return code;
+    return runStudentWindows(lab, presenter);
 }
 
 }  // namespace trigtest

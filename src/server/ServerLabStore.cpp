@@ -125,8 +125,14 @@ void ServerLabStore::forgetLostConnection() {
     if (m_server && !m_server->connection().stillOpen()) m_server.reset();
 }
 
-RegistrationOutcome ServerLabStore::registerStudent(const RegistrationForm& form, const RegistrationOutcome& checked) {
+namespace {
+bool wanted(const StillWanted& stillWanted) { return !stillWanted || stillWanted(); }
+}  // namespace
+
+RegistrationOutcome ServerLabStore::registerStudent(const RegistrationForm& form, const RegistrationOutcome& checked,
+                                                    const StillWanted& stillWanted) {
     RegistrationOutcome outcome = checked;
+    if (!wanted(stillWanted)) return outcome;
     try {
         bool first = false;
         switch (server().registerStudent(form.surname, form.firstName, form.login, form.password, &first)) {
@@ -152,11 +158,19 @@ RegistrationOutcome ServerLabStore::registerStudent(const RegistrationForm& form
     return outcome;
 }
 
-LoginOutcome ServerLabStore::logIn(const std::string& login, const std::string& password) {
+LoginOutcome ServerLabStore::logIn(const std::string& login, const std::string& password,
+                                   const StillWanted& stillWanted) {
     LoginOutcome outcome;
+    if (!wanted(stillWanted)) return outcome;
     try {
         ServerLogin answer = server().logIn(login, password, m_host);
+        if (answer.status == ServerLogin::Status::LoggedIn && !wanted(stillWanted)) {
+            // The window that asked has gone: this seat keeps the login it had.
+            m_server->logOut(answer.token);
+            return outcome;
+        }
         outcome.lines.emplace_back();
+        outcome.accountFound = answer.status != ServerLogin::Status::UnknownLogin;
         switch (answer.status) {
             case ServerLogin::Status::UnknownLogin:
                 outcome.lines.emplace_back("ПОЛЬЗОВАТЕЛЬ  НЕ  НАЙДЕН");

@@ -19,8 +19,12 @@ public:
     explicit ServerLabStore(std::string uri, std::string host,
                             int connectTimeoutSeconds = PgConnection::defaultConnectTimeoutSeconds);
 
-    RegistrationOutcome registerStudent(const RegistrationForm& form, const RegistrationOutcome& checked) override;
-    LoginOutcome logIn(const std::string& login, const std::string& password) override;
+    // The server hashes the password within the one call: a form nobody waits for any more is
+    // not sent, and a login that arrives for nobody is ended on the server again.
+    RegistrationOutcome registerStudent(const RegistrationForm& form, const RegistrationOutcome& checked,
+                                        const StillWanted& stillWanted) override;
+    LoginOutcome logIn(const std::string& login, const std::string& password,
+                       const StillWanted& stillWanted) override;
     StartedAttempt startAttempt(const std::string& student) override;
     FinishOutcome finishAttempt(const StartedAttempt& attempt, bool graded, const AnswerSheet& sheet,
                                 const std::string& student) override;

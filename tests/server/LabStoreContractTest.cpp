@@ -51,13 +51,13 @@ protected:
         const RegistrationForm form{"Иванова", "Анна", login(name), password};
         const RegistrationOutcome checked = checkRegistrationForm(form);
         EXPECT_TRUE(readyToStore(checked));
-        return store().registerStudent(form, checked);
+        return store().registerStudent(form, checked, {});
     }
 
     // Registered and logged in.
     std::string student(const std::string& name) {
         EXPECT_TRUE(registered(name, name + "-pw").endProgram);
-        const LoginOutcome outcome = store().logIn(login(name), name + "-pw");
+        const LoginOutcome outcome = store().logIn(login(name), name + "-pw", {});
         EXPECT_TRUE(outcome.openMenu);
         return outcome.student;
     }
@@ -116,8 +116,8 @@ TYPED_TEST(LabStoreContract, RegistersAndRefusesATakenLogin) {
     EXPECT_EQ(taken.notice, (Notice{"Такой ЛОГИН уже есть", "Ошибка регистрации"}));
     EXPECT_FALSE(taken.endProgram);
     // The refusal left the first password in place.
-    EXPECT_TRUE(this->store().logIn(this->login("ann"), "secret").openMenu);
-    EXPECT_FALSE(this->store().logIn(this->login("ann"), "other").openMenu);
+    EXPECT_TRUE(this->store().logIn(this->login("ann"), "secret", {}).openMenu);
+    EXPECT_FALSE(this->store().logIn(this->login("ann"), "other", {}).openMenu);
 }
 
 TYPED_TEST(LabStoreContract, LoginOutcomes) {
@@ -139,10 +139,11 @@ TYPED_TEST(LabStoreContract, LoginOutcomes) {
         {this->login("bob"), "bob-pw", {"", "ИМЯ  НАЙДЕНО", "ВХОД  ВЫПОЛНЕН"}, true},
     };
     for (const Try& attempt : tries) {
-        const LoginOutcome outcome = this->store().logIn(attempt.login, attempt.password);
+        const LoginOutcome outcome = this->store().logIn(attempt.login, attempt.password, {});
         EXPECT_EQ(outcome.lines, attempt.lines) << attempt.login << " / " << attempt.password;
         EXPECT_EQ(outcome.openMenu, attempt.logsIn) << attempt.login;
         EXPECT_EQ(outcome.student, attempt.logsIn ? attempt.login : "") << attempt.login;
+        EXPECT_EQ(outcome.accountFound, attempt.lines.size() == 3) << attempt.login;
         EXPECT_EQ(outcome.notice, std::nullopt) << attempt.login;
     }
 }
@@ -221,8 +222,27 @@ TYPED_TEST(LabStoreContract, AfterLoggingOutNothingIsGradedOrListed) {
         << history.notice.text;
 
     // Logging in again lists what was recorded before, and nothing of the ungraded attempt.
-    ASSERT_TRUE(this->store().logIn(ann, "ann-pw").openMenu);
+    ASSERT_TRUE(this->store().logIn(ann, "ann-pw", {}).openMenu);
     EXPECT_EQ(this->store().grades(ann).lines, StatusLines{gradesLine});
+}
+
+TYPED_TEST(LabStoreContract, WhatNobodyWaitsForIsNotKept) {
+    const StillWanted gone = [] { return false; };
+    const RegistrationForm form{"Иванова", "Анна", this->login("ann"), "ann-pw"};
+    const RegistrationOutcome checked = checkRegistrationForm(form);
+    const RegistrationOutcome unwanted = this->store().registerStudent(form, checked, gone);
+    EXPECT_EQ(unwanted.notice, std::nullopt);
+    EXPECT_FALSE(unwanted.endProgram);
+    EXPECT_EQ(this->store().logIn(this->login("ann"), "ann-pw", {}).lines,
+              (StatusLines{"", "ПОЛЬЗОВАТЕЛЬ  НЕ  НАЙДЕН"}));
+
+    // A login that arrives after its window has gone leaves the seat as it was.
+    const std::string bob = this->student("bob");
+    ASSERT_TRUE(this->registered("carl", "carl-pw").endProgram);
+    const LoginOutcome late = this->store().logIn(this->login("carl"), "carl-pw", gone);
+    EXPECT_FALSE(late.openMenu);
+    EXPECT_TRUE(late.student.empty());
+    EXPECT_EQ(this->store().grades(bob).notice, listed);
 }
 
 TYPED_TEST(LabStoreContract, SavesOnlyARegularFile) {

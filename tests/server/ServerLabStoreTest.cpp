@@ -118,8 +118,8 @@ protected:
     std::string loggedIn(ServerLabStore& store, const std::string& password = "pw") {
         const std::string login = TestServer::unique("sl");
         const RegistrationForm form{"Петров", "Пётр", login, password};
-        EXPECT_TRUE(store.registerStudent(form, checkRegistrationForm(form)).endProgram);
-        EXPECT_TRUE(store.logIn(login, password).openMenu);
+        EXPECT_TRUE(store.registerStudent(form, checkRegistrationForm(form), {}).endProgram);
+        EXPECT_TRUE(store.logIn(login, password, {}).openMenu);
         return login;
     }
 };
@@ -127,8 +127,8 @@ protected:
 TEST_F(ServerLabStoreTest, RepeatedWrongPasswordsSayHowLongToWait) {
     ServerLabStore store(TestServer::lab(), "pc");
     const std::string login = loggedIn(store, "right");
-    for (int i = 0; i < 5; ++i) EXPECT_FALSE(store.logIn(login, "wrong").notice);
-    const LoginOutcome slowed = store.logIn(login, "right");
+    for (int i = 0; i < 5; ++i) EXPECT_FALSE(store.logIn(login, "wrong", {}).notice);
+    const LoginOutcome slowed = store.logIn(login, "right", {});
     EXPECT_FALSE(slowed.openMenu);
     EXPECT_EQ(slowed.lines, (StatusLines{"", "ИМЯ  НАЙДЕНО", "ВХОД  НЕ  ВЫПОЛНЕН"}));
     ASSERT_TRUE(slowed.notice);
@@ -202,7 +202,7 @@ TEST_F(ServerLabStoreTest, ASlowServerIsToldWithinTheTimeout) {
     owner.query("BEGIN");
     owner.query("SELECT id FROM trigtest.accounts WHERE login = $1 FOR UPDATE", {login});
     const auto started = Clock::now();
-    const LoginOutcome outcome = store.logIn(login, "pw");
+    const LoginOutcome outcome = store.logIn(login, "pw", {});
     const auto waited = Clock::now() - started;
     owner.query("ROLLBACK");
     EXPECT_FALSE(outcome.openMenu);
@@ -238,7 +238,7 @@ TEST_P(UnusableLabServerTest, EveryCallGivesOneRussianNotice) {
     ServerLabStore store(GetParam().uri(), "pc", 3);
     const auto started = Clock::now();
 
-    const LoginOutcome login = store.logIn("ann", "pw");
+    const LoginOutcome login = store.logIn("ann", "pw", {});
     EXPECT_FALSE(login.openMenu);
     EXPECT_TRUE(login.lines.empty());
     ASSERT_TRUE(login.notice);
@@ -247,7 +247,7 @@ TEST_P(UnusableLabServerTest, EveryCallGivesOneRussianNotice) {
 
     const RegistrationForm form{"Ф", "И", "ann", "pw"};
     const RegistrationOutcome checked = checkRegistrationForm(form);
-    const RegistrationOutcome registration = store.registerStudent(form, checked);
+    const RegistrationOutcome registration = store.registerStudent(form, checked, {});
     EXPECT_FALSE(registration.endProgram);
     EXPECT_EQ(registration.marks, checked.marks);
     ASSERT_TRUE(registration.notice);
@@ -263,7 +263,7 @@ TEST(UnusableLabServerTest, AServerThatHangsIsGivenUpOnAtTheConnectTimeout) {
     ServerLabStore store(replaced(TestServer::lab(), ":" + labPort() + "/", ":" + std::to_string(silent.port()) + "/"),
                          "pc", 2);
     const auto started = Clock::now();
-    const LoginOutcome login = store.logIn("ann", "pw");
+    const LoginOutcome login = store.logIn("ann", "pw", {});
     const auto waited = Clock::now() - started;
     ASSERT_TRUE(login.notice);
     EXPECT_NE(login.notice->text.find("не ответил вовремя"), std::string::npos) << login.notice->text;
