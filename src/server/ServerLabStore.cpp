@@ -72,6 +72,8 @@ Notice slowedNotice(const std::string& login, int seconds) {
             "Вход не выполнен"};
 }
 
+bool wanted(const StillWanted& stillWanted) { return !stillWanted || stillWanted(); }
+
 // 1 секунду, 2 секунды, 5 секунд, 21 секунду.
 std::string counted(int n, const char* one, const char* few, const char* many) {
     const int lastTwo = n % 100;
@@ -124,10 +126,6 @@ ServerStore& ServerLabStore::server() {
 void ServerLabStore::forgetLostConnection() {
     if (m_server && !m_server->connection().stillOpen()) m_server.reset();
 }
-
-namespace {
-bool wanted(const StillWanted& stillWanted) { return !stillWanted || stillWanted(); }
-}  // namespace
 
 RegistrationOutcome ServerLabStore::registerStudent(const RegistrationForm& form, const RegistrationOutcome& checked,
                                                     const StillWanted& stillWanted) {
