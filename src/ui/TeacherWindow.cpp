@@ -1,6 +1,7 @@
 #include "ui/TeacherWindow.h"
 
 #include <QBuffer>
+#include <QAbstractTextDocumentLayout>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDir>
@@ -21,12 +22,15 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextDocument>
+#include <QTextFrame>
 #include <QThreadPool>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <utility>
 
 #include "common/utf8Path.h"
+#include "lab/FolderResultsStore.h"
 #include "report/resultTables.h"
 #include "report/saveFile.h"
 #include "ui/BackgroundStep.h"
@@ -36,11 +40,6 @@
 namespace trigtest {
 
 namespace {
-
-struct Loaded {
-    std::shared_ptr<const ReportSnapshot> snapshot;
-    QString error;
-};
 
 long long firstMinute(const QDate& date) {
     return AttemptTime{date.year(), date.month(), date.day(), 0, 0, 0, 0}.localMinutes();
@@ -112,7 +111,109 @@ QImage chartImage(const Chart& chart, QSize size) {
     return image;
 }
 
+QRectF pageArea(const QPagedPaintDevice& device) {
+    return QRectF(QPointF(0, 0), QSizeF(device.pageLayout().paintRectPixels(device.logicalDpiX()).size()));
+}
+
+// The document on the device's pages, laid out for that device so its fonts have their size there.
+void printDocumentPages(QPainter& painter, QPagedPaintDevice& device, QTextDocument& document) {
+    const QRectF page = pageArea(device);
+    document.documentLayout()->setPaintDevice(&device);
+    QTextFrameFormat root = document.rootFrame()->frameFormat();
+    root.setMargin(0);
+    document.rootFrame()->setFrameFormat(root);
+    document.setPageSize(page.size());
+    for (int i = 0; i < document.pageCount(); ++i) {
+        if (i > 0) device.newPage();
+        painter.save();
+        painter.translate(0, -page.height() * i);
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.clip = QRectF(0, page.height() * i, page.width(), page.height());
+        context.palette.setColor(QPalette::Text, Qt::black);
+        document.documentLayout()->draw(&painter, context);
+        painter.restore();
+    }
+}
+
+// A table on as many pages as it takes, its header on top of each, in a font small enough for
+// every column to fit the width of the page; a cell wider than its column is cut with "…".
+void printTablePages(QPainter& painter, QPagedPaintDevice& device, const QFont& base, const QString& title,
+                     const std::vector<CsvRow>& rows) {
+    if (rows.empty()) return;
+    const QRectF page = pageArea(device);
+    const std::size_t columns = rows.front().size();
+    QFont font(base, &device);
+    QFont bold(font);
+    bold.setBold(true);
+    const qreal padding = device.logicalDpiX() / 24.0;
+    std::vector<qreal> widths;
+    for (;;) {
+        bold = font;
+        bold.setBold(true);
+        const QFontMetricsF plain(font, &device);
+        const QFontMetricsF strong(bold, &device);
+        widths.assign(columns, 0);
+        for (std::size_t c = 0; c < columns; ++c)
+            widths[c] = strong.horizontalAdvance(QString::fromStdString(rows.front()[c]));
+        // The first rows tell how wide the columns run; the rest are cut to them.
+        const std::size_t measured = std::min<std::size_t>(rows.size(), 500);
+        for (std::size_t r = 1; r < measured; ++r) {
+            for (std::size_t c = 0; c < columns && c < rows[r].size(); ++c)
+                widths[c] = std::max(widths[c], plain.horizontalAdvance(QString::fromStdString(rows[r][c])));
+        }
+        qreal total = 0;
+        for (qreal& width : widths) total += width += 2 * padding;
+        if (total <= page.width() || font.pointSizeF() <= 5) {
+            // What is left over widens every column alike.
+            if (total < page.width())
+                for (qreal& width : widths) width += (page.width() - total) / static_cast<qreal>(columns);
+            break;
+        }
+        font.setPointSizeF(std::max<qreal>(5, font.pointSizeF() * page.width() / total));
+    }
+    const QFontMetricsF metrics(font, &device);
+    const qreal rowHeight = metrics.height() * 1.4;
+    const int rowsPerPage = std::max(1, static_cast<int>(page.height() / rowHeight) - 2);
+    const std::size_t bodyRows = rows.size() - 1;
+    const std::size_t pages = std::max<std::size_t>(1, (bodyRows + rowsPerPage - 1) / rowsPerPage);
+    const auto drawRow = [&](const CsvRow& row, qreal y) {
+        qreal x = 0;
+        for (std::size_t c = 0; c < columns; ++c) {
+            const QRectF cell(x, y, widths[c], rowHeight);
+            const QString text = c < row.size() ? QString::fromStdString(row[c]) : QString();
+            painter.drawText(cell.adjusted(padding, 0, -padding, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                             QFontMetricsF(painter.font(), &device).elidedText(text, Qt::ElideRight, cell.width() - 2 * padding));
+            x += widths[c];
+        }
+        painter.drawLine(QPointF(0, y + rowHeight), QPointF(x, y + rowHeight));
+    };
+    painter.setPen(QPen(Qt::black, 0));
+    for (std::size_t p = 0; p < pages; ++p) {
+        if (p > 0) device.newPage();
+        painter.setFont(bold);
+        painter.drawText(QRectF(0, 0, page.width(), rowHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                         QString("%1 — страница %2 из %3").arg(title).arg(p + 1).arg(pages));
+        drawRow(rows.front(), rowHeight);
+        painter.setFont(font);
+        const std::size_t first = 1 + p * static_cast<std::size_t>(rowsPerPage);
+        const std::size_t last = std::min(rows.size(), first + static_cast<std::size_t>(rowsPerPage));
+        for (std::size_t r = first; r < last; ++r) drawRow(rows[r], rowHeight * static_cast<qreal>(r - first + 2));
+    }
+}
+
 }  // namespace
+
+struct TeacherWindow::Loaded {
+    std::shared_ptr<const ReportSnapshot> snapshot;
+    QString error;
+    bool passwordNeeded = false;
+    bool passwordTyped = false;  // the password asked was turned down
+};
+
+TeacherWindow::Loaded TeacherWindow::loadedFrom(ResultsRead read) {
+    if (!read.snapshot) return {nullptr, QString::fromStdString(read.error), read.passwordNeeded, false};
+    return {std::make_shared<const ReportSnapshot>(std::move(*read.snapshot)), {}, false, false};
+}
 
 QString choosePdfWithDialog(const QString& title, const QString& suggestedPath) {
     QFileDialog dialog(nullptr, title, suggestedPath, "Документы PDF (*.pdf);;Все файлы (*)");
@@ -124,18 +225,29 @@ QString choosePdfWithDialog(const QString& title, const QString& suggestedPath) 
     return dialog.selectedFiles().first();
 }
 
+TeacherWindow::TeacherWindow(ResultsStore& store, NoticePresenter& presenter, QDate today, QWidget* parent)
+    : TeacherWindow(nullptr, &store, presenter, today, parent) {}
+
 TeacherWindow::TeacherWindow(RecordStore& store, NoticePresenter& presenter, QDate today, QWidget* parent)
+    : TeacherWindow(std::make_unique<FolderResultsStore>(store), nullptr, presenter, today, parent) {}
+
+TeacherWindow::TeacherWindow(std::unique_ptr<ResultsStore> owned, ResultsStore* store, NoticePresenter& presenter,
+                             QDate today, QWidget* parent)
     : QWidget(parent),
-      m_store(store),
+      m_ownStore(std::move(owned)),
+      m_store(store ? *store : *m_ownStore),
       m_presenter(presenter),
       m_today(today),
       m_chooseTable(chooseSaveFileWithDialog),
-      m_choosePdf(choosePdfWithDialog) {
+      m_choosePdf(choosePdfWithDialog),
+      m_askTeacherPassword(askTeacherPasswordWithDialog),
+      m_askStudentPassword(askStudentPasswordWithDialog) {
     setObjectName("TeacherWindow");
     setWindowTitle("Результаты тестирования");
     m_load = new BackgroundStep(this);
     m_count = new BackgroundStep(this);
     m_save = new BackgroundStep(this);
+    m_change = new BackgroundStep(this);
     buildControls();
     nameControls();
     // Fits a 1280 × 720 screen with room for the taskbar.
@@ -143,7 +255,10 @@ TeacherWindow::TeacherWindow(RecordStore& store, NoticePresenter& presenter, QDa
     reload();
 }
 
-TeacherWindow::~TeacherWindow() = default;
+TeacherWindow::~TeacherWindow() {
+    // A step still running uses the store this window made for itself.
+    if (m_ownStore) BackgroundStep::waitForStoreSteps();
+}
 
 void TeacherWindow::buildControls() {
     auto* layout = new QVBoxLayout(this);
@@ -251,6 +366,9 @@ void TeacherWindow::buildControls() {
     QPushButton* saveResults = button("Сохранить р&езультаты…", "saveResults");
     QPushButton* saveSummary = button("Сохранить сводк&у…", "saveSummary");
     QPushButton* saveItems = button("Сохранить ана&лиз…", "saveItems");
+    m_setPassword = button("Сме&нить пароль ученика…", "setStudentPassword");
+    // Only a school server gives the teacher access of their own.
+    m_setPassword->setVisible(m_store.setsStudentPasswords());
     buttons->addStretch(1);
     QPushButton* print = button("Пе&чать…", "printReport");
     QPushButton* pdf = button("В P&DF…", "saveReportPdf");
@@ -286,6 +404,7 @@ void TeacherWindow::buildControls() {
     connect(print, &QPushButton::clicked, this, [this] { askToPrint(); });
     connect(pdf, &QPushButton::clicked, this, [this] { askForPdf(); });
     connect(again, &QPushButton::clicked, this, [this] { reload(); });
+    connect(m_setPassword, &QPushButton::clicked, this, [this] { askStudentPassword(); });
     connect(close, &QPushButton::clicked, this, &QWidget::close);
 
     m_from->setEnabled(false);
@@ -307,6 +426,7 @@ void TeacherWindow::nameControls() {
     m_itemsTable->setAccessibleName("Анализ заданий");
     m_variant->setAccessibleName("Вариант для диаграммы заданий");
     m_status->setAccessibleName("Итоги периода");
+    m_setPassword->setAccessibleDescription("Задаёт ученику новый пароль на сервере школы");
     for (QPushButton* button : findChildren<QPushButton*>())
         button->setAccessibleName(button->text().remove('&').remove("…"));
 }
@@ -366,27 +486,62 @@ bool TeacherWindow::isSettled() const { return !m_loading && !m_counting; }
 void TeacherWindow::reload() {
     m_loading = true;
     m_status->setText("Чтение результатов…");
-    RecordStore* store = &m_store;
+    ResultsStore* store = &m_store;
+    m_load->startStoreStep([store] { return loadedFrom(store->readResults()); },
+                           [this](const Loaded& loaded) { take(loaded); });
+}
+
+void TeacherWindow::take(const Loaded& loaded) {
+    m_loading = false;
+    m_loadError = loaded.error;
+    if (loaded.passwordNeeded) {
+        if (loaded.passwordTyped) m_presenter.present({m_loadError.toStdString(), "Пароль учителя"}, this);
+        askTeacherPassword(loaded.passwordTyped ? loaded.error
+                                                : QString("Результаты на сервере школы открываются паролем учителя."));
+        return;
+    }
+    if (loaded.snapshot) releaseOnWorker(std::exchange(m_snapshot, loaded.snapshot));
+    if (!loaded.snapshot) {
+        m_status->setText(m_loadError);
+        m_presenter.present({m_loadError.toStdString(), "Результаты тестирования"}, this);
+        return;
+    }
+    recount();
+}
+
+void TeacherWindow::askTeacherPassword(const QString& reason) {
+    const std::optional<QString> typed = m_askTeacherPassword(this, reason);
+    if (!typed) {
+        m_loadError = "Результаты не прочитаны: сервер школы ждёт пароль учителя. Нажмите «Обновить», чтобы ввести его.";
+        m_status->setText(m_loadError);
+        return;
+    }
+    m_loading = true;
+    m_status->setText("Подключение к серверу школы…");
+    ResultsStore* store = &m_store;
     m_load->startStoreStep(
-        [store]() -> Loaded {
-            try {
-                return {std::make_shared<const ReportSnapshot>(readReportSnapshot(*store)), {}};
-            } catch (const std::exception& error) {
-                return {nullptr, QString::fromStdString("Не удалось прочитать результаты из папки «" +
-                                                        utf8Of(store->directory()) + "». " +
-                                                        asStoreError(error).what())};
-            }
+        [store, password = typed->toStdString()]() mutable {
+            const TeacherLogin opened = store->open(password);
+            // Used once, and not left behind in this copy's memory.
+            std::fill(password.begin(), password.end(), '\0');
+            if (!opened.ok) return Loaded{nullptr, QString::fromStdString(opened.error), opened.passwordNeeded, true};
+            return loadedFrom(store->readResults());
         },
-        [this](const Loaded& loaded) {
-            m_loading = false;
-            m_loadError = loaded.error;
-            if (loaded.snapshot) releaseOnWorker(std::exchange(m_snapshot, loaded.snapshot));
-            if (!loaded.snapshot) {
-                m_status->setText(m_loadError);
-                m_presenter.present({m_loadError.toStdString(), "Результаты тестирования"}, this);
-                return;
-            }
-            recount();
+        [this](const Loaded& loaded) { take(loaded); });
+}
+
+void TeacherWindow::askStudentPassword() {
+    const std::optional<StudentPasswordRequest> request = m_askStudentPassword(this, m_student);
+    if (!request) return;
+    ResultsStore* store = &m_store;
+    m_change->startStoreStep(
+        [store, login = request->login.toStdString(), password = request->password.toStdString()]() mutable {
+            StudentPasswordChange change = store->setStudentPassword(login, password);
+            std::fill(password.begin(), password.end(), '\0');
+            return change;
+        },
+        [this](const StudentPasswordChange& change) {
+            m_presenter.present({change.message, "Новый пароль ученика"}, this);
         });
 }
 
@@ -478,7 +633,7 @@ void TeacherWindow::saveTable(Report report) {
                                                       : "Сохранить анализ заданий";
     const QString path = m_chooseTable(title, suggestedReportPath(report));
     if (path.isEmpty()) return;
-    RecordStore* store = &m_store;
+    ResultsStore* store = &m_store;
     const Period shown = period();
     m_save->startStoreStep(
         [store, report, path, shown] { return exportReport(*store, report, path.toStdString(), shown); },
@@ -509,7 +664,17 @@ void TeacherWindow::printReport(QPagedPaintDevice& device) const {
     html += "<h3>Сводка по ученикам</h3>" + htmlTable(m_summary->table());
     html += "<h3>Анализ заданий</h3>" + htmlTable(m_items->table());
     document.setHtml(html);
-    document.print(&device);
+
+    QPainter painter(&device);
+    if (!painter.isActive()) return;
+    printDocumentPages(painter, device, document);
+    // The full results table follows, page after page: laid out as rows of its own, since a
+    // hundred thousand results are too many for a text document.
+    if (m_snapshot) {
+        device.newPage();
+        printTablePages(painter, device, font(), "Результаты за период: " + periodText(),
+                        detailedResultRows(*m_snapshot, period()));
+    }
 }
 
 std::optional<QString> TeacherWindow::writePdf(const QString& path) const {
@@ -521,11 +686,12 @@ std::optional<QString> TeacherWindow::writePdf(const QString& path) const {
         QPdfWriter pdf(&buffer);
         pdf.setPageSize(QPageSize(QPageSize::A4));
         pdf.setResolution(300);
+        pdf.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
         pdf.setTitle("Результаты тестирования");
         printReport(pdf);
     }
     const SaveResult saved =
-        saveOutsideStore(m_store, pathFromUtf8(path.toStdString()), std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+        m_store.saveOutside(pathFromUtf8(path.toStdString()), std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     if (saved.status == SaveResult::Status::IntoStore) {
         return "Не удалось записать файл «" + path +
                "»: отчёт нельзя сохранить в папку с файлами программы, выберите другую папку.";
