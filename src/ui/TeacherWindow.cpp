@@ -163,13 +163,13 @@ void printTablePages(QPainter& painter, QPagedPaintDevice& device, const QFont& 
         }
         qreal total = 0;
         for (qreal& width : widths) total += width += 2 * padding;
-        if (total <= page.width() || font.pointSizeF() <= 5) {
+        if (total <= page.width() || font.pointSizeF() <= 6) {
             // What is left over widens every column alike.
             if (total < page.width())
                 for (qreal& width : widths) width += (page.width() - total) / static_cast<qreal>(columns);
             break;
         }
-        font.setPointSizeF(std::max<qreal>(5, font.pointSizeF() * page.width() / total));
+        font.setPointSizeF(std::max<qreal>(6, font.pointSizeF() * page.width() / total));
     }
     const QFontMetricsF metrics(font, &device);
     const qreal rowHeight = metrics.height() * 1.4;
@@ -671,6 +671,8 @@ void TeacherWindow::printReport(QPagedPaintDevice& device) const {
     // The full results table follows, page after page: laid out as rows of its own, since a
     // hundred thousand results are too many for a text document.
     if (m_snapshot) {
+        // Sixteen columns read best across the page's long side.
+        device.setPageOrientation(QPageLayout::Landscape);
         device.newPage();
         printTablePages(painter, device, font(), "Результаты за период: " + periodText(),
                         detailedResultRows(*m_snapshot, period()));
