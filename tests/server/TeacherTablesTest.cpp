@@ -104,6 +104,23 @@ TEST(ServerSnapshot, ReadsTheServersGradingAndLeavesMovedResultsWithoutDetails) 
     EXPECT_EQ(snapshot.detailsLeftOut, 0U);
 }
 
+TEST(ServerSave, WritesOnlyARegularFileThoughThereIsNoFolderToProtect) {
+    ServerResultsStore store("postgresql://trigtest_teacher@localhost/school");
+    TempDir out;
+    EXPECT_FALSE(store.reachesStore((out.path() / "results.csv").string()));
+    const std::filesystem::path file = out.path() / "results.csv";
+    EXPECT_TRUE(store.saveOutside(file, "a;b\r\n").saved());
+    std::vector<std::filesystem::path> refused{out.path()};
+    // A device by its name: the system's own on POSIX, a reserved name anywhere on Windows.
+    refused.push_back(hasSpecialFiles() ? std::filesystem::path("/dev/null") : out.path() / "nul.csv");
+    if (makeFifo(out.path() / "fifo.csv", 0600)) refused.push_back(out.path() / "fifo.csv");
+    for (const std::filesystem::path& target : refused) {
+        const SaveResult saved = store.saveOutside(target, "a;b\r\n");
+        EXPECT_EQ(saved.status, SaveResult::Status::Failed) << target;
+        EXPECT_FALSE(saved.reason.empty()) << target;
+    }
+}
+
 // One attempt, recorded both ways.
 struct Attempt {
     const char* login;
