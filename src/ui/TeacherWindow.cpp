@@ -429,10 +429,10 @@ void TeacherWindow::askTeacherPassword(const QString& reason) {
     m_status->setText("Подключение к серверу школы…");
     ResultsStore* store = &m_store;
     m_load->startStoreStep(
-        [store, password = typed->toStdString()]() mutable {
-            const TeacherLogin opened = store->open(password);
+        [store, password = std::make_shared<std::string>(typed->toStdString())] {
+            const TeacherLogin opened = store->open(*password);
             // Used once, and not left behind in this copy's memory.
-            std::fill(password.begin(), password.end(), '\0');
+            std::fill(password->begin(), password->end(), '\0');
             if (!opened.ok) return Loaded{nullptr, QString::fromStdString(opened.error), opened.passwordNeeded, true};
             return loadedFrom(store->readResults());
         },
@@ -444,9 +444,10 @@ void TeacherWindow::askStudentPassword() {
     if (!request) return;
     ResultsStore* store = &m_store;
     m_change->startStoreStep(
-        [store, login = request->login.toStdString(), password = request->password.toStdString()]() mutable {
-            StudentPasswordChange change = store->setStudentPassword(login, password);
-            std::fill(password.begin(), password.end(), '\0');
+        [store, login = request->login.toStdString(),
+         password = std::make_shared<std::string>(request->password.toStdString())] {
+            StudentPasswordChange change = store->setStudentPassword(login, *password);
+            std::fill(password->begin(), password->end(), '\0');
             return change;
         },
         [this](const StudentPasswordChange& change) {
