@@ -235,11 +235,13 @@ TEST_F(SameTablesTest, TheThreeTablesAreTheFoldersByteForByte) {
         const char* name;
         Period period;
     };
+    // Bounds at the attempts' own minutes, on the clock that shows them.
+    const auto minuteOf = [&](std::size_t attempt) { return localTime(attempts[attempt]).localMinutes(); };
     const Shown periods[] = {
         {"all time", {}},
-        {"the spring night", {periodBound("2026-03-29", false), periodBound("2026-03-29", true)}},
-        {"from the autumn night's second hour", {periodBound("2026-10-25T02:30", false), std::nullopt}},
-        {"the new year's first minute", {periodBound("2027-01-01T00:30", false), periodBound("2027-01-01T00:30", true)}},
+        {"the spring night", {minuteOf(2), minuteOf(5)}},
+        {"from the autumn night's 02:30", {minuteOf(8), std::nullopt}},
+        {"the new year's first minute", {minuteOf(10), minuteOf(10)}},
     };
     for (const Shown& shown : periods) {
         for (const Report report : {Report::Results, Report::Summary, Report::Items}) {
