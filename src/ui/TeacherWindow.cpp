@@ -556,7 +556,7 @@ void TeacherWindow::saveTable(Report report) {
 
 void TeacherWindow::printReport(QPagedPaintDevice& device) const {
     QTextDocument document;
-    document.setDefaultFont(font());
+    document.setDefaultFont(printFont(font()));
     const QSize chartSize(520, 260);
     document.addResource(QTextDocument::ImageResource, QUrl("chart:grades"),
                          chartImage(*m_gradeChart, chartSize));

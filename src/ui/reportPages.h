@@ -12,6 +12,10 @@ class QTextDocument;
 
 namespace trigtest {
 
+// The font in points: a font sized in pixels (as some systems' default is) would come out a
+// few device pixels tall on a 300 dpi page.
+QFont printFont(const QFont& font);
+
 // The document on the device's pages from the current one on, laid out for that device so its
 // fonts and pictures have their size there.
 void printDocumentPages(QPainter& painter, QPagedPaintDevice& device, QTextDocument& document);
