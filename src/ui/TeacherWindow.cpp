@@ -1,6 +1,5 @@
 #include "ui/TeacherWindow.h"
 
-#include <QBuffer>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDir>
@@ -12,7 +11,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -20,7 +18,6 @@
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTableView>
-#include <QTextDocument>
 #include <QThreadPool>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -554,62 +551,47 @@ void TeacherWindow::saveTable(Report report) {
         });
 }
 
-void TeacherWindow::printReport(QPagedPaintDevice& device) const {
-    QTextDocument document;
-    document.setDefaultFont(printFont(font()));
+ReportContent TeacherWindow::reportContent() const {
+    ReportContent content;
+    content.font = font();
     const QSize chartSize(520, 260);
-    document.addResource(QTextDocument::ImageResource, QUrl("chart:grades"),
-                         chartImage(*m_gradeChart, chartSize));
-    document.addResource(QTextDocument::ImageResource, QUrl("chart:questions"),
-                         chartImage(*m_questionChart, chartSize));
+    content.images.emplace_back(QUrl("chart:grades"), chartImage(*m_gradeChart, chartSize));
+    content.images.emplace_back(QUrl("chart:questions"), chartImage(*m_questionChart, chartSize));
     QString html = "<h2>Результаты тестирования</h2>";
     html += "<p>" + m_status->text().toHtmlEscaped() + "</p>";
     html += "<p><img src='chart:grades' width='520' height='260'></p>";
     html += "<p><img src='chart:questions' width='520' height='260'></p>";
     if (!m_studentChart->points().isEmpty()) {
-        document.addResource(QTextDocument::ImageResource, QUrl("chart:student"),
-                             chartImage(*m_studentChart, chartSize));
+        content.images.emplace_back(QUrl("chart:student"), chartImage(*m_studentChart, chartSize));
         html += "<p><img src='chart:student' width='520' height='260'></p>";
     }
     html += "<h3>Сводка по ученикам</h3>" + htmlTable(m_summary->table());
     html += "<h3>Анализ заданий</h3>" + htmlTable(m_items->table());
-    document.setHtml(html);
-
-    QPainter painter(&device);
-    if (!painter.isActive()) return;
-    printDocumentPages(painter, device, document);
-    // The full results table follows, page after page: laid out as rows of its own, since a
-    // hundred thousand results are too many for a text document.
-    if (m_snapshot) {
-        // Sixteen columns read best across the page's long side.
-        device.setPageOrientation(QPageLayout::Landscape);
-        device.newPage();
-        printTablePages(painter, device, font(), "Результаты за период: " + periodText(),
-                        detailedResultRows(*m_snapshot, period()));
-    }
+    content.html = html;
+    // The full results table: drawn row by row when printed, since a hundred thousand rows are
+    // too many for a text document.
+    content.tableTitle = "Результаты за период: " + periodText();
+    content.snapshot = m_snapshot;
+    content.period = period();
+    return content;
 }
 
-std::optional<QString> TeacherWindow::writePdf(const QString& path) const {
-    // Made in memory, then saved the way the tables are: in one step, and never into the store.
-    QByteArray bytes;
-    {
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        QPdfWriter pdf(&buffer);
-        pdf.setPageSize(QPageSize(QPageSize::A4));
-        pdf.setResolution(300);
-        pdf.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
-        pdf.setTitle("Результаты тестирования");
-        printReport(pdf);
-    }
-    const SaveResult saved =
-        m_store.saveOutside(pathFromUtf8(path.toStdString()), std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+void TeacherWindow::printReport(QPagedPaintDevice& device) const { printReportPages(device, reportContent()); }
+
+std::optional<QString> TeacherWindow::pdfProblem(const QString& path, const SaveResult& saved) {
     if (saved.status == SaveResult::Status::IntoStore) {
         return "Не удалось записать файл «" + path +
                "»: отчёт нельзя сохранить в папку с файлами программы, выберите другую папку.";
     }
     if (!saved.saved()) return "Не удалось записать файл «" + path + "»: " + QString::fromStdString(saved.reason) + ".";
     return std::nullopt;
+}
+
+std::optional<QString> TeacherWindow::writePdf(const QString& path) const {
+    // Made in memory, then saved the way the tables are: in one step, and never into the store.
+    const QByteArray bytes = reportPdf(reportContent());
+    return pdfProblem(path, m_store.saveOutside(pathFromUtf8(path.toStdString()),
+                                                std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))));
 }
 
 void TeacherWindow::askToPrint() {
@@ -631,11 +613,24 @@ void TeacherWindow::askForPdf() {
             this);
         return;
     }
-    if (const auto problem = writePdf(path)) {
-        m_presenter.present({problem->toStdString(), "Сохранить отчёт в PDF"}, this);
-        return;
-    }
-    m_presenter.present({"Отчёт сохранён — " + path.toStdString(), "Сохранить отчёт в PDF"}, this);
+    // Thousands of pages take a while: made on a worker, then saved on the store's.
+    m_save->start([content = reportContent()] { return reportPdf(content); },
+                  [this, path](const QByteArray& bytes) {
+                      ResultsStore* store = &m_store;
+                      m_save->startStoreStep(
+                          [store, path, bytes] {
+                              return store->saveOutside(pathFromUtf8(path.toStdString()),
+                                                        std::string_view(bytes.constData(),
+                                                                         static_cast<std::size_t>(bytes.size())));
+                          },
+                          [this, path](const SaveResult& saved) {
+                              const std::optional<QString> problem = pdfProblem(path, saved);
+                              m_presenter.present({problem ? problem->toStdString()
+                                                           : "Отчёт сохранён — " + path.toStdString(),
+                                                   "Сохранить отчёт в PDF"},
+                                                  this);
+                          });
+                  });
 }
 
 }  // namespace trigtest

@@ -11,6 +11,7 @@
 #include "store/RecordStore.h"
 #include "ui/NoticePresenter.h"
 #include "ui/exportDialog.h"
+#include "ui/reportPages.h"
 #include "ui/teacherPasswords.h"
 #include "ui/teacherView.h"
 
@@ -90,6 +91,8 @@ private:
     void saveTable(Report report);
     void askToPrint();
     void askForPdf();
+    ReportContent reportContent() const;
+    static std::optional<QString> pdfProblem(const QString& path, const SaveResult& saved);
     QString periodText() const;
 
     std::unique_ptr<ResultsStore> m_ownStore;

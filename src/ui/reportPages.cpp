@@ -1,9 +1,11 @@
 #include "ui/reportPages.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QBuffer>
 #include <QFontMetricsF>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <algorithm>
@@ -120,6 +122,37 @@ void printTablePages(QPainter& painter, QPagedPaintDevice& device, const QFont& 
         for (std::size_t r = first; r < last; ++r) drawRow(rows[r], rowHeight * static_cast<qreal>(r - first + 2));
         painter.restore();
     }
+}
+
+void printReportPages(QPagedPaintDevice& device, const ReportContent& content) {
+    QTextDocument document;
+    document.setDefaultFont(printFont(content.font));
+    for (const auto& [name, image] : content.images) document.addResource(QTextDocument::ImageResource, name, image);
+    document.setHtml(content.html);
+    QPainter painter(&device);
+    if (!painter.isActive()) return;
+    printDocumentPages(painter, device, document);
+    if (!content.snapshot) return;
+    // Sixteen columns read best across the page's long side.
+    device.setPageOrientation(QPageLayout::Landscape);
+    device.newPage();
+    printTablePages(painter, device, content.font, content.tableTitle,
+                    detailedResultRows(*content.snapshot, content.period));
+}
+
+QByteArray reportPdf(const ReportContent& content) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter pdf(&buffer);
+        pdf.setPageSize(QPageSize(QPageSize::A4));
+        pdf.setResolution(300);
+        pdf.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
+        pdf.setTitle("Результаты тестирования");
+        printReportPages(pdf, content);
+    }
+    return bytes;
 }
 
 }  // namespace trigtest

@@ -178,7 +178,7 @@ void TestTeacherServer::savesTheServersTablesAndNeverAFolder() {
     m_presenter.clear();
     window.setPdfChooser([&](const QString&, const QString&) { return QString::fromStdString(utf8Of(out.path())); });
     QTest::mouseClick(window.findChild<QPushButton*>("saveReportPdf"), Qt::LeftButton);
-    QCOMPARE(m_presenter.notices().size(), std::size_t(1));
+    QTRY_COMPARE_WITH_TIMEOUT(m_presenter.notices().size(), std::size_t(1), 20000);
     QVERIFY(m_presenter.notices()[0].text.starts_with("Не удалось записать файл"));
     QVERIFY(std::filesystem::is_directory(out.path()));
 }
