@@ -191,6 +191,8 @@ void TestTeacherServer::setsAStudentsNewPassword() {
     QPushButton* change = window.findChild<QPushButton*>("setStudentPassword");
     QVERIFY(change && change->isVisible());
     QVERIFY(!change->accessibleName().isEmpty());
+    // The one more button still fits a 1280 × 720 screen.
+    QVERIFY(window.minimumSizeHint().width() <= 1280);
 
     // The row chosen names the student the dialog starts with.
     QTableView* table = window.findChild<QTableView*>("resultsTable");
