@@ -595,11 +595,17 @@ std::optional<QString> TeacherWindow::writePdf(const QString& path) const {
 }
 
 void TeacherWindow::askToPrint() {
-    QPrinter printer(QPrinter::HighResolution);
-    QPrintDialog dialog(&printer, this);
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    QPrintDialog dialog(printer.get(), this);
     dialog.setWindowTitle("Печать результатов");
     if (dialog.exec() != QDialog::Accepted) return;
-    printReport(printer);
+    // Thousands of pages take a while: painted on a worker, as a printer may be.
+    m_save->start(
+        [printer, content = reportContent()] {
+            printReportPages(*printer, content);
+            return true;
+        },
+        [](bool) {});
 }
 
 void TeacherWindow::askForPdf() {
