@@ -6,6 +6,7 @@
 
 #include "app/console.h"
 #include "server/ServerLabStore.h"
+#include "server/ServerResultsStore.h"
 #include "server/seatUri.h"
 #include "server/serverCommands.h"
 #include "store/platform/machine.h"
@@ -29,6 +30,10 @@ ServerSeatOpening openServerSeat(const ServerChoice& choice) {
     // The seat is named in the server's records as in a folder's attempt log.
     opening.store = std::make_unique<ServerLabStore>(choice.uri, platform::computerName());
     return opening;
+}
+
+std::unique_ptr<ResultsStore> openTeacherServerStore(const std::string& uri, std::string&) {
+    return std::make_unique<ServerResultsStore>(uri);
 }
 
 }  // namespace trigtest

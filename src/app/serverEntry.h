@@ -3,10 +3,13 @@
 #include <QStringList>
 #include <memory>
 #include <optional>
+#include <string>
 
+#include "app/startOptions.h"
 #include "app/storeChoice.h"
 #include "common/Notice.h"
 #include "lab/LabStore.h"
+#include "lab/ResultsStore.h"
 
 namespace trigtest {
 
@@ -23,5 +26,12 @@ struct ServerSeatOpening {
 // The seat's store on the server the start-up was pointed at. Nothing is connected yet: the
 // first call connects, off the window thread, and says so if it cannot.
 ServerSeatOpening openServerSeat(const ServerChoice& choice);
+
+// The school server a --store option names by its connection URI, for the teacher's side.
+std::optional<std::string> teacherServerUri(const StartOptions& options);
+
+// The teacher's side of the school server at the URI, not yet connected; nullptr and the
+// Russian reason in a build without it.
+std::unique_ptr<ResultsStore> openTeacherServerStore(const std::string& uri, std::string& refusal);
 
 }  // namespace trigtest

@@ -19,4 +19,9 @@ ServerSeatOpening openServerSeat(const ServerChoice& choice) {
     return {nullptr, serverChoiceNotice(choice, withoutServer)};
 }
 
+std::unique_ptr<ResultsStore> openTeacherServerStore(const std::string&, std::string& refusal) {
+    refusal = std::string(withoutServer) + ".";
+    return nullptr;
+}
+
 }  // namespace trigtest

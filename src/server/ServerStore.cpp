@@ -37,7 +37,7 @@ std::string boxesText(const AnswerSheet& sheet) {
 }
 
 ServerStore::ServerStore(const std::string& uri, int connectTimeoutSeconds, int callTimeoutSeconds)
-    : m_connection(uri, connectTimeoutSeconds, callTimeoutSeconds) {}
+    : m_connection(uri, connectTimeoutSeconds, std::nullopt, callTimeoutSeconds) {}
 
 ServerRegistration ServerStore::registerStudent(const std::string& surname, const std::string& firstName,
                                                 const std::string& login, const std::string& password,
