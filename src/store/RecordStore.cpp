@@ -13,6 +13,7 @@ namespace trigtest {
 
 namespace {
 
+
 using Kind = StoreError::Kind;
 
 using lineFormat::encodedLine;
@@ -191,34 +192,11 @@ void RecordStore::ensureFileExists(std::string_view file) {
 
 std::size_t RecordStore::forEachValue(std::string_view file, std::optional<std::size_t> n,
                                       const std::function<bool(std::string_view)>& visit) {
-    checkpoint(Operation::ReadValues, file);
-    const std::string name(file);
-    const std::size_t limit = n.value_or(static_cast<std::size_t>(-1));
-    std::size_t count = 0;
-    std::string converted;
-    scanLines(
-        file,
-        [&](std::string_view block) {
-            const bool ascii = lineFormat::isAscii(block);
-            for (std::size_t pos = 0; count < limit && pos < block.size();) {
-                const void* found = std::memchr(block.data() + pos, '\n', block.size() - pos);
-                const std::size_t end =
-                    found ? static_cast<std::size_t>(static_cast<const char*>(found) - block.data())
-                          : block.size();
-                if (end - pos > m_lineLimit + 1) throw lineTooLong(name, m_lineLimit);
-                std::string_view value = lineFormat::trimmed(block.substr(pos, end - pos));
-                if (!ascii && !lineFormat::isAscii(value)) {
-                    converted = codepage::toUtf8(value);
-                    value = converted;
-                }
-                ++count;
-                if (!visit(value)) return false;
-                pos = end + 1;
-            }
-            return count < limit;
-        },
-        false);
-    return count;
+    return forEachValueOf(file, n, visit);
+}
+
+void RecordStore::throwLineTooLong(std::string_view file) const {
+    throw lineTooLong(std::string(file), m_lineLimit);
 }
 
 std::vector<std::string> RecordStore::readValues(std::string_view file, std::size_t n) {

@@ -257,7 +257,7 @@ AttemptDetails readAttemptDetails(RecordStore& store, const std::vector<ResultRe
     std::vector<unsigned char> claims(results.size(), 0);
     bool header = true;
     try {
-        store.forEachValue(attemptLogFile, std::nullopt, [&](std::string_view value) {
+        store.forEachValueOf(attemptLogFile, std::nullopt, [&](std::string_view value) {
             if (header) {
                 checkHeader(std::string(value));
                 header = false;
