@@ -39,10 +39,6 @@ std::string answerCell(const AttemptRecord& record, int question) {
     return ticked + (record.right[static_cast<std::size_t>(question - 2)] ? " ✓" : " ✗");
 }
 
-int gradeOf(const std::string& grade) {
-    return grade.size() == 1 && grade[0] >= '2' && grade[0] <= '5' ? grade[0] - '0' : 0;
-}
-
 }  // namespace
 
 bool Period::contains(const std::optional<AttemptRecord>& details) const {
@@ -212,109 +208,97 @@ std::string detailedResultsCsv(const DetailedResults& data, const Period& period
 }
 
 std::vector<CsvRow> detailedSummaryRows(const DetailedResults& data, const Period& period) {
-    struct Student {
-        std::string_view login;
-        long long attempts = 0;
-        std::string_view last;
-        int best = 0;
-        long long sum = 0;
-        long long graded = 0;
-        const AttemptRecord* lastDetails = nullptr;
-    };
-    std::vector<Student> students;
-    std::unordered_map<std::string_view, std::size_t> indexOf;
-    for (std::size_t i = 0; i < data.results.size(); ++i) {
-        if (!period.contains(data.details[i])) continue;
-        const ResultRecord& result = data.results[i];
-        const auto [it, fresh] = indexOf.try_emplace(result.login, students.size());
-        if (fresh) students.emplace_back().login = result.login;
-        Student& student = students[it->second];
-        ++student.attempts;
-        student.last = result.grade;
-        if (const int grade = gradeOf(result.grade)) {
-            student.best = std::max(student.best, grade);
-            student.sum += grade;
-            ++student.graded;
-        }
-        if (data.details[i]) student.lastDetails = &*data.details[i];
-    }
+    const std::vector<StudentTally> students = tallyStudents(
+        data.results, [&](std::size_t i) { return period.contains(data.details[i]); },
+        [&](std::size_t i) { return data.details[i].has_value(); });
     const auto byLogin = accountsByLogin(data.accounts);
     std::vector<CsvRow> rows{
         {"Логин", "Фамилия", "Имя", "Попыток", "Последняя", "Лучшая", "Средняя", "Последняя попытка"}};
     rows.reserve(students.size() + 1);
-    for (const Student& student : students) {
+    for (const StudentTally& student : students) {
         const auto found = byLogin.find(student.login);
         const AccountRecord* account = found == byLogin.end() ? nullptr : found->second;
+        const bool detailed = student.lastMarked < data.details.size();
         rows.push_back({std::string(student.login), account ? account->surname : "",
                         account ? account->firstName : "", std::to_string(student.attempts),
                         std::string(student.last), student.graded > 0 ? std::to_string(student.best) : "",
                         meanText(student.sum, student.graded),
-                        student.lastDetails ? dateText(student.lastDetails->time) : ""});
+                        detailed ? dateText(data.details[student.lastMarked]->time) : ""});
     }
     return rows;
 }
 
 std::vector<ItemStats> itemAnalysis(const DetailedResults& data, const Period& period) {
-    // Sums for the correlation, kept whole so that the only rounding is the last division.
-    struct Sums {
-        ItemStats stats;
-        long long x = 0, y = 0, xy = 0, yy = 0;
-    };
-    std::vector<Sums> sums(6 * 7);
-    for (int variant = 0; variant <= 5; ++variant) {
-        for (int question = 2; question <= 8; ++question) {
-            ItemStats& stats =
-                sums[static_cast<std::size_t>((variant == 0 ? 5 : variant - 1) * 7 + question - 2)].stats;
-            stats.variant = variant;
-            stats.question = question;
-        }
-    }
+    // How many attempts of each variant answered each question one way (the boxes ticked and
+    // right or wrong) with so many right among the other six: seven counts per attempt, and
+    // every figure of the table is a sum of them, kept whole, so the only rounding is the
+    // last division.
+    constexpr std::size_t patterns = 16;  // three boxes, and right
+    constexpr std::size_t others = 7;     // 0 to 6 right among the other questions
+    std::vector<long long> counts(5 * 7 * patterns * others, 0);
     for (std::size_t i = 0; i < data.results.size(); ++i) {
         const std::optional<AttemptRecord>& details = data.details[i];
         if (!details || !period.contains(details)) continue;
         int rightTotal = 0;
         for (const bool right : details->right) rightTotal += right ? 1 : 0;
-        for (int question = 2; question <= 8; ++question) {
-            const auto q = static_cast<std::size_t>(question - 2);
-            const int x = details->right[q] ? 1 : 0;
-            const long long y = rightTotal - x;
-            int ticked = 0;
-            for (Sums* s :
-                 {&sums[static_cast<std::size_t>(details->variant - 1) * 7 + q], &sums[5 * 7 + q]}) {
-                ItemStats& stats = s->stats;
-                ++stats.attempts;
-                stats.right += static_cast<std::size_t>(x);
-                ticked = 0;
-                for (std::size_t option = 0; option < 3; ++option) {
-                    if (!details->boxes[q * 3 + option]) continue;
-                    ++stats.chose[option];
-                    ++ticked;
-                }
-                if (ticked == 0) ++stats.none;
-                if (ticked > 1) ++stats.several;
-                s->x += x;
-                s->y += y;
-                s->xy += x * y;
-                s->yy += y * y;
-            }
+        long long* const variant = counts.data() + static_cast<std::size_t>(details->variant - 1) * 7 * patterns * others;
+        for (std::size_t q = 0; q < 7; ++q) {
+            const bool right = details->right[q];
+            const std::size_t pattern = (details->boxes[q * 3] ? 1U : 0U) | (details->boxes[q * 3 + 1] ? 2U : 0U) |
+                                        (details->boxes[q * 3 + 2] ? 4U : 0U) | (right ? 8U : 0U);
+            const auto y = static_cast<std::size_t>(rightTotal - (right ? 1 : 0));
+            ++variant[(q * patterns + pattern) * others + y];
         }
     }
     std::vector<ItemStats> items;
-    items.reserve(sums.size());
-    for (Sums& s : sums) {
-        const auto n = static_cast<long long>(s.stats.attempts);
-        if (s.stats.attempts >= minimumForDiscrimination) {
-            // x is 0 or 1, so the sum of its squares is its sum.
-            const long long covariance = n * s.xy - s.x * s.y;
-            const long long varianceX = n * s.x - s.x * s.x;
-            const long long varianceY = n * s.yy - s.y * s.y;
-            if (varianceX > 0 && varianceY > 0) {
-                s.stats.discrimination =
-                    static_cast<double>(covariance) /
-                    std::sqrt(static_cast<double>(varianceX) * static_cast<double>(varianceY));
+    items.reserve(6 * 7);
+    for (const int variant : {1, 2, 3, 4, 5, 0}) {
+        for (std::size_t q = 0; q < 7; ++q) {
+            ItemStats stats;
+            stats.variant = variant;
+            stats.question = static_cast<int>(q) + 2;
+            long long x = 0, y = 0, xy = 0, yy = 0;
+            for (int v = 1; v <= 5; ++v) {
+                if (variant != 0 && v != variant) continue;
+                const long long* const at = counts.data() + (static_cast<std::size_t>(v - 1) * 7 + q) * patterns * others;
+                for (std::size_t pattern = 0; pattern < patterns; ++pattern) {
+                    for (std::size_t other = 0; other < others; ++other) {
+                        const long long n = at[pattern * others + other];
+                        if (n == 0) continue;
+                        const auto count = static_cast<std::size_t>(n);
+                        const long long right = (pattern & 8U) != 0 ? 1 : 0;
+                        const auto otherRight = static_cast<long long>(other);
+                        stats.attempts += count;
+                        stats.right += right != 0 ? count : 0;
+                        int ticked = 0;
+                        for (std::size_t option = 0; option < 3; ++option) {
+                            if ((pattern >> option & 1U) == 0) continue;
+                            stats.chose[option] += count;
+                            ++ticked;
+                        }
+                        if (ticked == 0) stats.none += count;
+                        if (ticked > 1) stats.several += count;
+                        x += n * right;
+                        y += n * otherRight;
+                        xy += n * right * otherRight;
+                        yy += n * otherRight * otherRight;
+                    }
+                }
             }
+            const auto n = static_cast<long long>(stats.attempts);
+            if (stats.attempts >= minimumForDiscrimination) {
+                // x is 0 or 1, so the sum of its squares is its sum.
+                const long long covariance = n * xy - x * y;
+                const long long varianceX = n * x - x * x;
+                const long long varianceY = n * yy - y * y;
+                if (varianceX > 0 && varianceY > 0) {
+                    stats.discrimination =
+                        static_cast<double>(covariance) /
+                        std::sqrt(static_cast<double>(varianceX) * static_cast<double>(varianceY));
+                }
+            }
+            items.push_back(stats);
         }
-        items.push_back(s.stats);
     }
     return items;
 }
