@@ -1,6 +1,8 @@
 #include "report/teacherTables.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 
@@ -125,18 +127,30 @@ std::vector<CsvRow> detailedResultRows(const DetailedResults& data, const Period
 
 std::string detailedResultsCsv(const DetailedResults& data, const Period& period, std::size_t& rows) {
     const auto byLogin = accountsByLogin(data.accounts);
-    // Every answer cell there can be: three boxes ticked or not, right or wrong.
-    std::array<std::string, 16> cells;
+    // Every answer cell there can be: three boxes ticked or not, right or wrong; each with its
+    // separator in front, in a slot of its own to copy whole.
+    struct Cell {
+        char bytes[16];
+        std::size_t size;
+    };
+    std::array<Cell, 16> cells{};
     for (std::size_t pattern = 0; pattern < 16; ++pattern) {
         AttemptRecord sample;
         for (std::size_t option = 0; option < 3; ++option) sample.boxes[option] = (pattern >> option) & 1U;
         sample.right[0] = (pattern & 8U) != 0;
-        cells[pattern] = ";" + csvField(answerCell(sample, 2));
+        const std::string cell = ";" + csvField(answerCell(sample, 2));
+        static_assert(sizeof(Cell::bytes) >= 1 + 5 + 4);  // ";1,2,3 ✗"
+        std::memcpy(cells[pattern].bytes, cell.data(), cell.size());
+        cells[pattern].size = cell.size();
     }
     // A student's login and names, as fields, once per student rather than once per result.
     std::unordered_map<std::string_view, std::string> studentFields;
     std::string out = csvTable({detailedResultRows({}, period)[0]});
-    out.reserve(out.size() + data.results.size() * 100);
+    std::size_t used = out.size();
+    // Written through a pointer into room made ahead: a row is a hundred bytes and some (its
+    // answer cells alone are fifty), so that the room is made once.
+    out.resize(used + data.results.size() * 128 + 256);
+    std::string unusualGrade;
     rows = 0;
     for (std::size_t i = 0; i < data.results.size(); ++i) {
         const std::optional<AttemptRecord>& details = data.details[i];
@@ -156,8 +170,16 @@ std::string detailedResultsCsv(const DetailedResults& data, const Period& period
             if (account) appendCsvField(text, account->firstName);
             text += ';';
         }
-        char line[48];
-        char* at = line;
+        // A grade "2" to "5" is its own field; anything else (a damaged line) goes the long way.
+        std::string_view grade = result.grade;
+        if (gradeValue(grade) == 0) {
+            unusualGrade.clear();
+            appendCsvField(unusualGrade, grade);
+            grade = unusualGrade;
+        }
+        const std::size_t need = 24 + fields->second.size() + grade.size() + 48 + 7 * sizeof(Cell::bytes) + 2;
+        if (out.size() - used < need) out.resize(std::max(out.size() * 2, used + need));
+        char* at = out.data() + used;
         const auto number = [&at](long long value) {
             char digits[24];
             int length = 0;
@@ -171,39 +193,45 @@ std::string detailedResultsCsv(const DetailedResults& data, const Period& period
             *at++ = static_cast<char>('0' + value / 10 % 10);
             *at++ = static_cast<char>('0' + value % 10);
         };
+        const auto text = [&at](std::string_view bytes) {
+            std::memcpy(at, bytes.data(), bytes.size());
+            at += bytes.size();
+        };
         number(static_cast<long long>(i + 1));
-        out.append(line, at);
-        out += fields->second;
-        appendCsvField(out, result.grade);
+        text(fields->second);
+        text(grade);
         if (!details) {
-            out += ";;;;;;;;;;;\r\n";
-            continue;
+            text(";;;;;;;;;;;\r\n");
+        } else {
+            const AttemptTime& t = details->time;
+            *at++ = ';';
+            two(t.day);
+            *at++ = '.';
+            two(t.month);
+            *at++ = '.';
+            number(t.year);
+            *at++ = ';';
+            two(t.hour);
+            *at++ = ':';
+            two(t.minute);
+            *at++ = ';';
+            number(details->variant);
+            *at++ = ';';
+            number(details->score);
+            for (std::size_t q = 0; q < 7; ++q) {
+                std::size_t pattern = details->right[q] ? 8U : 0U;
+                for (std::size_t option = 0; option < 3; ++option)
+                    pattern |= details->boxes[q * 3 + option] ? 1U << option : 0U;
+                // The whole slot is copied; only its own bytes count.
+                std::memcpy(at, cells[pattern].bytes, sizeof(Cell::bytes));
+                at += cells[pattern].size;
+            }
+            *at++ = '\r';
+            *at++ = '\n';
         }
-        const AttemptTime& t = details->time;
-        at = line;
-        *at++ = ';';
-        two(t.day);
-        *at++ = '.';
-        two(t.month);
-        *at++ = '.';
-        number(t.year);
-        *at++ = ';';
-        two(t.hour);
-        *at++ = ':';
-        two(t.minute);
-        *at++ = ';';
-        number(details->variant);
-        *at++ = ';';
-        number(details->score);
-        out.append(line, at);
-        for (std::size_t q = 0; q < 7; ++q) {
-            std::size_t pattern = details->right[q] ? 8U : 0U;
-            for (std::size_t option = 0; option < 3; ++option)
-                pattern |= details->boxes[q * 3 + option] ? 1U << option : 0U;
-            out += cells[pattern];
-        }
-        out += "\r\n";
+        used = static_cast<std::size_t>(at - out.data());
     }
+    out.resize(used);
     return out;
 }
 
