@@ -146,10 +146,13 @@ std::string detailedResultsCsv(const DetailedResults& data, const Period& period
     // A student's login and names, as fields, once per student rather than once per result.
     std::unordered_map<std::string_view, std::string> studentFields;
     std::string out = csvTable({detailedResultRows({}, period)[0]});
-    std::size_t used = out.size();
-    // Written through a pointer into room made ahead: a row is a hundred bytes and some (its
-    // answer cells alone are fifty), so that the room is made once.
-    out.resize(used + data.results.size() * 128 + 256);
+    // Room for rows of every result, made once: memory reserved is not touched until written,
+    // so rows shorter than this cost only what they take. A row is a hundred bytes and some
+    // with details (its answer cells alone are fifty), some forty without.
+    out.reserve(out.size() + data.results.size() * 160 + 256);
+    // Rows are written through a pointer into a block, and the block added to the table when full.
+    std::vector<char> block(64 << 10);
+    std::size_t used = 0;
     std::string unusualGrade;
     rows = 0;
     for (std::size_t i = 0; i < data.results.size(); ++i) {
@@ -178,8 +181,12 @@ std::string detailedResultsCsv(const DetailedResults& data, const Period& period
             grade = unusualGrade;
         }
         const std::size_t need = 24 + fields->second.size() + grade.size() + 48 + 7 * sizeof(Cell::bytes) + 2;
-        if (out.size() - used < need) out.resize(std::max(out.size() * 2, used + need));
-        char* at = out.data() + used;
+        if (block.size() - used < need) {
+            out.append(block.data(), used);
+            used = 0;
+            if (block.size() < need) block.resize(need);
+        }
+        char* at = block.data() + used;
         const auto number = [&at](long long value) {
             char digits[24];
             int length = 0;
@@ -229,9 +236,9 @@ std::string detailedResultsCsv(const DetailedResults& data, const Period& period
             *at++ = '\r';
             *at++ = '\n';
         }
-        used = static_cast<std::size_t>(at - out.data());
+        used = static_cast<std::size_t>(at - block.data());
     }
-    out.resize(used);
+    out.append(block.data(), used);
     return out;
 }
 
