@@ -373,19 +373,18 @@ RecordStore::Tail RecordStore::readTail(std::string_view file, std::size_t bytes
         const std::size_t first = lines.find('\n');
         lines = first == std::string_view::npos ? std::string_view() : lines.substr(first + 1);
     }
-    std::vector<std::string_view> found;
+    // Only the last `kept` lines are kept, in a ring: the window holds thousands.
+    std::vector<std::string_view> found(kept);
     for (std::size_t pos = 0; pos < lines.size();) {
-        const void* at = std::memchr(lines.data() + pos, '\n', lines.size() - pos);
-        const std::size_t end =
-            at ? static_cast<std::size_t>(static_cast<const char*>(at) - lines.data()) : lines.size();
+        const std::size_t end = lineFormat::lineEnd(lines, pos);
         if (end - pos > m_lineLimit + 1) throw lineTooLong(name, m_lineLimit);
+        if (kept > 0) found[tail.lines % kept] = lines.substr(pos, end - pos);
         ++tail.lines;
-        found.push_back(lines.substr(pos, end - pos));
         pos = end + 1;
     }
-    const std::size_t first = found.size() > kept ? found.size() - kept : 0;
-    for (std::size_t i = first; i < found.size(); ++i) {
-        const std::string_view value = lineFormat::trimmed(found[i]);
+    const std::size_t held = std::min(tail.lines, kept);
+    for (std::size_t i = tail.lines - held; i < tail.lines; ++i) {
+        const std::string_view value = lineFormat::trimmed(found[i % kept]);
         tail.lastValues.push_back(lineFormat::isAscii(value) ? std::string(value) : codepage::toUtf8(value));
     }
     return tail;

@@ -18,6 +18,8 @@ LinesBox::LinesBox(QWidget* parent) : QTableView(parent) {
     setTextElideMode(Qt::ElideNone);
     setWordWrap(false);
     setCornerButtonEnabled(false);
+    // Tab leaves the box, as it leaves a list; a table would keep it moving from cell to cell.
+    setTabKeyNavigation(false);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setMinimumSectionSize(1);
