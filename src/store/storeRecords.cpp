@@ -164,9 +164,9 @@ std::vector<ResultRecord> readResults(RecordStore& store) {
     try {
         store.forEachValueOf(files::results, std::nullopt, [&](std::string_view value) {
             if (atLogin) {
-                results.push_back({std::string(value), {}});
+                results.emplace_back().login.assign(value);
             } else {
-                results.back().grade = value;
+                results.back().grade.assign(value);
             }
             atLogin = !atLogin;
             return true;
