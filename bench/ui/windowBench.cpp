@@ -16,6 +16,7 @@
 #include <vector>
 #include "ui/LinesBox.h"
 
+#include "lab/FolderLabStore.h"
 #include "store/RecordStore.h"
 #include "ui/AppContext.h"
 #include "ui/Form1.h"
@@ -60,6 +61,7 @@ private:
 
 struct Menu {
     BenchStore store;
+    FolderLabStore lab{store.store()};
     CountingPresenter presenter;
     std::unique_ptr<Form4> window;
 
@@ -67,7 +69,7 @@ struct Menu {
         store.record(results, "ann");
         store.logIn("ann");
         AppContext context;
-        context.store = &store.store();
+        context.lab = &lab;
         context.presenter = &presenter;
         context.endProgram = [] {};
         window = std::make_unique<Form4>(context, "ann");
@@ -106,19 +108,21 @@ void reportStall(benchmark::State& state, const std::vector<double>& stalls) {
 
 struct TestWindowContext {
     BenchStore store;
+    FolderLabStore lab{store.store(), [] { return 0.5f; }};
     CountingPresenter presenter;
     AppContext context;
+    // Begun on the store's worker in the program, before the window thread makes the window.
+    StartedAttempt attempt = lab.startAttempt("ann");
     TestWindowContext() {
         store.logIn("ann");
-        context.store = &store.store();
+        context.lab = &lab;
         context.presenter = &presenter;
-        context.uniform = [] { return 0.5f; };
     }
 };
 
-// Made, shown and painted, as the menu's first button does it.
-void openTestWindow(const AppContext& context) {
-    auto* window = new Form3(context, "ann");
+// Made, shown and painted, as the menu's first button does it once the attempt has begun.
+void openTestWindow(const TestWindowContext& env) {
+    auto* window = new Form3(env.context, env.attempt, "ann");
     window->show();
     // Exposing and the first paint arrive as events.
     QCoreApplication::processEvents();
@@ -136,7 +140,7 @@ void BM_TestWindowFirstOpen(benchmark::State& state) {
     Form4 menu(env.context, "ann");
     menu.show();
     QCoreApplication::processEvents();
-    for (auto _ : state) openTestWindow(env.context);
+    for (auto _ : state) openTestWindow(env);
 }
 BENCHMARK(BM_TestWindowFirstOpen)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -206,13 +210,13 @@ BENCHMARK(BM_HistoryPressFiveInARow)
 // Every later open.
 void BM_TestWindowOpen(benchmark::State& state) {
     TestWindowContext env;
-    for (auto _ : state) openTestWindow(env.context);
+    for (auto _ : state) openTestWindow(env);
 }
 BENCHMARK(BM_TestWindowOpen)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 
 void BM_TestWindowMaximise(benchmark::State& state) {
     TestWindowContext env;
-    Form3 window(env.context, "ann");
+    Form3 window(env.context, env.attempt, "ann");
     window.show();
     QCoreApplication::processEvents();
     for (auto _ : state) {

@@ -13,6 +13,7 @@
 
 #include "accounts/registerAccount.h"
 #include "app/applicationSetup.h"
+#include "lab/FolderLabStore.h"
 #include "store/RecordStore.h"
 #include "support/TempDir.h"
 #include "ui/AppContext.h"
@@ -89,16 +90,16 @@ int main(int argc, char** argv) {
 
     test::TempDir scratch;
     RecordStore store(scratch.path());
+    const HashCost hashCost = HashCost::minimal();
+    // Variant 1.
+    FolderLabStore lab(store, [] { return 0.1f; }, hashCost);
     SilentPresenter presenter;
     AppContext context;
-    context.store = &store;
+    context.lab = &lab;
     context.presenter = &presenter;
-    context.hashCost = HashCost::minimal();
     context.endProgram = [] {};
-    // Variant 1.
-    context.uniform = [] { return 0.1f; };
 
-    registerAccount(store, {"Иванова", "Мария", studentLogin, studentPassword}, context.hashCost);
+    registerAccount(store, {"Иванова", "Мария", studentLogin, studentPassword}, hashCost);
 
     bool ok = true;
 
@@ -117,7 +118,7 @@ int main(int argc, char** argv) {
     press(&registration, "Command55");
     ok = save(&registration, folder, "form2.png") && ok;
 
-    auto* test = new Form3(context, studentLogin);
+    auto* test = new Form3(context, lab.startAttempt(studentLogin), studentLogin);
     press(test, "cmd1");
     ok = save(test, folder, "form3.png") && ok;
     test->close();
@@ -141,7 +142,7 @@ int main(int argc, char** argv) {
     std::mt19937 random(2026);
     for (int s = 0; s < 12; ++s) {
         registerAccount(classStore, {surnames[s], names[s], "uch" + std::to_string(s + 1), "parol"},
-                        context.hashCost);
+                        hashCost);
     }
     for (int day = 24; day <= 31; day += day == 24 ? 3 : 4) {
         for (int s = 0; s < 12; ++s) {

@@ -47,6 +47,7 @@ LoginLookup lookUpLogin(RecordStore& store, std::string_view login) {
             return lookup;
         }
         outcome.lines.emplace_back(kNameFound);
+        outcome.accountFound = true;
         lookup.position = scan.position;
         lookup.entry = std::move(scan.passwordEntry);
     } catch (const std::exception& error) {

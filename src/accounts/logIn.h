@@ -18,6 +18,8 @@ struct LoginOutcome {
     // Set with openMenu: the login as typed. The windows keep it from here on and grade and
     // list under it; fam.erm only tells other copies and later checks who logged in.
     std::string student;
+    // The login names an account: a refusal without a notice is then the password's.
+    bool accountFound = false;
     std::optional<Notice> notice;  // a store failure
 };
 

@@ -9,6 +9,7 @@
 #include "app/startOptions.h"
 #include "app/storeChoice.h"
 #include "app/terminalStart.h"
+#include "lab/FolderLabStore.h"
 #include "ui/AppContext.h"
 #include "ui/BackgroundStep.h"
 #include "ui/NoticePresenter.h"
@@ -98,8 +99,9 @@ int runWithWindows(QApplication& app) {
     // This copy holds the seat, so a login replace left half done here is a dead copy's.
     opening.store->removeSeatLeftovers();
 
+    FolderLabStore lab(*opening.store);
     AppContext context;
-    context.store = opening.store.get();
+    context.lab = &lab;
     context.presenter = &presenter;
     Program program(context);
     program.start();

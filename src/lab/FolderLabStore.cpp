@@ -1,5 +1,7 @@
 #include "lab/FolderLabStore.h"
 
+#include <optional>
+#include <string>
 #include <utility>
 
 namespace trigtest {
@@ -7,13 +9,26 @@ namespace trigtest {
 FolderLabStore::FolderLabStore(RecordStore& store, UniformSource uniform, HashCost cost, AttemptStamper stamper)
     : m_store(store), m_uniform(std::move(uniform)), m_cost(cost), m_stamper(std::move(stamper)) {}
 
-RegistrationOutcome FolderLabStore::registerStudent(const RegistrationForm& form, const RegistrationOutcome& checked) {
+namespace {
+bool wanted(const StillWanted& stillWanted) { return !stillWanted || stillWanted(); }
+}  // namespace
+
+RegistrationOutcome FolderLabStore::registerStudent(const RegistrationForm& form, const RegistrationOutcome& checked,
+                                                    const StillWanted& stillWanted) {
     // The hash is made before the lock is taken: the lock is never held across it.
-    return storeRegistration(m_store, form, hashPasswordForStore(form.password, m_cost), checked);
+    const std::optional<std::string> hash = hashPasswordForStore(form.password, m_cost);
+    if (!wanted(stillWanted)) return checked;
+    return storeRegistration(m_store, form, hash, checked);
 }
 
-LoginOutcome FolderLabStore::logIn(const std::string& login, const std::string& password) {
-    return trigtest::logIn(m_store, login, password, m_cost);
+LoginOutcome FolderLabStore::logIn(const std::string& login, const std::string& password,
+                                   const StillWanted& stillWanted) {
+    const LoginLookup lookup = lookUpLogin(m_store, login);
+    if (!lookup.entry) return lookup.outcome;
+    const PasswordCheck check = checkPassword(*lookup.entry, password, m_cost);
+    // Nothing is written for a login nobody waits for any more: no seat file, no new entry.
+    if (!wanted(stillWanted)) return {};
+    return completeLogin(m_store, login, lookup, check);
 }
 
 StartedAttempt FolderLabStore::startAttempt(const std::string&) {

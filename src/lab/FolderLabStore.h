@@ -14,8 +14,11 @@ public:
     explicit FolderLabStore(RecordStore& store, UniformSource uniform = timeOfDayUniform,
                             HashCost cost = HashCost::interactive(), AttemptStamper stamper = stampNow);
 
-    RegistrationOutcome registerStudent(const RegistrationForm& form, const RegistrationOutcome& checked) override;
-    LoginOutcome logIn(const std::string& login, const std::string& password) override;
+    // An empty stillWanted: always wanted.
+    RegistrationOutcome registerStudent(const RegistrationForm& form, const RegistrationOutcome& checked,
+                                        const StillWanted& stillWanted) override;
+    LoginOutcome logIn(const std::string& login, const std::string& password,
+                       const StillWanted& stillWanted) override;
     StartedAttempt startAttempt(const std::string& student) override;
     FinishOutcome finishAttempt(const StartedAttempt& attempt, bool graded, const AnswerSheet& sheet,
                                 const std::string& student) override;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,11 @@ struct StartedAttempt {
     std::optional<Notice> notice;       // why it did not begin
 };
 
+// Asked by a call after its slow part (a password's hash), just before it writes: false once
+// whoever asked has gone (the window closed meanwhile), and then the call writes nothing and
+// its outcome is dropped.
+using StillWanted = std::function<bool()>;
+
 // What a seat of a lab does with its store, whichever store it is: a folder the lab shares,
 // or a school server that checks passwords, draws and grades. The windows know only this.
 // Every call may wait for another copy or for the network: the windows make them off the
@@ -33,10 +39,11 @@ public:
     virtual ~LabStore() = default;
 
     // A form checkRegistrationForm found ready to store (`checked` is that check's outcome).
-    virtual RegistrationOutcome registerStudent(const RegistrationForm& form,
-                                                const RegistrationOutcome& checked) = 0;
+    virtual RegistrationOutcome registerStudent(const RegistrationForm& form, const RegistrationOutcome& checked,
+                                                const StillWanted& stillWanted) = 0;
     // On success the outcome's student is the login this session grades and lists under.
-    virtual LoginOutcome logIn(const std::string& login, const std::string& password) = 0;
+    virtual LoginOutcome logIn(const std::string& login, const std::string& password,
+                               const StillWanted& stillWanted) = 0;
     virtual StartedAttempt startAttempt(const std::string& student) = 0;
     // `graded`: whether this attempt was graded before (then nothing is graded again).
     virtual FinishOutcome finishAttempt(const StartedAttempt& attempt, bool graded, const AnswerSheet& sheet,

@@ -7,7 +7,12 @@ namespace trigtest {
 
 BackgroundStep::BackgroundStep(QWidget* window) : QObject(window), m_window(window) {}
 
+BackgroundStep::~BackgroundStep() {
+    if (m_wanted) m_wanted->store(false);
+}
+
 void BackgroundStep::abandon() {
+    if (m_wanted) m_wanted->store(false);
     if (!m_watcher) return;
     m_watcher->disconnect(this);
     m_watcher->deleteLater();

@@ -6,6 +6,9 @@
 #include <QPointer>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
+#include <atomic>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -26,9 +29,12 @@ namespace trigtest {
 class BackgroundStep : public QObject {
 public:
     explicit BackgroundStep(QWidget* window);
+    ~BackgroundStep() override;
 
     // work runs on a worker and must not touch the store or any widget; done(result) runs on
     // the window thread, with the cursor already back and the buttons still waiting.
+    // work may take a std::function<bool()>: it answers false from the moment the step is
+    // abandoned or its window goes, so that work can leave unwritten what nobody will see.
     template <typename Work, typename Done>
     void start(Work work, Done done) {
         run(*QThreadPool::globalInstance(), std::move(work), std::move(done));
@@ -63,6 +69,8 @@ private:
 
     QWidget* m_window;
     QPointer<QObject> m_watcher;
+    // The running step's answer to whether it is still wanted; shared with its work.
+    std::shared_ptr<std::atomic<bool>> m_wanted;
     std::optional<BusyCursor> m_busy;
     QList<QPointer<QAbstractButton>> m_waitingButtons;
     // Disabling the focused button moves the focus on; it comes back when the steps end.
@@ -74,8 +82,17 @@ private:
 
 template <typename Work, typename Done>
 void BackgroundStep::run(QThreadPool& pool, Work work, Done done) {
-    using Result = std::invoke_result_t<Work>;
     if (m_watcher) abandon();
+    auto wanted = std::make_shared<std::atomic<bool>>(true);
+    m_wanted = wanted;
+    auto task = [work = std::move(work), wanted] {
+        if constexpr (std::is_invocable_v<const Work&, const std::function<bool()>&>) {
+            return work(std::function<bool()>([wanted] { return wanted->load(); }));
+        } else {
+            return work();
+        }
+    };
+    using Result = std::invoke_result_t<decltype(task)&>;
     auto* watcher = new QFutureWatcher<Result>(this);
     m_watcher = watcher;
     beginWaiting();
@@ -89,7 +106,7 @@ void BackgroundStep::run(QThreadPool& pool, Work work, Done done) {
         // done may have started the next step, which keeps the buttons waiting.
         if (self && !m_watcher) endWaiting();
     });
-    watcher->setFuture(QtConcurrent::run(&pool, std::move(work)));
+    watcher->setFuture(QtConcurrent::run(&pool, std::move(task)));
 }
 
 }  // namespace trigtest

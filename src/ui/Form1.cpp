@@ -89,24 +89,15 @@ void Form1::resizeEvent(QResizeEvent* event) {
 
 void Form1::logInPressed() {
     m_status->clear();
-    RecordStore* store = m_context.store;
-    const std::string login = m_login->text().toStdString();
-    std::string typed = m_password->text().toStdString();
-    // Each store step may wait for another copy's lock, and checking the password takes a
+    // The store step may wait for another copy's lock, and checking the password takes a
     // noticeable moment: all of it runs off the window thread, which keeps painting.
     m_passwordCheck->startStoreStep(
-        [store, login] { return lookUpLogin(*store, login); },
-        [this, store, login, typed = std::move(typed)](const LoginLookup& lookup) {
-            if (!lookup.entry) return showOutcome(lookup.outcome, m_login);
-            auto checkTyped = [entry = *lookup.entry, typed, cost = m_context.hashCost] {
-                return checkPassword(entry, typed, cost);
-            };
-            m_passwordCheck->start(
-                std::move(checkTyped), [this, store, login, lookup](const PasswordCheck& check) {
-                    m_passwordCheck->startStoreStep(
-                        [store, login, lookup, check] { return completeLogin(*store, login, lookup, check); },
-                        [this](const LoginOutcome& outcome) { showOutcome(outcome, m_password); });
-                });
+        [lab = m_context.lab, login = m_login->text().toStdString(),
+         typed = m_password->text().toStdString()](const StillWanted& stillWanted) {
+            return lab->logIn(login, typed, stillWanted);
+        },
+        [this](const LoginOutcome& outcome) {
+            showOutcome(outcome, outcome.accountFound ? m_password : m_login);
         });
 }
 

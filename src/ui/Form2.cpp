@@ -81,17 +81,13 @@ void Form2::registerPressed() {
                           m_fields[2]->text().toStdString(), m_fields[3]->text().toStdString()};
     RegistrationOutcome checked = checkRegistrationForm(form);
     if (!readyToStore(checked)) return showOutcome(checked);
-    // Hashing the password takes a noticeable moment; the window keeps painting meanwhile.
-    auto hashTyped = [password = form.password, cost = m_context.hashCost] {
-        return hashPasswordForStore(password, cost);
-    };
-    // Storing may wait for another copy's lock: it runs off the window thread too.
-    m_passwordHash->start(std::move(hashTyped), [this, form = std::move(form),
-                                                 checked](const std::optional<std::string>& hash) {
-        m_passwordHash->startStoreStep([store = m_context.store, form, hash,
-                                        checked] { return storeRegistration(*store, form, hash, checked); },
-                                       [this](const RegistrationOutcome& outcome) { showOutcome(outcome); });
-    });
+    // Hashing the password takes a noticeable moment and storing may wait for another copy's
+    // lock: both run off the window thread, which keeps painting meanwhile.
+    m_passwordHash->startStoreStep(
+        [lab = m_context.lab, form = std::move(form), checked](const StillWanted& stillWanted) {
+            return lab->registerStudent(form, checked, stillWanted);
+        },
+        [this](const RegistrationOutcome& outcome) { showOutcome(outcome); });
 }
 
 void Form2::showOutcome(const RegistrationOutcome& outcome) {

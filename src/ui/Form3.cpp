@@ -112,10 +112,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
-Form3::Form3(const AppContext& context, std::string student, QWidget* parent)
+Form3::Form3(const AppContext& context, StartedAttempt attempt, std::string student, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
       m_context(context),
+      m_attempt(std::move(attempt)),
       m_student(std::move(student)) {
     // Before any control: a box's interface is made, and kept, at its first text.
     installAccessibility();
@@ -281,9 +282,9 @@ void Form3::buildPlotter() {
     m_plot->setFocusPolicy(Qt::StrongFocus);
     m_plot->setNoticePresenter(m_context.presenter);
     // The picture must never take the place of the records.
-    if (RecordStore* store = m_context.store) {
-        m_plot->setPictureSaver([store](const QString& path, std::string_view bytes) {
-            return saveOutsideStore(*store, pathFromUtf8(path.toStdString()), bytes);
+    if (LabStore* lab = m_context.lab) {
+        m_plot->setPictureSaver([lab](const QString& path, std::string_view bytes) {
+            return lab->saveOutside(pathFromUtf8(path.toStdString()), bytes);
         });
     }
     connect(m_clearButton, &QPushButton::clicked, m_plot, &PlotArea::clear);
@@ -311,8 +312,8 @@ void Form3::chainTabOrder() {
 }
 
 void Form3::showVariant() {
-    const DrawnVariant drawn = drawVariant(m_context.uniform);
-    m_variantNumber = drawn.number;
+    if (!m_attempt.drawn) return;
+    const DrawnVariant& drawn = *m_attempt.drawn;
     m_texts[0]->setText(fromUtf8(numberText(drawn.number)));
     nameTestSheet(this, drawn.number, *drawn.variant);
     for (int fieldNo = 2; fieldNo <= 25; ++fieldNo) {
@@ -348,8 +349,8 @@ void Form3::finishClicked() {
     }
     // A failure comes back as a notice with the marker unchanged, so the student may finish again.
     m_storeStep->startStoreStep(
-        [store = m_context.store, variant = m_variantNumber, graded = m_graded, sheet, student = m_student] {
-            return finishTest(*store, variant, graded, sheet, student);
+        [lab = m_context.lab, attempt = m_attempt, graded = m_graded, sheet, student = m_student] {
+            return lab->finishAttempt(attempt, graded, sheet, student);
         },
         [this](const FinishOutcome& outcome) {
             m_graded = outcome.graded;

@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "lab/LabStore.h"
 #include "plot/GraphPlotter.h"
 #include "ui/AppContext.h"
 
@@ -20,13 +21,15 @@ class PlotArea;
 class SheetSurface;
 
 // The test window: question sheet on the left, plotter on the right. Each window is one
-// attempt: it draws its variant when made and deletes itself when closed. It is always a
-// window of its own, also when it has a parent to own it.
+// attempt, begun by the store before the window is made: it shows the variant the attempt
+// drew and deletes itself when closed. It is always a window of its own, also when it has a
+// parent to own it.
 class Form3 : public QWidget {
     Q_OBJECT
 public:
-    // `student` is who logged in before opening it: the attempt is graded under that login.
-    Form3(const AppContext& context, std::string student, QWidget* parent = nullptr);
+    // `attempt` has begun (its variant drawn); `student` is who logged in before opening it:
+    // the attempt is graded under that login.
+    Form3(const AppContext& context, StartedAttempt attempt, std::string student, QWidget* parent = nullptr);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -46,7 +49,7 @@ private:
     QScrollArea* m_scroll = nullptr;
     SheetSurface* m_sheet = nullptr;
     // The attempt itself: what the boxes show is only a view of it.
-    int m_variantNumber = 1;
+    StartedAttempt m_attempt;
     bool m_graded = false;
     std::string m_student;  // logged in in this run when the attempt began
     // Index 0 is Text1, the variant number; 1 to 24 are Text2 to Text25.

@@ -2,8 +2,6 @@
 
 #include <QPushButton>
 
-#include "accounts/logIn.h"
-#include "quiz/listGrades.h"
 #include "ui/BackgroundStep.h"
 #include "ui/FocusRing.h"
 #include "ui/Form3.h"
@@ -58,8 +56,16 @@ void Form4::openTest() {
         m_test->activateWindow();
         return;
     }
-    m_test = new Form3(m_context, m_student, this);
-    m_test->show();
+    // The store begins the attempt (on a server, it draws the variant); the window opens with it.
+    m_storeStep->startStoreStep([lab = m_context.lab, student = m_student] { return lab->startAttempt(student); },
+                                [this, student = m_student](const StartedAttempt& attempt) {
+                                    if (attempt.notice || !attempt.drawn) {
+                                        if (attempt.notice) m_context.presenter->present(*attempt.notice, this);
+                                        return;
+                                    }
+                                    m_test = new Form3(m_context, attempt, student, this);
+                                    m_test->show();
+                                });
 }
 
 void Form4::showHistory() {
@@ -69,8 +75,8 @@ void Form4::showHistory() {
     };
     // The lines are made ready on the worker too: the window thread only adds them.
     m_storeStep->startStoreStep(
-        [store = m_context.store, student = m_student] {
-            HistoryOutcome outcome = listGrades(*store, student);
+        [lab = m_context.lab, student = m_student] {
+            HistoryOutcome outcome = lab->grades(student);
             Shown shown{toQt(outcome.lines), std::move(outcome.notice)};
             // The grades are on the window, but a reader hears the box: it says them too.
             // A refused history has its heading alone, and its notice says why.
@@ -88,7 +94,7 @@ void Form4::showHistory() {
 }
 
 void Form4::exitPressed() {
-    m_storeStep->startStoreStep([store = m_context.store] { return logOut(*store); },
+    m_storeStep->startStoreStep([lab = m_context.lab] { return lab->logOut(); },
                                 [this](const LogoutOutcome& outcome) {
                                     if (outcome.notice) m_context.presenter->present(*outcome.notice, this);
                                     m_context.endProgram();

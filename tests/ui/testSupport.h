@@ -1,7 +1,8 @@
 #pragma once
 
-// Shared by the window tests: the common temporary store and account writer, a presenter that
-// records instead of showing a modal box, and an end-of-program recorder.
+// Shared by the window tests: the common temporary store and account writer, the folder store
+// over it, a presenter that records instead of showing a modal box, and an end-of-program
+// recorder.
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -10,14 +11,17 @@
 #include <QString>
 #include <QTest>
 #include <QWidget>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "accounts/PasswordHash.h"
 #include "quiz/VariantBank.h"
 #include "common/Notice.h"
+#include "lab/FolderLabStore.h"
 #include "store/RecordStore.h"
 #include "support/TempStore.h"
 #include "support/storeAccounts.h"
@@ -58,12 +62,82 @@ private:
     std::vector<PresentedNotice> m_presented;
 };
 
+// Passes every call on to the store behind it. While held, the store's worker waits here
+// before the call begins, so a test can act while a store step is still under way.
+class HeldLabStore : public LabStore {
+public:
+    explicit HeldLabStore(LabStore& store) : m_store(store) {}
+
+    void hold() {
+        const std::lock_guard lock(m_mutex);
+        m_held = true;
+    }
+    void release() {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_held = false;
+        }
+        m_released.notify_all();
+    }
+
+    RegistrationOutcome registerStudent(const RegistrationForm& form, const RegistrationOutcome& checked,
+                                        const StillWanted& stillWanted) override {
+        waitWhileHeld();
+        return m_store.registerStudent(form, checked, stillWanted);
+    }
+    LoginOutcome logIn(const std::string& login, const std::string& password,
+                       const StillWanted& stillWanted) override {
+        waitWhileHeld();
+        return m_store.logIn(login, password, stillWanted);
+    }
+    StartedAttempt startAttempt(const std::string& student) override {
+        waitWhileHeld();
+        return m_store.startAttempt(student);
+    }
+    FinishOutcome finishAttempt(const StartedAttempt& attempt, bool graded, const AnswerSheet& sheet,
+                                const std::string& student) override {
+        waitWhileHeld();
+        return m_store.finishAttempt(attempt, graded, sheet, student);
+    }
+    HistoryOutcome grades(const std::string& student) override {
+        waitWhileHeld();
+        return m_store.grades(student);
+    }
+    LogoutOutcome logOut() override {
+        waitWhileHeld();
+        return m_store.logOut();
+    }
+    // Called on the window thread, which must never wait here.
+    SaveResult saveOutside(const std::filesystem::path& target, std::string_view bytes) override {
+        return m_store.saveOutside(target, bytes);
+    }
+
+private:
+    void waitWhileHeld() {
+        std::unique_lock lock(m_mutex);
+        m_released.wait(lock, [this] { return !m_held; });
+    }
+
+    LabStore& m_store;
+    std::mutex m_mutex;
+    std::condition_variable m_released;
+    bool m_held = false;
+};
+
 // Everything a window test needs; context() hands out an AppContext wired to the parts.
 struct TestEnvironment {
     // The windows' store steps run on a worker: none may outlive the store.
-    ~TestEnvironment() { BackgroundStep::waitForStoreSteps(); }
+    ~TestEnvironment() {
+        lab.release();
+        BackgroundStep::waitForStoreSteps();
+    }
 
     TempStore temporary;
+    // The variants the store draws; a test may set another before an attempt begins.
+    UniformSource uniform = [] { return 0.0f; };
+    FolderLabStore folder{temporary.store(), [this] { return uniform(); }, HashCost::minimal()};
+    // What the windows are given: the folder store, held back when a test asks.
+    HeldLabStore lab{folder};
     RecordingPresenter presenter;
     int endCalls = 0;
     // How many notices had been presented when the program was ended, per call.
@@ -71,10 +145,8 @@ struct TestEnvironment {
 
     AppContext context() {
         AppContext context;
-        context.store = &temporary.store();
+        context.lab = &lab;
         context.presenter = &presenter;
-        context.uniform = [] { return 0.0f; };
-        context.hashCost = HashCost::minimal();
         context.endProgram = [this] {
             ++endCalls;
             noticesAtEnd.push_back(presenter.presented().size());
@@ -83,6 +155,9 @@ struct TestEnvironment {
     }
 
     RecordStore& store() { return temporary.store(); }
+
+    // An attempt begun by the store, as the menu begins one before the test window opens.
+    StartedAttempt startAttempt(const std::string& student = "petrov") { return folder.startAttempt(student); }
 };
 
 // A uniform value that draws the given variant.
@@ -110,10 +185,10 @@ public:
     // buttons are ready.
     QWidget* open(const QString& name, int variantNumber = 1, const std::string& student = "petrov") {
         AppContext context = env().context();
-        context.uniform = [variantNumber] { return uniformFor(variantNumber); };
+        env().uniform = [variantNumber] { return uniformFor(variantNumber); };
         if (name == QLatin1String("Form1")) m_window = new Form1(context);
         if (name == QLatin1String("Form2")) m_window = new Form2(context);
-        if (name == QLatin1String("Form3")) m_window = new Form3(context, student);
+        if (name == QLatin1String("Form3")) m_window = new Form3(context, env().startAttempt(student), student);
         if (name == QLatin1String("Form4")) m_window = new Form4(context, student);
         if (!m_window) qFatal("no window %s", qPrintable(name));
         m_window->show();

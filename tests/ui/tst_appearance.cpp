@@ -43,7 +43,7 @@ void TestAppearance::everyFontOfAWindowIsLoadedAtStart() {
     std::unique_ptr<QWidget> form;
     if (window == "Form1") form = std::make_unique<Form1>(env.context());
     if (window == "Form2") form = std::make_unique<Form2>(env.context());
-    if (window == "Form3") form = std::make_unique<Form3>(env.context(), "petrov");
+    if (window == "Form3") form = std::make_unique<Form3>(env.context(), env.startAttempt(), "petrov");
     if (window == "Form4") form = std::make_unique<Form4>(env.context(), "petrov");
     QVERIFY(form);
 

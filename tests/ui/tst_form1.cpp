@@ -2,7 +2,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QThreadPool>
 #include <QtTest>
 #include <memory>
 
@@ -187,6 +186,8 @@ void TestForm1::windowWaitsWhilePasswordIsChecked() {
     QSignalSpy menu(m_program->loginWindow(), &Form1::menuRequested);
     typeInto(control<QLineEdit>("txt1"), "ann");
     typeInto(control<QLineEdit>("txt2"), "secret");
+    // The store step is held before it begins, so that the window is seen while it runs.
+    m_env->lab.hold();
     click("d1");
 
     // The check runs on a worker; until it is done the buttons wait and nothing is stored.
@@ -198,6 +199,7 @@ void TestForm1::windowWaitsWhilePasswordIsChecked() {
     // A second press, and Exit, do nothing meanwhile.
     click("d1");
     click("Command1");
+    m_env->lab.release();
 
     QTRY_VERIFY(buttonsEnabled(true));
     QVERIFY(!QApplication::overrideCursor());
@@ -226,6 +228,7 @@ void TestForm1::goneWhileCheckingWritesNothing() {
     QSignalSpy menu(window.data(), &Form1::menuRequested);
     typeInto(control<QLineEdit>("txt1"), "ann");
     typeInto(control<QLineEdit>("txt2"), "secret");
+    m_env->lab.hold();
     click("d1");
     QVERIFY(buttonsEnabled(false));
 
@@ -233,7 +236,8 @@ void TestForm1::goneWhileCheckingWritesNothing() {
     if (how == "deleted") delete window.data();
     if (how == "ended") m_program->context().endProgram();
     // Let the worker finish and whatever it would deliver arrive.
-    QThreadPool::globalInstance()->waitForDone();
+    m_env->lab.release();
+    BackgroundStep::waitForStoreSteps();
     QCoreApplication::processEvents();
 
     QVERIFY(!m_env->temporary.exists("fam.erm"));
@@ -283,6 +287,8 @@ void TestForm1::seatFileChangedAfterLoginGradesNobodyElse() {
     QVERIFY(historyRefused.text.find("Войдите в программу ещё раз") != std::string::npos);
 
     QTest::mouseClick(menu->findChild<QPushButton*>("Command1"), Qt::LeftButton);
+    // The attempt begins on the store's worker; the test window opens after it.
+    QTRY_VERIFY_WITH_TIMEOUT(menu->testWindow(), 20000);
     QPointer<Form3> test = menu->testWindow();
     QVERIFY(test);
     auto* finish = test->findChild<QPushButton*>("Command2");
@@ -373,6 +379,7 @@ void TestForm1::ownEndClosesEveryWindow() {
     QCOMPARE(visibleWindows("Form2").size(), 1u);
     QCOMPARE(visibleWindows("Form4").size(), 1u);
     QTest::mouseClick(m_program->menuWindow()->findChild<QPushButton*>("Command1"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(m_program->menuWindow()->testWindow(), 20000);
     QPointer<Form3> test = m_program->menuWindow()->testWindow();
     QVERIFY(test && test->isVisible());
 

@@ -1,7 +1,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QThreadPool>
 #include <QtTest>
 #include <array>
 #include <memory>
@@ -172,6 +171,8 @@ void TestForm2::successEndsProgramAfterNotice() {
 void TestForm2::doublePressRegistersOnce() {
     storeAccounts(env().store(), {{"ann", "secret"}});
     fill({"Иванов", "Иван", "ivan", "pw"});
+    // The store step is held before it begins, so that the window is seen while it runs.
+    env().lab.hold();
     click();
 
     // The hash runs on a worker; until it is done the button waits and nothing is stored.
@@ -181,6 +182,7 @@ void TestForm2::doublePressRegistersOnce() {
     QCOMPARE(marks(), QStringList({"", "", "", ""}));
     QCOMPARE(env().store().readValues("kontrolk.erm", 1), std::vector<std::string>{"1"});
     click();
+    env().lab.release();
 
     QTRY_COMPARE(env().endCalls, 1);
     QTRY_VERIFY(control<QPushButton>("Command55")->isEnabled());
@@ -206,6 +208,7 @@ void TestForm2::goneWhileHashingWritesNothing_data() {
 void TestForm2::goneWhileHashingWritesNothing() {
     QFETCH(bool, deleted);
     fill({"Иванов", "Иван", "ivan", "pw"});
+    env().lab.hold();
     click();
     QVERIFY(!control<QPushButton>("Command55")->isEnabled());
 
@@ -214,7 +217,8 @@ void TestForm2::goneWhileHashingWritesNothing() {
     else
         window()->close();
     // Let the worker finish and whatever it would deliver arrive.
-    QThreadPool::globalInstance()->waitForDone();
+    env().lab.release();
+    BackgroundStep::waitForStoreSteps();
     QCoreApplication::processEvents();
 
     for (const char* file : {"kontrolk.erm", "formlogin.erm", "formpassw.erm"})

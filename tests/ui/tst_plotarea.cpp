@@ -307,7 +307,7 @@ private slots:
         QFETCH(QString, size);
         QFETCH(qreal, ratio);
         trigtest::test::TestEnvironment env;
-        trigtest::Form3 form(env.context(), "petrov");
+        trigtest::Form3 form(env.context(), env.startAttempt(), "petrov");
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         if (size == QLatin1String("maximised")) {
@@ -667,7 +667,7 @@ private slots:
         trigtest::test::TempDir temp;
         const QString path = QDir(QString::fromStdString(trigtest::utf8Of(temp.path())))
                                  .filePath(QStringLiteral("нет такой папки/график.png"));
-        const auto form = std::make_unique<trigtest::Form3>(env.context(), "petrov");
+        const auto form = std::make_unique<trigtest::Form3>(env.context(), env.startAttempt(), "petrov");
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         auto* area = qobject_cast<PlotArea*>(form->focusWidget());

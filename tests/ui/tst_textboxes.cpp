@@ -40,7 +40,7 @@ void TestTextBoxes::holdAnyLength() {
     std::unique_ptr<QWidget> form;
     if (window == "Form1") form = std::make_unique<Form1>(env.context());
     if (window == "Form2") form = std::make_unique<Form2>(env.context());
-    if (window == "Form3") form = std::make_unique<Form3>(env.context(), "petrov");
+    if (window == "Form3") form = std::make_unique<Form3>(env.context(), env.startAttempt(), "petrov");
     QVERIFY(form);
     form->show();
 
