@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/console.h"
+#include "server/ServerResultsStore.h"
 #include "server/serverCommands.h"
 
 namespace trigtest {
@@ -15,6 +16,10 @@ std::optional<int> runServerCommandIfGiven(const QStringList& arguments) {
     if (!isServerCommand(utf8)) return std::nullopt;
     useParentConsole();
     return runServerCommand(utf8, std::cout, std::cerr);
+}
+
+std::unique_ptr<ResultsStore> openTeacherServerStore(const std::string& uri, std::string&) {
+    return std::make_unique<ServerResultsStore>(uri);
 }
 
 }  // namespace trigtest

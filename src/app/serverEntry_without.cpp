@@ -11,4 +11,9 @@ std::optional<int> runServerCommandIfGiven(const QStringList& arguments) {
     return 1;
 }
 
+std::unique_ptr<ResultsStore> openTeacherServerStore(const std::string&, std::string& refusal) {
+    refusal = "Эта сборка программы не умеет работать с сервером школы.";
+    return nullptr;
+}
+
 }  // namespace trigtest

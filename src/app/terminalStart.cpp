@@ -6,7 +6,9 @@
 
 #include <stdexcept>
 #include "app/applicationSetup.h"
+#include "app/serverEntry.h"
 #include "app/storeChoice.h"
+#include "lab/FolderResultsStore.h"
 #include "report/exportReport.h"
 
 namespace trigtest {
@@ -18,7 +20,23 @@ void printLine(std::FILE* stream, const QString& text) {
     std::fflush(stream);
 }
 
+int exportFrom(ResultsStore& store, Report report, const StartOptions& options);
+
 int exportToFile(const StartOptions& options) {
+    const Report report = options.mode == StartMode::ExportResults   ? Report::Results
+                          : options.mode == StartMode::ExportSummary ? Report::Summary
+                                                                     : Report::Items;
+    // The teacher's role password comes from libpq's password file or PGPASSWORD: nothing is
+    // asked on a terminal, where it would be echoed or kept in a script.
+    if (const std::optional<std::string> uri = teacherServerUri(options)) {
+        std::string refusal;
+        const std::unique_ptr<ResultsStore> server = openTeacherServerStore(*uri, refusal);
+        if (!server) {
+            printLine(stderr, QString::fromStdString(refusal));
+            return 1;
+        }
+        return exportFrom(*server, report, options);
+    }
     StoreChoice choice;
     try {
         choice = chosenStore(options);
@@ -30,10 +48,12 @@ int exportToFile(const StartOptions& options) {
         printLine(stderr, QString::fromStdString(storeFolderNotice(choice, *problem).text));
         return 1;
     }
-    RecordStore store(choice.directory);
-    const Report report = options.mode == StartMode::ExportResults   ? Report::Results
-                          : options.mode == StartMode::ExportSummary ? Report::Summary
-                                                                     : Report::Items;
+    RecordStore records(choice.directory);
+    FolderResultsStore store(records);
+    return exportFrom(store, report, options);
+}
+
+int exportFrom(ResultsStore& store, Report report, const StartOptions& options) {
     const ExportOutcome outcome = exportReport(store, report, options.target.toStdString(), options.period);
     if (!outcome.ok) {
         printLine(stderr, QString::fromStdString(outcome.error));

@@ -6,10 +6,12 @@
 #include <stdexcept>
 #include "app/applicationSetup.h"
 #include "app/seatLock.h"
+#include "app/serverEntry.h"
 #include "app/startOptions.h"
 #include "app/storeChoice.h"
 #include "app/terminalStart.h"
 #include "lab/FolderLabStore.h"
+#include "lab/FolderResultsStore.h"
 #include "ui/AppContext.h"
 #include "ui/BackgroundStep.h"
 #include "ui/NoticePresenter.h"
@@ -43,19 +45,35 @@ std::optional<StoreChoice> readableStoreOrNotice(const StartOptions& options, No
     return choice;
 }
 
+// The teacher's side of the school server named by --store, or nullptr once the user has been
+// told why there is none; nullptr and nothing told when the store is a folder.
+std::unique_ptr<ResultsStore> teacherServerOrNotice(const StartOptions& options, NoticePresenter& presenter,
+                                                    bool& refused) {
+    refused = false;
+    const std::optional<std::string> uri = teacherServerUri(options);
+    if (!uri) return nullptr;
+    std::string refusal;
+    std::unique_ptr<ResultsStore> server = openTeacherServerStore(*uri, refusal);
+    if (!server) {
+        refused = true;
+        presenter.present({refusal, "Ошибка запуска"}, nullptr);
+    }
+    return server;
+}
+
 int saveWithDialog(const StartOptions& options, NoticePresenter& presenter) {
+    const Report report = options.mode == StartMode::ExportResultsDialog ? Report::Results : Report::Summary;
+    bool refused = false;
+    if (const std::unique_ptr<ResultsStore> server = teacherServerOrNotice(options, presenter, refused))
+        return runExportDialog(report, *server, presenter, chooseSaveFileWithDialog);
+    if (refused) return 1;
     const std::optional<StoreChoice> choice = readableStoreOrNotice(options, presenter);
     if (!choice) return 1;
     RecordStore store(choice->directory);
-    const Report report = options.mode == StartMode::ExportResultsDialog ? Report::Results : Report::Summary;
     return runExportDialog(report, store, presenter, chooseSaveFileWithDialog);
 }
 
-// The teacher's window reads the store and nothing else: no seat, no login, no write.
-int openTeacherWindow(const StartOptions& options, NoticePresenter& presenter) {
-    const std::optional<StoreChoice> choice = readableStoreOrNotice(options, presenter);
-    if (!choice) return 1;
-    RecordStore store(choice->directory);
+int showTeacherWindow(ResultsStore& store, const StartOptions& options, NoticePresenter& presenter) {
     int code = 0;
     {
         TeacherWindow window(store, presenter);
@@ -65,6 +83,19 @@ int openTeacherWindow(const StartOptions& options, NoticePresenter& presenter) {
     }
     BackgroundStep::waitForStoreSteps();
     return code;
+}
+
+// The teacher's window reads the store and nothing else: no seat, no login, no write.
+int openTeacherWindow(const StartOptions& options, NoticePresenter& presenter) {
+    bool refused = false;
+    if (const std::unique_ptr<ResultsStore> server = teacherServerOrNotice(options, presenter, refused))
+        return showTeacherWindow(*server, options, presenter);
+    if (refused) return 1;
+    const std::optional<StoreChoice> choice = readableStoreOrNotice(options, presenter);
+    if (!choice) return 1;
+    RecordStore records(choice->directory);
+    FolderResultsStore store(records);
+    return showTeacherWindow(store, options, presenter);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include "report/csv.h"
 #include "store/StoreError.h"
 
+#include <stdexcept>
+
 namespace trigtest {
 
 ReportSnapshot readReportSnapshot(RecordStore& store) {
@@ -44,20 +46,19 @@ std::string intoStoreError(const std::string& target) {
            "»: таблицу нельзя сохранить в папку с файлами программы, выберите другую папку.";
 }
 
-ExportOutcome writeReport(RecordStore& store, Report report, const std::string& target,
+ExportOutcome writeReport(const ReportSource& source, Report report, const std::string& target,
                           const Period& period, const SaveHook& hook) {
     ExportOutcome outcome;
     // Refused before the store is read; judged again where the table is written.
-    if (target != "-" && store.reachesStore(target)) {
+    if (target != "-" && source.reachesStore(target)) {
         outcome.error = intoStoreError(target);
         return outcome;
     }
     ReportSnapshot snapshot;
     try {
-        snapshot = readReportSnapshot(store);
+        snapshot = source.read();
     } catch (const std::exception& error) {
-        outcome.error = "Не удалось прочитать результаты из папки «" + utf8Of(store.directory()) + "». " +
-                        asStoreError(error).what();
+        outcome.error = error.what();
         return outcome;
     }
     std::size_t rows = 0;
@@ -66,7 +67,7 @@ ExportOutcome writeReport(RecordStore& store, Report report, const std::string& 
     if (target == "-") {
         problem = writeToStandardOutput(bytes);
     } else {
-        const SaveResult saved = saveOutsideStore(store, pathFromUtf8(target), bytes, hook);
+        const SaveResult saved = source.saveOutside(pathFromUtf8(target), bytes, hook);
         if (saved.status == SaveResult::Status::IntoStore) {
             outcome.error = intoStoreError(target);
             return outcome;
@@ -98,10 +99,30 @@ ExportOutcome writeReport(RecordStore& store, Report report, const std::string& 
 
 }  // namespace
 
+ReportSource folderReportSource(RecordStore& store) {
+    return {[&store](const std::string& target) { return store.reachesStore(target); },
+            [&store] {
+                try {
+                    return readReportSnapshot(store);
+                } catch (const std::exception& error) {
+                    throw std::runtime_error("Не удалось прочитать результаты из папки «" + utf8Of(store.directory()) +
+                                             "». " + asStoreError(error).what());
+                }
+            },
+            [&store](const std::filesystem::path& target, std::string_view bytes, const SaveHook& hook) {
+                return saveOutsideStore(store, target, bytes, hook);
+            }};
+}
+
 ExportOutcome exportReport(RecordStore& store, Report report, const std::string& target, const Period& period,
                            const SaveHook& hook) {
+    return exportReport(folderReportSource(store), report, target, period, hook);
+}
+
+ExportOutcome exportReport(const ReportSource& source, Report report, const std::string& target,
+                           const Period& period, const SaveHook& hook) {
     try {
-        return writeReport(store, report, target, period, hook);
+        return writeReport(source, report, target, period, hook);
     } catch (const std::exception& error) {
         ExportOutcome outcome;
         outcome.error = asStoreError(error).what();

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "report/resultTables.h"
@@ -19,6 +22,17 @@ enum class Report { Results, Summary, Items };
 using ReportSnapshot = DetailedResults;
 ReportSnapshot readReportSnapshot(RecordStore& store);
 
+// Where a report is read from and saved to: a store folder, or a school server.
+struct ReportSource {
+    // Whether a target would reach the store's own files: refused before anything is read.
+    std::function<bool(const std::string& target)> reachesStore;
+    // The snapshot; throws an exception whose message is the whole Russian reason.
+    std::function<ReportSnapshot()> read;
+    std::function<SaveResult(const std::filesystem::path&, std::string_view, const SaveHook&)> saveOutside;
+};
+// The folder's source for exportReport: its own read failures are told with the folder's name.
+ReportSource folderReportSource(RecordStore& store);
+
 // The report's rows for the period, header first.
 std::vector<CsvRow> reportRows(Report report, const ReportSnapshot& snapshot, const Period& period = {});
 
@@ -35,6 +49,8 @@ struct ExportOutcome {
 
 // Writes the report of the period to the file target, or to standard output when target is
 // "-". The hook is a test seam between the target's judgement and the write.
+ExportOutcome exportReport(const ReportSource& source, Report report, const std::string& target,
+                           const Period& period = {}, const SaveHook& hook = {});
 ExportOutcome exportReport(RecordStore& store, Report report, const std::string& target,
                            const Period& period = {}, const SaveHook& hook = {});
 inline ExportOutcome exportReport(RecordStore& store, Report report, const std::string& target,

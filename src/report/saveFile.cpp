@@ -26,4 +26,14 @@ SaveResult saveOutsideStore(const RecordStore& store, const std::filesystem::pat
     return {Status::Failed, error.reason};
 }
 
+SaveResult saveRegularFile(const std::filesystem::path& target, std::string_view bytes, const SaveHook& hook) {
+    using Status = SaveResult::Status;
+    if (hook) hook(SaveStep::Checked);
+    const platform::FsError error = platform::saveDocument(target, bytes, {}, [&] {
+        if (hook) hook(SaveStep::Writing);
+    });
+    if (!error) return {Status::Saved, {}};
+    return {Status::Failed, error.reason};
+}
+
 }  // namespace trigtest

@@ -30,6 +30,10 @@ struct SaveResult {
 SaveResult saveOutsideStore(const RecordStore& store, const std::filesystem::path& target,
                             std::string_view bytes, const SaveHook& hook = {});
 
+// The same for a store with no folder here (a school server): only the target's own rules hold,
+// so a device name, a folder or a FIFO is still refused.
+SaveResult saveRegularFile(const std::filesystem::path& target, std::string_view bytes, const SaveHook& hook = {});
+
 // Writes bytes to standard output; the Russian reason on failure.
 std::optional<std::string> writeToStandardOutput(std::string_view bytes);
 

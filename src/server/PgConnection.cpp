@@ -98,20 +98,27 @@ std::optional<std::string> PgResult::value(int row, int column) const {
     return text(row, column);
 }
 
-PgConnection::PgConnection(const std::string& uri, int connectTimeoutSeconds) {
+PgConnection::PgConnection(const std::string& uri, int connectTimeoutSeconds,
+                           const std::optional<std::string>& password) {
     const std::string timeout = std::to_string(connectTimeoutSeconds);
     const std::string options = "-c statement_timeout=" + std::to_string(defaultCallTimeoutSeconds * 1000);
     // A server that stops answering mid-call is noticed by the socket, not waited on forever.
     const std::string userTimeout = std::to_string(connectTimeoutSeconds * 1000);
-    // Earlier keywords are defaults: what the URI itself says wins.
+    // Earlier keywords are defaults: what the URI itself says wins; a password given after it
+    // wins over the URI's.
     const char* keys[] = {"connect_timeout", "options", "tcp_user_timeout", "keepalives_idle",
-                          "keepalives_interval", "keepalives_count", "application_name", "dbname", nullptr};
+                          "keepalives_interval", "keepalives_count", "application_name", "dbname",
+                          password ? "password" : nullptr, nullptr};
     const char* values[] = {timeout.c_str(), options.c_str(), userTimeout.c_str(), "10", "5", "3", "trigtest",
-                            uri.c_str(), nullptr};
+                            uri.c_str(), password ? password->c_str() : nullptr, nullptr};
     m_conn = PQconnectdbParams(keys, values, 1);
     if (!m_conn) throw ServerError(ServerError::Kind::Failed, "Не хватило памяти для связи с сервером школы.");
     if (PQstatus(m_conn) != CONNECTION_OK) {
-        const ServerError error = connectError(furthestAttempt(PQerrorMessage(m_conn)));
+        ServerError error = connectError(furthestAttempt(PQerrorMessage(m_conn)));
+        const bool passwordRefused =
+            PQconnectionNeedsPassword(m_conn) ||
+            (PQconnectionUsedPassword(m_conn) && contains(PQerrorMessage(m_conn), "password authentication failed"));
+        if (passwordRefused) error = ServerError(error.kind(), error.what(), passwordRefusedState);
         PQfinish(m_conn);
         m_conn = nullptr;
         throw error;

@@ -42,8 +42,11 @@ public:
     static constexpr int defaultCallTimeoutSeconds = 30;
 
     // `uri` is a libpq connection URI or key=value string; a connect_timeout in it wins over
-    // the one given here.
-    explicit PgConnection(const std::string& uri, int connectTimeoutSeconds = defaultConnectTimeoutSeconds);
+    // the one given here. A password given here wins over the URI's and libpq's password file;
+    // it goes to libpq alone. A password wanted and missing, or refused, throws ServerError
+    // with passwordRefusedState.
+    explicit PgConnection(const std::string& uri, int connectTimeoutSeconds = defaultConnectTimeoutSeconds,
+                          const std::optional<std::string>& password = std::nullopt);
     ~PgConnection();
     PgConnection(PgConnection&& other) noexcept : m_conn(other.m_conn) { other.m_conn = nullptr; }
     PgConnection(const PgConnection&) = delete;

@@ -7,6 +7,10 @@ namespace trigtest {
 
 // A failure of the school server or of the way to it, with one Russian message a person can
 // act on. Expected outcomes (a wrong password, a taken login) are never thrown.
+// The SQLSTATE a connection failure carries when the server wanted a password it did not get,
+// or did not accept the one given (invalid_password).
+inline constexpr const char* passwordRefusedState = "28P01";
+
 class ServerError : public std::runtime_error {
 public:
     enum class Kind {

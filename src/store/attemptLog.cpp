@@ -169,6 +169,11 @@ AttemptTime attemptTimeNow() {
     return {now.year, now.month, now.day, now.hour, now.minute, now.second, now.utcOffsetMinutes};
 }
 
+AttemptTime attemptTimeAt(long long utcSeconds) {
+    const platform::LocalClock at = platform::localClockAt(utcSeconds);
+    return {at.year, at.month, at.day, at.hour, at.minute, at.second, at.utcOffsetMinutes};
+}
+
 std::string attemptLogHeader() { return std::string(headerName) + std::to_string(attemptLogVersion); }
 
 std::string attemptLine(const AttemptRecord& r) {

@@ -22,6 +22,8 @@ struct AttemptTime {
     bool operator==(const AttemptTime&) const = default;
 };
 AttemptTime attemptTimeNow();
+// The time this computer shows for a moment given in seconds since 1970-01-01 00:00 UTC.
+AttemptTime attemptTimeAt(long long utcSeconds);
 
 // The details of one finished attempt, beside its result in itog.erm. The eight files keep
 // their form: older copies of the program go on reading and writing them.

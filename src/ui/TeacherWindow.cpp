@@ -1,6 +1,5 @@
 #include "ui/TeacherWindow.h"
 
-#include <QBuffer>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDir>
@@ -12,7 +11,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -20,27 +18,24 @@
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTableView>
-#include <QTextDocument>
 #include <QThreadPool>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <utility>
 
 #include "common/utf8Path.h"
+#include "lab/FolderResultsStore.h"
 #include "report/resultTables.h"
 #include "report/saveFile.h"
 #include "ui/BackgroundStep.h"
 #include "ui/TeacherTableModel.h"
+#include "ui/reportPages.h"
 #include "ui/teacherCharts.h"
 
 namespace trigtest {
 
 namespace {
-
-struct Loaded {
-    std::shared_ptr<const ReportSnapshot> snapshot;
-    QString error;
-};
 
 long long firstMinute(const QDate& date) {
     return AttemptTime{date.year(), date.month(), date.day(), 0, 0, 0, 0}.localMinutes();
@@ -114,6 +109,18 @@ QImage chartImage(const Chart& chart, QSize size) {
 
 }  // namespace
 
+struct TeacherWindow::Loaded {
+    std::shared_ptr<const ReportSnapshot> snapshot;
+    QString error;
+    bool passwordNeeded = false;
+    bool passwordTyped = false;  // the password asked was turned down
+};
+
+TeacherWindow::Loaded TeacherWindow::loadedFrom(ResultsRead read) {
+    if (!read.snapshot) return {nullptr, QString::fromStdString(read.error), read.passwordNeeded, false};
+    return {std::make_shared<const ReportSnapshot>(std::move(*read.snapshot)), {}, false, false};
+}
+
 QString choosePdfWithDialog(const QString& title, const QString& suggestedPath) {
     QFileDialog dialog(nullptr, title, suggestedPath, "Документы PDF (*.pdf);;Все файлы (*)");
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -124,18 +131,29 @@ QString choosePdfWithDialog(const QString& title, const QString& suggestedPath) 
     return dialog.selectedFiles().first();
 }
 
+TeacherWindow::TeacherWindow(ResultsStore& store, NoticePresenter& presenter, QDate today, QWidget* parent)
+    : TeacherWindow(nullptr, &store, presenter, today, parent) {}
+
 TeacherWindow::TeacherWindow(RecordStore& store, NoticePresenter& presenter, QDate today, QWidget* parent)
+    : TeacherWindow(std::make_unique<FolderResultsStore>(store), nullptr, presenter, today, parent) {}
+
+TeacherWindow::TeacherWindow(std::unique_ptr<ResultsStore> owned, ResultsStore* store, NoticePresenter& presenter,
+                             QDate today, QWidget* parent)
     : QWidget(parent),
-      m_store(store),
+      m_ownStore(std::move(owned)),
+      m_store(store ? *store : *m_ownStore),
       m_presenter(presenter),
       m_today(today),
       m_chooseTable(chooseSaveFileWithDialog),
-      m_choosePdf(choosePdfWithDialog) {
+      m_choosePdf(choosePdfWithDialog),
+      m_askTeacherPassword(askTeacherPasswordWithDialog),
+      m_askStudentPassword(askStudentPasswordWithDialog) {
     setObjectName("TeacherWindow");
     setWindowTitle("Результаты тестирования");
     m_load = new BackgroundStep(this);
     m_count = new BackgroundStep(this);
     m_save = new BackgroundStep(this);
+    m_change = new BackgroundStep(this);
     buildControls();
     nameControls();
     // Fits a 1280 × 720 screen with room for the taskbar.
@@ -143,7 +161,10 @@ TeacherWindow::TeacherWindow(RecordStore& store, NoticePresenter& presenter, QDa
     reload();
 }
 
-TeacherWindow::~TeacherWindow() = default;
+TeacherWindow::~TeacherWindow() {
+    // A step still running uses the store this window made for itself.
+    if (m_ownStore) BackgroundStep::waitForStoreSteps();
+}
 
 void TeacherWindow::buildControls() {
     auto* layout = new QVBoxLayout(this);
@@ -251,6 +272,9 @@ void TeacherWindow::buildControls() {
     QPushButton* saveResults = button("Сохранить р&езультаты…", "saveResults");
     QPushButton* saveSummary = button("Сохранить сводк&у…", "saveSummary");
     QPushButton* saveItems = button("Сохранить ана&лиз…", "saveItems");
+    m_setPassword = button("Сме&нить пароль ученика…", "setStudentPassword");
+    // Only a school server gives the teacher access of their own.
+    m_setPassword->setVisible(m_store.setsStudentPasswords());
     buttons->addStretch(1);
     QPushButton* print = button("Пе&чать…", "printReport");
     QPushButton* pdf = button("В P&DF…", "saveReportPdf");
@@ -286,6 +310,7 @@ void TeacherWindow::buildControls() {
     connect(print, &QPushButton::clicked, this, [this] { askToPrint(); });
     connect(pdf, &QPushButton::clicked, this, [this] { askForPdf(); });
     connect(again, &QPushButton::clicked, this, [this] { reload(); });
+    connect(m_setPassword, &QPushButton::clicked, this, [this] { askStudentPassword(); });
     connect(close, &QPushButton::clicked, this, &QWidget::close);
 
     m_from->setEnabled(false);
@@ -307,6 +332,7 @@ void TeacherWindow::nameControls() {
     m_itemsTable->setAccessibleName("Анализ заданий");
     m_variant->setAccessibleName("Вариант для диаграммы заданий");
     m_status->setAccessibleName("Итоги периода");
+    m_setPassword->setAccessibleDescription("Задаёт ученику новый пароль на сервере школы");
     for (QPushButton* button : findChildren<QPushButton*>())
         button->setAccessibleName(button->text().remove('&').remove("…"));
 }
@@ -368,27 +394,63 @@ bool TeacherWindow::isSettled() const {
 void TeacherWindow::reload() {
     m_loading = true;
     m_status->setText("Чтение результатов…");
-    RecordStore* store = &m_store;
+    ResultsStore* store = &m_store;
+    m_load->startStoreStep([store] { return loadedFrom(store->readResults()); },
+                           [this](const Loaded& loaded) { take(loaded); });
+}
+
+void TeacherWindow::take(const Loaded& loaded) {
+    m_loading = false;
+    m_loadError = loaded.error;
+    if (loaded.passwordNeeded) {
+        if (loaded.passwordTyped) m_presenter.present({m_loadError.toStdString(), "Пароль учителя"}, this);
+        askTeacherPassword(loaded.passwordTyped ? loaded.error
+                                                : QString("Результаты на сервере школы открываются паролем учителя."));
+        return;
+    }
+    if (loaded.snapshot) releaseOnWorker(std::exchange(m_snapshot, loaded.snapshot));
+    if (!loaded.snapshot) {
+        m_status->setText(m_loadError);
+        m_presenter.present({m_loadError.toStdString(), "Результаты тестирования"}, this);
+        return;
+    }
+    recount();
+}
+
+void TeacherWindow::askTeacherPassword(const QString& reason) {
+    const std::optional<QString> typed = m_askTeacherPassword(this, reason);
+    if (!typed) {
+        m_loadError = "Результаты не прочитаны: сервер школы ждёт пароль учителя. Нажмите «Обновить», чтобы ввести его.";
+        m_status->setText(m_loadError);
+        return;
+    }
+    m_loading = true;
+    m_status->setText("Подключение к серверу школы…");
+    ResultsStore* store = &m_store;
     m_load->startStoreStep(
-        [store]() -> Loaded {
-            try {
-                return {std::make_shared<const ReportSnapshot>(readReportSnapshot(*store)), {}};
-            } catch (const std::exception& error) {
-                return {nullptr, QString::fromStdString("Не удалось прочитать результаты из папки «" +
-                                                        utf8Of(store->directory()) + "». " +
-                                                        asStoreError(error).what())};
-            }
+        [store, password = std::make_shared<std::string>(typed->toStdString())] {
+            const TeacherLogin opened = store->open(*password);
+            // Used once, and not left behind in this copy's memory.
+            std::fill(password->begin(), password->end(), '\0');
+            if (!opened.ok) return Loaded{nullptr, QString::fromStdString(opened.error), opened.passwordNeeded, true};
+            return loadedFrom(store->readResults());
         },
-        [this](const Loaded& loaded) {
-            m_loading = false;
-            m_loadError = loaded.error;
-            if (loaded.snapshot) releaseOnWorker(std::exchange(m_snapshot, loaded.snapshot));
-            if (!loaded.snapshot) {
-                m_status->setText(m_loadError);
-                m_presenter.present({m_loadError.toStdString(), "Результаты тестирования"}, this);
-                return;
-            }
-            recount();
+        [this](const Loaded& loaded) { take(loaded); });
+}
+
+void TeacherWindow::askStudentPassword() {
+    const std::optional<StudentPasswordRequest> request = m_askStudentPassword(this, m_student);
+    if (!request) return;
+    ResultsStore* store = &m_store;
+    m_change->startStoreStep(
+        [store, login = request->login.toStdString(),
+         password = std::make_shared<std::string>(request->password.toStdString())] {
+            StudentPasswordChange change = store->setStudentPassword(login, *password);
+            std::fill(password->begin(), password->end(), '\0');
+            return change;
+        },
+        [this](const StudentPasswordChange& change) {
+            m_presenter.present({change.message, "Новый пароль ученика"}, this);
         });
 }
 
@@ -480,7 +542,7 @@ void TeacherWindow::saveTable(Report report) {
                                                       : "Сохранить анализ заданий";
     const QString path = m_chooseTable(title, suggestedReportPath(report));
     if (path.isEmpty()) return;
-    RecordStore* store = &m_store;
+    ResultsStore* store = &m_store;
     const Period shown = period();
     m_save->startStoreStep(
         [store, report, path, shown] { return exportReport(*store, report, path.toStdString(), shown); },
@@ -491,43 +553,34 @@ void TeacherWindow::saveTable(Report report) {
         });
 }
 
-void TeacherWindow::printReport(QPagedPaintDevice& device) const {
-    QTextDocument document;
-    document.setDefaultFont(font());
+ReportContent TeacherWindow::reportContent() const {
+    ReportContent content;
+    content.font = font();
     const QSize chartSize(520, 260);
-    document.addResource(QTextDocument::ImageResource, QUrl("chart:grades"),
-                         chartImage(*m_gradeChart, chartSize));
-    document.addResource(QTextDocument::ImageResource, QUrl("chart:questions"),
-                         chartImage(*m_questionChart, chartSize));
+    content.images.emplace_back(QUrl("chart:grades"), chartImage(*m_gradeChart, chartSize));
+    content.images.emplace_back(QUrl("chart:questions"), chartImage(*m_questionChart, chartSize));
     QString html = "<h2>Результаты тестирования</h2>";
     html += "<p>" + m_status->text().toHtmlEscaped() + "</p>";
     html += "<p><img src='chart:grades' width='520' height='260'></p>";
     html += "<p><img src='chart:questions' width='520' height='260'></p>";
     if (!m_studentChart->points().isEmpty()) {
-        document.addResource(QTextDocument::ImageResource, QUrl("chart:student"),
-                             chartImage(*m_studentChart, chartSize));
+        content.images.emplace_back(QUrl("chart:student"), chartImage(*m_studentChart, chartSize));
         html += "<p><img src='chart:student' width='520' height='260'></p>";
     }
     html += "<h3>Сводка по ученикам</h3>" + htmlTable(m_summary->table());
     html += "<h3>Анализ заданий</h3>" + htmlTable(m_items->table());
-    document.setHtml(html);
-    document.print(&device);
+    content.html = html;
+    // The full results table: drawn row by row when printed, since a hundred thousand rows are
+    // too many for a text document.
+    content.tableTitle = "Результаты за период: " + periodText();
+    content.snapshot = m_snapshot;
+    content.period = period();
+    return content;
 }
 
-std::optional<QString> TeacherWindow::writePdf(const QString& path) const {
-    // Made in memory, then saved the way the tables are: in one step, and never into the store.
-    QByteArray bytes;
-    {
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        QPdfWriter pdf(&buffer);
-        pdf.setPageSize(QPageSize(QPageSize::A4));
-        pdf.setResolution(300);
-        pdf.setTitle("Результаты тестирования");
-        printReport(pdf);
-    }
-    const SaveResult saved =
-        saveOutsideStore(m_store, pathFromUtf8(path.toStdString()), std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+void TeacherWindow::printReport(QPagedPaintDevice& device) const { printReportPages(device, reportContent()); }
+
+std::optional<QString> TeacherWindow::pdfProblem(const QString& path, const SaveResult& saved) {
     if (saved.status == SaveResult::Status::IntoStore) {
         return "Не удалось записать файл «" + path +
                "»: отчёт нельзя сохранить в папку с файлами программы, выберите другую папку.";
@@ -536,12 +589,25 @@ std::optional<QString> TeacherWindow::writePdf(const QString& path) const {
     return std::nullopt;
 }
 
+std::optional<QString> TeacherWindow::writePdf(const QString& path) const {
+    // Made in memory, then saved the way the tables are: in one step, and never into the store.
+    const QByteArray bytes = reportPdf(reportContent());
+    return pdfProblem(path, m_store.saveOutside(pathFromUtf8(path.toStdString()),
+                                                std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))));
+}
+
 void TeacherWindow::askToPrint() {
-    QPrinter printer(QPrinter::HighResolution);
-    QPrintDialog dialog(&printer, this);
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    QPrintDialog dialog(printer.get(), this);
     dialog.setWindowTitle("Печать результатов");
     if (dialog.exec() != QDialog::Accepted) return;
-    printReport(printer);
+    // Thousands of pages take a while: painted on a worker, as a printer may be.
+    m_save->start(
+        [printer, content = reportContent()] {
+            printReportPages(*printer, content);
+            return true;
+        },
+        [](bool) {});
 }
 
 void TeacherWindow::askForPdf() {
@@ -555,11 +621,24 @@ void TeacherWindow::askForPdf() {
             this);
         return;
     }
-    if (const auto problem = writePdf(path)) {
-        m_presenter.present({problem->toStdString(), "Сохранить отчёт в PDF"}, this);
-        return;
-    }
-    m_presenter.present({"Отчёт сохранён — " + path.toStdString(), "Сохранить отчёт в PDF"}, this);
+    // Thousands of pages take a while: made on a worker, then saved on the store's.
+    m_save->start([content = reportContent()] { return reportPdf(content); },
+                  [this, path](const QByteArray& bytes) {
+                      ResultsStore* store = &m_store;
+                      m_save->startStoreStep(
+                          [store, path, bytes] {
+                              return store->saveOutside(pathFromUtf8(path.toStdString()),
+                                                        std::string_view(bytes.constData(),
+                                                                         static_cast<std::size_t>(bytes.size())));
+                          },
+                          [this, path](const SaveResult& saved) {
+                              const std::optional<QString> problem = pdfProblem(path, saved);
+                              m_presenter.present({problem ? problem->toStdString()
+                                                           : "Отчёт сохранён — " + path.toStdString(),
+                                                   "Сохранить отчёт в PDF"},
+                                                  this);
+                          });
+                  });
 }
 
 }  // namespace trigtest

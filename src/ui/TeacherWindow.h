@@ -6,10 +6,13 @@
 #include <memory>
 #include <optional>
 
+#include "lab/ResultsStore.h"
 #include "report/exportReport.h"
 #include "store/RecordStore.h"
 #include "ui/NoticePresenter.h"
 #include "ui/exportDialog.h"
+#include "ui/reportPages.h"
+#include "ui/teacherPasswords.h"
 #include "ui/teacherView.h"
 
 class QComboBox;
@@ -33,19 +36,27 @@ class TeacherTableModel;
 // The teacher's window "Результаты тестирования": the results of a period in a sortable table
 // with a search, the summary and the item analysis, charts of the grades, of each question's
 // share right and of one student's attempts, and buttons that save the tables and print or
-// save the report as PDF. It only reads the store, under the shared lock on the store's worker;
-// it writes nothing there, so a store the teacher may only read is enough.
+// save the report as PDF. It only reads the store, on the store's worker (a folder under the
+// shared lock: nothing written there, so a store the teacher may only read is enough). On a
+// school server it asks the teacher's password when libpq finds none, and lets the teacher set
+// a student's new password.
 class TeacherWindow : public QWidget {
 public:
     enum class Span { Today, Week, Month, All, Chosen };
 
+    TeacherWindow(ResultsStore& store, NoticePresenter& presenter, QDate today = QDate::currentDate(),
+                  QWidget* parent = nullptr);
+    // The store folder's results.
     TeacherWindow(RecordStore& store, NoticePresenter& presenter, QDate today = QDate::currentDate(),
                   QWidget* parent = nullptr);
     ~TeacherWindow() override;
 
-    // Test seams: where the tables and the PDF go instead of asking in a dialog.
+    // Test seams: where the tables and the PDF go instead of asking in a dialog, and the
+    // passwords asked.
     void setTableChooser(SaveFileChooser chooser) { m_chooseTable = std::move(chooser); }
     void setPdfChooser(SaveFileChooser chooser) { m_choosePdf = std::move(chooser); }
+    void setTeacherPasswordAsker(TeacherPasswordAsker asker) { m_askTeacherPassword = std::move(asker); }
+    void setStudentPasswordAsker(StudentPasswordAsker asker) { m_askStudentPassword = std::move(asker); }
 
     // Reads the store again (on the store's worker) and shows what it holds now.
     void reload();
@@ -64,6 +75,13 @@ public:
     const TeacherView* view() const { return m_view.get(); }
 
 private:
+    struct Loaded;
+    static Loaded loadedFrom(ResultsRead read);
+    TeacherWindow(std::unique_ptr<ResultsStore> owned, ResultsStore* store, NoticePresenter& presenter, QDate today,
+                  QWidget* parent);
+    void take(const Loaded& loaded);
+    void askTeacherPassword(const QString& reason);
+    void askStudentPassword();
     void buildControls();
     void nameControls();
     void recount();
@@ -73,13 +91,18 @@ private:
     void saveTable(Report report);
     void askToPrint();
     void askForPdf();
+    ReportContent reportContent() const;
+    static std::optional<QString> pdfProblem(const QString& path, const SaveResult& saved);
     QString periodText() const;
 
-    RecordStore& m_store;
+    std::unique_ptr<ResultsStore> m_ownStore;
+    ResultsStore& m_store;
     NoticePresenter& m_presenter;
     QDate m_today;
     SaveFileChooser m_chooseTable;
     SaveFileChooser m_choosePdf;
+    TeacherPasswordAsker m_askTeacherPassword;
+    StudentPasswordAsker m_askStudentPassword;
 
     std::shared_ptr<const ReportSnapshot> m_snapshot;
     std::shared_ptr<TeacherView> m_view;
@@ -90,6 +113,7 @@ private:
     BackgroundStep* m_load = nullptr;
     BackgroundStep* m_count = nullptr;
     BackgroundStep* m_save = nullptr;
+    BackgroundStep* m_change = nullptr;
 
     QComboBox* m_span = nullptr;
     QDateTimeEdit* m_from = nullptr;
@@ -109,6 +133,7 @@ private:
     BarChart* m_questionChart = nullptr;
     AttemptsChart* m_studentChart = nullptr;
     QLabel* m_status = nullptr;
+    QPushButton* m_setPassword = nullptr;
     QString m_student;
 };
 

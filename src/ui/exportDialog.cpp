@@ -5,6 +5,9 @@
 #include <QStandardPaths>
 
 #include "common/Notice.h"
+#include "lab/FolderResultsStore.h"
+
+#include <algorithm>
 
 namespace trigtest {
 
@@ -36,7 +39,26 @@ QString suggestedReportPath(Report report) {
 
 int runExportDialog(Report report, RecordStore& store, NoticePresenter& presenter,
                     const SaveFileChooser& choose) {
+    FolderResultsStore folder(store);
+    return runExportDialog(report, folder, presenter, choose);
+}
+
+int runExportDialog(Report report, ResultsStore& store, NoticePresenter& presenter, const SaveFileChooser& choose,
+                    const TeacherPasswordAsker& askPassword) {
     const QString title = titleOf(report);
+    TeacherLogin opened = store.open();
+    while (!opened.ok && opened.passwordNeeded) {
+        std::optional<QString> typed = askPassword(nullptr, QString::fromStdString(opened.error));
+        if (!typed) return 0;
+        std::string password = typed->toStdString();
+        typed.reset();
+        opened = store.open(password);
+        std::fill(password.begin(), password.end(), '\0');
+    }
+    if (!opened.ok) {
+        presenter.present({opened.error, title.toStdString()}, nullptr);
+        return 1;
+    }
     const QString path = choose(report == Report::Results ? "Сохранить результаты" : "Сохранить сводку",
                                 suggestedReportPath(report));
     if (path.isEmpty()) return 0;

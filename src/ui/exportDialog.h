@@ -3,9 +3,11 @@
 #include <QString>
 #include <functional>
 
+#include "lab/ResultsStore.h"
 #include "report/exportReport.h"
 #include "store/RecordStore.h"
 #include "ui/NoticePresenter.h"
+#include "ui/teacherPasswords.h"
 
 namespace trigtest {
 
@@ -23,5 +25,8 @@ QString suggestedReportPath(Report report);
 // or cancelled, 1 when the report could not be written.
 int runExportDialog(Report report, RecordStore& store, NoticePresenter& presenter,
                     const SaveFileChooser& choose);
+// The same for any store; a school server that finds no teacher's password asks it first.
+int runExportDialog(Report report, ResultsStore& store, NoticePresenter& presenter, const SaveFileChooser& choose,
+                    const TeacherPasswordAsker& askPassword = askTeacherPasswordWithDialog);
 
 }  // namespace trigtest

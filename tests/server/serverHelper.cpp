@@ -56,8 +56,13 @@ int setup(const std::string& dir) {
     std::string teacher = lab;
     const auto at = teacher.find(student);
     const auto end = teacher.find('@', at);
+    std::string withoutPassword = teacher;
     teacher.replace(at, end - at, "trigtest_teacher:" + teacherPassword);
     write(dir + "/teacher.uri", teacher);
+    // As a teacher's settings name the server: the password is asked, or found by libpq.
+    withoutPassword.replace(at, end - at, "trigtest_teacher");
+    write(dir + "/teacher-nopw.uri", withoutPassword);
+    write(dir + "/teacher.password", teacherPassword);
     return 0;
 }
 

@@ -11,6 +11,11 @@ namespace trigtest::test {
 // The process's environment, changed for a test; an absent value removes the variable.
 void setEnvironment(const std::string& name, const std::optional<std::string>& value);
 
+// Local time from now on by a POSIX rule ("CET-1CEST,M3.5.0,M10.5.0/3"), or back to the
+// system's with nullopt; false where the local time follows the system's settings alone
+// (Windows, whose time-zone calls read no TZ).
+bool useTimeZone(const std::optional<std::string>& posixRule);
+
 // The program's arguments after its name, as UTF-8 whatever the system hands main.
 std::vector<std::string> utf8Arguments(int argc, char** argv);
 

@@ -1,5 +1,7 @@
 #include "support/testSystem.h"
 
+#include <time.h>
+
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -22,6 +24,13 @@ void setEnvironment(const std::string& name, const std::optional<std::string>& v
     } else {
         ::unsetenv(name.c_str());
     }
+}
+
+bool useTimeZone(const std::optional<std::string>& posixRule) {
+    setEnvironment("TZ", posixRule);
+    // localtime_r reads TZ only when told to.
+    ::tzset();
+    return true;
 }
 
 std::vector<std::string> utf8Arguments(int argc, char** argv) { return {argv + 1, argv + argc}; }

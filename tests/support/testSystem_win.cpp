@@ -39,6 +39,8 @@ void setEnvironment(const std::string& name, const std::optional<std::string>& v
     _wputenv_s(wide(name).c_str(), value ? wide(*value).c_str() : L"");
 }
 
+bool useTimeZone(const std::optional<std::string>&) { return false; }
+
 std::vector<std::string> utf8Arguments(int, char**) {
     int count = 0;
     wchar_t** wideArgs = CommandLineToArgvW(GetCommandLineW(), &count);

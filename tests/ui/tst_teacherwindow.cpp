@@ -229,7 +229,7 @@ void TestTeacherWindow::writesAPdfReportAndNothingIntoTheStore() {
     const QString pdf = QString::fromStdString(utf8Of(out.path() / pathFromUtf8("отчёт.pdf")));
     window.setPdfChooser([&](const QString&, const QString&) { return pdf; });
     QTest::mouseClick(window.findChild<QPushButton*>("saveReportPdf"), Qt::LeftButton);
-    QCOMPARE(m_env->presenter.notices().size(), std::size_t(1));
+    QTRY_COMPARE(m_env->presenter.notices().size(), std::size_t(1));
     QCOMPARE(m_env->presenter.notices()[0].text, "Отчёт сохранён — " + pdf.toStdString());
     QVERIFY(bytesOf(pathFromUtf8(pdf.toStdString())).starts_with("%PDF"));
 

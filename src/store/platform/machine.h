@@ -10,6 +10,9 @@ struct LocalClock {
     int utcOffsetMinutes = 0;
 };
 LocalClock localClockNow();
+// The same for a given moment, in seconds since 1970-01-01 00:00 UTC: the local time this
+// computer shows for it, and its offset from UTC then (daylight saving included).
+LocalClock localClockAt(long long utcSeconds);
 
 // This computer's name as UTF-8; empty when the system gives none.
 std::string computerName();

@@ -17,13 +17,9 @@ long long minutesOf(const SYSTEMTIME& time) {
     return static_cast<long long>(ticks.QuadPart / 600000000ULL);
 }
 
-}  // namespace
-
-LocalClock localClockNow() {
-    SYSTEMTIME utc{};
-    GetSystemTime(&utc);
+LocalClock localClockOf(const SYSTEMTIME& utc) {
     SYSTEMTIME local{};
-    // The local time of this very moment, so the offset includes daylight saving as it is now.
+    // The local time of that very moment, so the offset includes daylight saving as it was then.
     if (!SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local)) local = utc;
     SYSTEMTIME utcMinute = utc;
     SYSTEMTIME localMinute = local;
@@ -36,6 +32,26 @@ LocalClock localClockNow() {
             local.wMinute,
             local.wSecond,
             static_cast<int>(minutesOf(localMinute) - minutesOf(utcMinute))};
+}
+
+}  // namespace
+
+LocalClock localClockNow() {
+    SYSTEMTIME utc{};
+    GetSystemTime(&utc);
+    return localClockOf(utc);
+}
+
+LocalClock localClockAt(long long utcSeconds) {
+    // FILETIME counts 100 ns ticks from 1601-01-01 UTC.
+    ULARGE_INTEGER ticks{};
+    ticks.QuadPart = static_cast<ULONGLONG>(utcSeconds + 11644473600LL) * 10000000ULL;
+    FILETIME file{};
+    file.dwLowDateTime = ticks.LowPart;
+    file.dwHighDateTime = ticks.HighPart;
+    SYSTEMTIME utc{};
+    FileTimeToSystemTime(&file, &utc);
+    return localClockOf(utc);
 }
 
 std::string computerName() {
