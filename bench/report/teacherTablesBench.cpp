@@ -45,6 +45,24 @@ void BM_ThreeTables(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
 }
 
+// The parts of it: the snapshot alone, and each table from one snapshot read before.
+void BM_Snapshot(benchmark::State& state) {
+    bench::TeacherStore recorded(state.range(0));
+    RecordStore store(recorded.directory());
+    for (auto _ : state) benchmark::DoNotOptimize(readReportSnapshot(store));
+}
+
+void BM_OneTable(benchmark::State& state) {
+    bench::TeacherStore recorded(state.range(0));
+    RecordStore store(recorded.directory());
+    const ReportSnapshot snapshot = readReportSnapshot(store);
+    const auto report = static_cast<Report>(state.range(1));
+    for (auto _ : state) {
+        std::size_t rows = 0;
+        benchmark::DoNotOptimize(reportCsv(report, snapshot, {}, rows));
+    }
+}
+
 BENCHMARK(BM_BareReadOfTheFiles)
     ->RangeMultiplier(10)
     ->Range(1000, 100000)
@@ -55,6 +73,10 @@ BENCHMARK(BM_ThreeTables)
     ->Range(1000, 100000)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
+
+BENCHMARK(BM_Snapshot)->Arg(100000)->Unit(benchmark::kMillisecond);
+// 0 the results, 1 the summary, 2 the item analysis.
+BENCHMARK(BM_OneTable)->ArgsProduct({{100000}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace trigtest

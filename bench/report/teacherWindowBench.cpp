@@ -7,6 +7,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QHeaderView>
+#include <QTableView>
+#include <QTest>
 #include <QThread>
 #include <algorithm>
 #include <vector>
@@ -24,6 +27,20 @@ class SilentPresenter : public NoticePresenter {
 public:
     void present(const Notice&, QWidget*) override {}
 };
+
+// What is left for the window thread once the workers are done (a layout put off to the next
+// pass, say): the longest of a few passes over the events, in milliseconds.
+double drainEvents() {
+    double longest = 0;
+    QElapsedTimer timer;
+    for (int pass = 0; pass < 5; ++pass) {
+        timer.start();
+        QCoreApplication::processEvents();
+        longest = std::max(longest, static_cast<double>(timer.nsecsElapsed()) / 1e6);
+        QThread::msleep(1);
+    }
+    return longest;
+}
 
 void BM_TeacherWindowFirstDisplay(benchmark::State& state) {
     bench::TeacherStore recorded(state.range(0));
@@ -47,7 +64,7 @@ void BM_TeacherWindowFirstDisplay(benchmark::State& state) {
             longest = std::max(longest, static_cast<double>(timer.nsecsElapsed()) / 1e6);
             QThread::msleep(1);
         }
-        stalls.push_back(longest);
+        stalls.push_back(std::max(longest, drainEvents()));
         // The filled tables and charts paint on the next frame, as any window of this size does.
         timer.restart();
         window->repaint();
@@ -69,6 +86,59 @@ BENCHMARK(BM_TeacherWindowFirstDisplay)
     ->Arg(1000)
     ->Arg(100000)
     ->Iterations(5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// A click on a column's header of the results table of 100,000 rows: the longest the window
+// thread is busy in one go until the rows stand in the new order (stall_ms_*), the sort itself
+// on a worker; then the paint of the table in its new order (paint_ms_median). Clicks alternate
+// between the surname and the number right, each sorting afresh.
+void BM_TeacherWindowSortClick(benchmark::State& state) {
+    bench::TeacherStore recorded(state.range(0));
+    RecordStore store(recorded.directory());
+    SilentPresenter presenter;
+    TeacherWindow window(store, presenter, QDate(2026, 12, 31));
+    window.show();
+    while (!window.isSettled()) {
+        QCoreApplication::processEvents();
+        QThread::msleep(1);
+    }
+    auto* table = window.findChild<QTableView*>("resultsTable");
+    QHeaderView* header = table->horizontalHeader();
+    std::vector<double> stalls;
+    std::vector<double> paints;
+    int click = 0;
+    for (auto _ : state) {
+        const int column = click++ % 2 == 0 ? 2 : 8;
+        const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                        header->height() / 2);
+        QElapsedTimer timer;
+        timer.start();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+        double longest = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+        while (!window.isSettled()) {
+            timer.restart();
+            QCoreApplication::processEvents();
+            longest = std::max(longest, static_cast<double>(timer.nsecsElapsed()) / 1e6);
+            QThread::msleep(1);
+        }
+        stalls.push_back(std::max(longest, drainEvents()));
+        // The rows in their new order paint on the next frame, as any window of this size does.
+        timer.restart();
+        table->repaint();
+        paints.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+        if (header->sortIndicatorSection() != column) state.SkipWithError("the click sorted nothing");
+    }
+    std::sort(stalls.begin(), stalls.end());
+    state.counters["stall_ms_median"] = stalls[stalls.size() / 2];
+    state.counters["stall_ms_max"] = stalls.back();
+    std::sort(paints.begin(), paints.end());
+    state.counters["paint_ms_median"] = paints[paints.size() / 2];
+    BackgroundStep::waitForStoreSteps();
+}
+BENCHMARK(BM_TeacherWindowSortClick)
+    ->Arg(100000)
+    ->Iterations(8)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -134,14 +134,16 @@ void BM_ExportSnapshot(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
 }
 
-// Both exports up to their table's bytes; writing them out is the file system's time.
+// Both exports up to their table's bytes, made as the export makes them; writing them out is the
+// file system's time.
 void BM_ExportTable(benchmark::State& state) {
     Lab lab(state.range(0));
     RecordStore store(lab.directory());
     const Report report = state.range(1) == 0 ? Report::Results : Report::Summary;
     for (auto _ : state) {
         const ReportSnapshot snapshot = readReportSnapshot(store);
-        benchmark::DoNotOptimize(csvTable(reportRows(report, snapshot)));
+        std::size_t rows = 0;
+        benchmark::DoNotOptimize(reportCsv(report, snapshot, {}, rows));
     }
     state.SetComplexityN(state.range(0));
 }

@@ -176,6 +176,37 @@ BENCHMARK(BM_HistoryPressIntoAFullBox)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// Five presses in a row on one menu at many results: the fifth must cost the window no more
+// than the first (press1_ms_*, press5_ms_*: over fresh menus, one series each).
+void BM_HistoryPressFiveInARow(benchmark::State& state) {
+    std::vector<double> firsts;
+    std::vector<double> fifths;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto menu = std::make_unique<Menu>(state.range(0));
+        state.ResumeTiming();
+        for (int press = 1; press <= 5; ++press) {
+            const double stall = menu->pressHistory();
+            if (press == 1) firsts.push_back(stall);
+            if (press == 5) fifths.push_back(stall);
+        }
+        state.PauseTiming();
+        menu.reset();
+        state.ResumeTiming();
+    }
+    std::sort(firsts.begin(), firsts.end());
+    std::sort(fifths.begin(), fifths.end());
+    state.counters["press1_ms_median"] = firsts[firsts.size() / 2];
+    state.counters["press1_ms_max"] = firsts.back();
+    state.counters["press5_ms_median"] = fifths[fifths.size() / 2];
+    state.counters["press5_ms_max"] = fifths.back();
+}
+BENCHMARK(BM_HistoryPressFiveInARow)
+    ->Arg(100000)
+    ->Iterations(7)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 // Every later open.
 void BM_TestWindowOpen(benchmark::State& state) {
     TestWindowContext env;

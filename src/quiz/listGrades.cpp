@@ -51,7 +51,7 @@ HistoryOutcome listGrades(RecordStore& store, const std::string& student) {
         const StoreLock lock = store.lockShared();
         bool atLogin = true;
         bool matched = false;
-        store.forEachValue(files::results, std::nullopt, [&](std::string_view value) {
+        store.forEachValueOf(files::results, std::nullopt, [&](std::string_view value) {
             if (atLogin) {
                 matched = value == student;
             } else if (matched) {

@@ -1,18 +1,11 @@
 #include "report/resultTables.h"
 
-#include <algorithm>
-#include <optional>
 #include <string_view>
 #include <unordered_map>
 
 namespace trigtest {
 
 namespace {
-
-std::optional<int> gradeValue(std::string_view grade) {
-    if (grade.size() == 1 && grade[0] >= '2' && grade[0] <= '5') return grade[0] - '0';
-    return std::nullopt;
-}
 
 // Logins to the first account holding each; later duplicates never win, as at login.
 std::unordered_map<std::string, const AccountRecord*> accountsByLogin(
@@ -27,8 +20,8 @@ std::unordered_map<std::string, const AccountRecord*> accountsByLogin(
 GradeCounts countGrades(const std::vector<ResultRecord>& results) {
     GradeCounts counts;
     for (const ResultRecord& result : results) {
-        if (const auto grade = gradeValue(result.grade)) {
-            ++counts.byGrade[static_cast<std::size_t>(*grade - 2)];
+        if (const int grade = gradeValue(result.grade)) {
+            ++counts.byGrade[static_cast<std::size_t>(grade - 2)];
         } else {
             ++counts.other;
         }
@@ -63,38 +56,17 @@ std::vector<CsvRow> resultRows(const std::vector<AccountRecord>& accounts,
 
 std::vector<CsvRow> summaryRows(const std::vector<AccountRecord>& accounts,
                                 const std::vector<ResultRecord>& results) {
-    struct Student {
-        std::string login;
-        long long attempts = 0;
-        std::string last;
-        int best = 0;
-        long long sum = 0;
-        long long graded = 0;
-    };
-    std::vector<Student> students;
-    std::unordered_map<std::string, std::size_t> indexOf;
-    for (const ResultRecord& result : results) {
-        const auto [it, fresh] = indexOf.try_emplace(result.login, students.size());
-        if (fresh) students.emplace_back().login = result.login;
-        Student& student = students[it->second];
-        ++student.attempts;
-        student.last = result.grade;
-        if (const auto grade = gradeValue(result.grade)) {
-            student.best = std::max(student.best, *grade);
-            student.sum += *grade;
-            ++student.graded;
-        }
-    }
-
+    const std::vector<StudentTally> students =
+        tallyStudents(results, [](std::size_t) { return true; }, [](std::size_t) { return false; });
     const auto byLogin = accountsByLogin(accounts);
     std::vector<CsvRow> rows{{"Логин", "Фамилия", "Имя", "Попыток", "Последняя", "Лучшая", "Средняя"}};
     rows.reserve(students.size() + 1);
-    for (const Student& student : students) {
-        const auto found = byLogin.find(student.login);
+    for (const StudentTally& student : students) {
+        const auto found = byLogin.find(std::string(student.login));
         const AccountRecord* account = found == byLogin.end() ? nullptr : found->second;
-        rows.push_back({student.login, account ? account->surname : "", account ? account->firstName : "",
-                        std::to_string(student.attempts), student.last,
-                        student.graded > 0 ? std::to_string(student.best) : "",
+        rows.push_back({std::string(student.login), account ? account->surname : "",
+                        account ? account->firstName : "", std::to_string(student.attempts),
+                        std::string(student.last), student.graded > 0 ? std::to_string(student.best) : "",
                         meanText(student.sum, student.graded)});
     }
     return rows;

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "report/csv.h"
@@ -21,6 +24,46 @@ struct GradeCounts {
 };
 
 GradeCounts countGrades(const std::vector<ResultRecord>& results);
+
+// A grade line's grade: 2 to 5, or 0 for anything else (a damaged line).
+inline int gradeValue(std::string_view grade) {
+    return grade.size() == 1 && grade[0] >= '2' && grade[0] <= '5' ? grade[0] - '0' : 0;
+}
+
+// One student's results as both summaries count them.
+struct StudentTally {
+    std::string_view login;
+    long long attempts = 0;
+    std::string_view last;  // the grade of the last result, as recorded
+    int best = 0;           // of the grades "2" to "5"
+    long long sum = 0;
+    long long graded = 0;   // results with a grade "2" to "5"
+    std::size_t lastMarked = static_cast<std::size_t>(-1);  // the last result `marked` chose
+};
+
+// Per login, in the order of its first result: the results for which shown(i) holds. The
+// tally refers to the results' strings.
+template <typename Shown, typename Marked>
+std::vector<StudentTally> tallyStudents(const std::vector<ResultRecord>& results, Shown shown, Marked marked) {
+    std::vector<StudentTally> students;
+    std::unordered_map<std::string_view, std::size_t> indexOf;
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        if (!shown(i)) continue;
+        const ResultRecord& result = results[i];
+        const auto [it, fresh] = indexOf.try_emplace(result.login, students.size());
+        if (fresh) students.emplace_back().login = result.login;
+        StudentTally& student = students[it->second];
+        ++student.attempts;
+        student.last = result.grade;
+        if (const int grade = gradeValue(result.grade)) {
+            student.best = std::max(student.best, grade);
+            student.sum += grade;
+            ++student.graded;
+        }
+        if (marked(i)) student.lastMarked = i;
+    }
+    return students;
+}
 
 // "«5»: 12, «4»: 8, «3»: 3, «2»: 1", best grade first; other grades, if any, at the end.
 std::string gradeCountsText(const GradeCounts& counts);

@@ -1,6 +1,8 @@
 #include "report/teacherTables.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 
@@ -37,10 +39,6 @@ std::string answerCell(const AttemptRecord& record, int question) {
     }
     if (ticked.empty()) ticked = "—";
     return ticked + (record.right[static_cast<std::size_t>(question - 2)] ? " ✓" : " ✗");
-}
-
-int gradeOf(const std::string& grade) {
-    return grade.size() == 1 && grade[0] >= '2' && grade[0] <= '5' ? grade[0] - '0' : 0;
 }
 
 }  // namespace
@@ -129,18 +127,33 @@ std::vector<CsvRow> detailedResultRows(const DetailedResults& data, const Period
 
 std::string detailedResultsCsv(const DetailedResults& data, const Period& period, std::size_t& rows) {
     const auto byLogin = accountsByLogin(data.accounts);
-    // Every answer cell there can be: three boxes ticked or not, right or wrong.
-    std::array<std::string, 16> cells;
+    // Every answer cell there can be: three boxes ticked or not, right or wrong; each with its
+    // separator in front, in a slot of its own to copy whole.
+    struct Cell {
+        char bytes[16];
+        std::size_t size;
+    };
+    std::array<Cell, 16> cells{};
     for (std::size_t pattern = 0; pattern < 16; ++pattern) {
         AttemptRecord sample;
         for (std::size_t option = 0; option < 3; ++option) sample.boxes[option] = (pattern >> option) & 1U;
         sample.right[0] = (pattern & 8U) != 0;
-        cells[pattern] = ";" + csvField(answerCell(sample, 2));
+        const std::string cell = ";" + csvField(answerCell(sample, 2));
+        static_assert(sizeof(Cell::bytes) >= 1 + 5 + 4);  // ";1,2,3 ✗"
+        std::memcpy(cells[pattern].bytes, cell.data(), cell.size());
+        cells[pattern].size = cell.size();
     }
     // A student's login and names, as fields, once per student rather than once per result.
     std::unordered_map<std::string_view, std::string> studentFields;
     std::string out = csvTable({detailedResultRows({}, period)[0]});
-    out.reserve(out.size() + data.results.size() * 100);
+    // Room for rows of every result, made once: memory reserved is not touched until written,
+    // so rows shorter than this cost only what they take. A row is a hundred bytes and some
+    // with details (its answer cells alone are fifty), some forty without.
+    out.reserve(out.size() + data.results.size() * 160 + 256);
+    // Rows are written through a pointer into a block, and the block added to the table when full.
+    std::vector<char> block(64 << 10);
+    std::size_t used = 0;
+    std::string unusualGrade;
     rows = 0;
     for (std::size_t i = 0; i < data.results.size(); ++i) {
         const std::optional<AttemptRecord>& details = data.details[i];
@@ -160,8 +173,20 @@ std::string detailedResultsCsv(const DetailedResults& data, const Period& period
             if (account) appendCsvField(text, account->firstName);
             text += ';';
         }
-        char line[48];
-        char* at = line;
+        // A grade "2" to "5" is its own field; anything else (a damaged line) goes the long way.
+        std::string_view grade = result.grade;
+        if (gradeValue(grade) == 0) {
+            unusualGrade.clear();
+            appendCsvField(unusualGrade, grade);
+            grade = unusualGrade;
+        }
+        const std::size_t need = 24 + fields->second.size() + grade.size() + 48 + 7 * sizeof(Cell::bytes) + 2;
+        if (block.size() - used < need) {
+            out.append(block.data(), used);
+            used = 0;
+            if (block.size() < need) block.resize(need);
+        }
+        char* at = block.data() + used;
         const auto number = [&at](long long value) {
             char digits[24];
             int length = 0;
@@ -175,146 +200,140 @@ std::string detailedResultsCsv(const DetailedResults& data, const Period& period
             *at++ = static_cast<char>('0' + value / 10 % 10);
             *at++ = static_cast<char>('0' + value % 10);
         };
+        const auto text = [&at](std::string_view bytes) {
+            std::memcpy(at, bytes.data(), bytes.size());
+            at += bytes.size();
+        };
         number(static_cast<long long>(i + 1));
-        out.append(line, at);
-        out += fields->second;
-        appendCsvField(out, result.grade);
+        text(fields->second);
+        text(grade);
         if (!details) {
-            out += ";;;;;;;;;;;\r\n";
-            continue;
+            text(";;;;;;;;;;;\r\n");
+        } else {
+            const AttemptTime& t = details->time;
+            *at++ = ';';
+            two(t.day);
+            *at++ = '.';
+            two(t.month);
+            *at++ = '.';
+            number(t.year);
+            *at++ = ';';
+            two(t.hour);
+            *at++ = ':';
+            two(t.minute);
+            *at++ = ';';
+            number(details->variant);
+            *at++ = ';';
+            number(details->score);
+            for (std::size_t q = 0; q < 7; ++q) {
+                std::size_t pattern = details->right[q] ? 8U : 0U;
+                for (std::size_t option = 0; option < 3; ++option)
+                    pattern |= details->boxes[q * 3 + option] ? 1U << option : 0U;
+                // The whole slot is copied; only its own bytes count.
+                std::memcpy(at, cells[pattern].bytes, sizeof(Cell::bytes));
+                at += cells[pattern].size;
+            }
+            *at++ = '\r';
+            *at++ = '\n';
         }
-        const AttemptTime& t = details->time;
-        at = line;
-        *at++ = ';';
-        two(t.day);
-        *at++ = '.';
-        two(t.month);
-        *at++ = '.';
-        number(t.year);
-        *at++ = ';';
-        two(t.hour);
-        *at++ = ':';
-        two(t.minute);
-        *at++ = ';';
-        number(details->variant);
-        *at++ = ';';
-        number(details->score);
-        out.append(line, at);
-        for (std::size_t q = 0; q < 7; ++q) {
-            std::size_t pattern = details->right[q] ? 8U : 0U;
-            for (std::size_t option = 0; option < 3; ++option)
-                pattern |= details->boxes[q * 3 + option] ? 1U << option : 0U;
-            out += cells[pattern];
-        }
-        out += "\r\n";
+        used = static_cast<std::size_t>(at - block.data());
     }
+    out.append(block.data(), used);
     return out;
 }
 
 std::vector<CsvRow> detailedSummaryRows(const DetailedResults& data, const Period& period) {
-    struct Student {
-        std::string_view login;
-        long long attempts = 0;
-        std::string_view last;
-        int best = 0;
-        long long sum = 0;
-        long long graded = 0;
-        const AttemptRecord* lastDetails = nullptr;
-    };
-    std::vector<Student> students;
-    std::unordered_map<std::string_view, std::size_t> indexOf;
-    for (std::size_t i = 0; i < data.results.size(); ++i) {
-        if (!period.contains(data.details[i])) continue;
-        const ResultRecord& result = data.results[i];
-        const auto [it, fresh] = indexOf.try_emplace(result.login, students.size());
-        if (fresh) students.emplace_back().login = result.login;
-        Student& student = students[it->second];
-        ++student.attempts;
-        student.last = result.grade;
-        if (const int grade = gradeOf(result.grade)) {
-            student.best = std::max(student.best, grade);
-            student.sum += grade;
-            ++student.graded;
-        }
-        if (data.details[i]) student.lastDetails = &*data.details[i];
-    }
+    const std::vector<StudentTally> students = tallyStudents(
+        data.results, [&](std::size_t i) { return period.contains(data.details[i]); },
+        [&](std::size_t i) { return data.details[i].has_value(); });
     const auto byLogin = accountsByLogin(data.accounts);
     std::vector<CsvRow> rows{
         {"Логин", "Фамилия", "Имя", "Попыток", "Последняя", "Лучшая", "Средняя", "Последняя попытка"}};
     rows.reserve(students.size() + 1);
-    for (const Student& student : students) {
+    for (const StudentTally& student : students) {
         const auto found = byLogin.find(student.login);
         const AccountRecord* account = found == byLogin.end() ? nullptr : found->second;
+        const bool detailed = student.lastMarked < data.details.size();
         rows.push_back({std::string(student.login), account ? account->surname : "",
                         account ? account->firstName : "", std::to_string(student.attempts),
                         std::string(student.last), student.graded > 0 ? std::to_string(student.best) : "",
                         meanText(student.sum, student.graded),
-                        student.lastDetails ? dateText(student.lastDetails->time) : ""});
+                        detailed ? dateText(data.details[student.lastMarked]->time) : ""});
     }
     return rows;
 }
 
 std::vector<ItemStats> itemAnalysis(const DetailedResults& data, const Period& period) {
-    // Sums for the correlation, kept whole so that the only rounding is the last division.
-    struct Sums {
-        ItemStats stats;
-        long long x = 0, y = 0, xy = 0, yy = 0;
-    };
-    std::vector<Sums> sums(6 * 7);
-    for (int variant = 0; variant <= 5; ++variant) {
-        for (int question = 2; question <= 8; ++question) {
-            ItemStats& stats =
-                sums[static_cast<std::size_t>((variant == 0 ? 5 : variant - 1) * 7 + question - 2)].stats;
-            stats.variant = variant;
-            stats.question = question;
-        }
-    }
+    // How many attempts of each variant answered each question one way (the boxes ticked and
+    // right or wrong) with so many right among the other six: seven counts per attempt, and
+    // every figure of the table is a sum of them, kept whole, so the only rounding is the
+    // last division.
+    constexpr std::size_t patterns = 16;  // three boxes, and right
+    constexpr std::size_t others = 7;     // 0 to 6 right among the other questions
+    std::vector<long long> counts(5 * 7 * patterns * others, 0);
     for (std::size_t i = 0; i < data.results.size(); ++i) {
         const std::optional<AttemptRecord>& details = data.details[i];
         if (!details || !period.contains(details)) continue;
         int rightTotal = 0;
         for (const bool right : details->right) rightTotal += right ? 1 : 0;
-        for (int question = 2; question <= 8; ++question) {
-            const auto q = static_cast<std::size_t>(question - 2);
-            const int x = details->right[q] ? 1 : 0;
-            const long long y = rightTotal - x;
-            int ticked = 0;
-            for (Sums* s :
-                 {&sums[static_cast<std::size_t>(details->variant - 1) * 7 + q], &sums[5 * 7 + q]}) {
-                ItemStats& stats = s->stats;
-                ++stats.attempts;
-                stats.right += static_cast<std::size_t>(x);
-                ticked = 0;
-                for (std::size_t option = 0; option < 3; ++option) {
-                    if (!details->boxes[q * 3 + option]) continue;
-                    ++stats.chose[option];
-                    ++ticked;
-                }
-                if (ticked == 0) ++stats.none;
-                if (ticked > 1) ++stats.several;
-                s->x += x;
-                s->y += y;
-                s->xy += x * y;
-                s->yy += y * y;
-            }
+        long long* const variant = counts.data() + static_cast<std::size_t>(details->variant - 1) * 7 * patterns * others;
+        for (std::size_t q = 0; q < 7; ++q) {
+            const bool right = details->right[q];
+            const std::size_t pattern = (details->boxes[q * 3] ? 1U : 0U) | (details->boxes[q * 3 + 1] ? 2U : 0U) |
+                                        (details->boxes[q * 3 + 2] ? 4U : 0U) | (right ? 8U : 0U);
+            const auto y = static_cast<std::size_t>(rightTotal - (right ? 1 : 0));
+            ++variant[(q * patterns + pattern) * others + y];
         }
     }
     std::vector<ItemStats> items;
-    items.reserve(sums.size());
-    for (Sums& s : sums) {
-        const auto n = static_cast<long long>(s.stats.attempts);
-        if (s.stats.attempts >= minimumForDiscrimination) {
-            // x is 0 or 1, so the sum of its squares is its sum.
-            const long long covariance = n * s.xy - s.x * s.y;
-            const long long varianceX = n * s.x - s.x * s.x;
-            const long long varianceY = n * s.yy - s.y * s.y;
-            if (varianceX > 0 && varianceY > 0) {
-                s.stats.discrimination =
-                    static_cast<double>(covariance) /
-                    std::sqrt(static_cast<double>(varianceX) * static_cast<double>(varianceY));
+    items.reserve(6 * 7);
+    for (const int variant : {1, 2, 3, 4, 5, 0}) {
+        for (std::size_t q = 0; q < 7; ++q) {
+            ItemStats stats;
+            stats.variant = variant;
+            stats.question = static_cast<int>(q) + 2;
+            long long x = 0, y = 0, xy = 0, yy = 0;
+            for (int v = 1; v <= 5; ++v) {
+                if (variant != 0 && v != variant) continue;
+                const long long* const at = counts.data() + (static_cast<std::size_t>(v - 1) * 7 + q) * patterns * others;
+                for (std::size_t pattern = 0; pattern < patterns; ++pattern) {
+                    for (std::size_t other = 0; other < others; ++other) {
+                        const long long n = at[pattern * others + other];
+                        if (n == 0) continue;
+                        const auto count = static_cast<std::size_t>(n);
+                        const long long right = (pattern & 8U) != 0 ? 1 : 0;
+                        const auto otherRight = static_cast<long long>(other);
+                        stats.attempts += count;
+                        stats.right += right != 0 ? count : 0;
+                        int ticked = 0;
+                        for (std::size_t option = 0; option < 3; ++option) {
+                            if ((pattern >> option & 1U) == 0) continue;
+                            stats.chose[option] += count;
+                            ++ticked;
+                        }
+                        if (ticked == 0) stats.none += count;
+                        if (ticked > 1) stats.several += count;
+                        x += n * right;
+                        y += n * otherRight;
+                        xy += n * right * otherRight;
+                        yy += n * otherRight * otherRight;
+                    }
+                }
             }
+            const auto n = static_cast<long long>(stats.attempts);
+            if (stats.attempts >= minimumForDiscrimination) {
+                // x is 0 or 1, so the sum of its squares is its sum.
+                const long long covariance = n * xy - x * y;
+                const long long varianceX = n * x - x * x;
+                const long long varianceY = n * yy - y * y;
+                if (varianceX > 0 && varianceY > 0) {
+                    stats.discrimination =
+                        static_cast<double>(covariance) /
+                        std::sqrt(static_cast<double>(varianceX) * static_cast<double>(varianceY));
+                }
+            }
+            items.push_back(stats);
         }
-        items.push_back(s.stats);
     }
     return items;
 }

@@ -13,6 +13,7 @@ namespace trigtest {
 
 namespace {
 
+
 using Kind = StoreError::Kind;
 
 using lineFormat::encodedLine;
@@ -191,34 +192,11 @@ void RecordStore::ensureFileExists(std::string_view file) {
 
 std::size_t RecordStore::forEachValue(std::string_view file, std::optional<std::size_t> n,
                                       const std::function<bool(std::string_view)>& visit) {
-    checkpoint(Operation::ReadValues, file);
-    const std::string name(file);
-    const std::size_t limit = n.value_or(static_cast<std::size_t>(-1));
-    std::size_t count = 0;
-    std::string converted;
-    scanLines(
-        file,
-        [&](std::string_view block) {
-            const bool ascii = lineFormat::isAscii(block);
-            for (std::size_t pos = 0; count < limit && pos < block.size();) {
-                const void* found = std::memchr(block.data() + pos, '\n', block.size() - pos);
-                const std::size_t end =
-                    found ? static_cast<std::size_t>(static_cast<const char*>(found) - block.data())
-                          : block.size();
-                if (end - pos > m_lineLimit + 1) throw lineTooLong(name, m_lineLimit);
-                std::string_view value = lineFormat::trimmed(block.substr(pos, end - pos));
-                if (!ascii && !lineFormat::isAscii(value)) {
-                    converted = codepage::toUtf8(value);
-                    value = converted;
-                }
-                ++count;
-                if (!visit(value)) return false;
-                pos = end + 1;
-            }
-            return count < limit;
-        },
-        false);
-    return count;
+    return forEachValueOf(file, n, visit);
+}
+
+void RecordStore::throwLineTooLong(std::string_view file) const {
+    throw lineTooLong(std::string(file), m_lineLimit);
 }
 
 std::vector<std::string> RecordStore::readValues(std::string_view file, std::size_t n) {
@@ -395,19 +373,18 @@ RecordStore::Tail RecordStore::readTail(std::string_view file, std::size_t bytes
         const std::size_t first = lines.find('\n');
         lines = first == std::string_view::npos ? std::string_view() : lines.substr(first + 1);
     }
-    std::vector<std::string_view> found;
+    // Only the last `kept` lines are kept, in a ring: the window holds thousands.
+    std::vector<std::string_view> found(kept);
     for (std::size_t pos = 0; pos < lines.size();) {
-        const void* at = std::memchr(lines.data() + pos, '\n', lines.size() - pos);
-        const std::size_t end =
-            at ? static_cast<std::size_t>(static_cast<const char*>(at) - lines.data()) : lines.size();
+        const std::size_t end = lineFormat::lineEnd(lines, pos);
         if (end - pos > m_lineLimit + 1) throw lineTooLong(name, m_lineLimit);
+        if (kept > 0) found[tail.lines % kept] = lines.substr(pos, end - pos);
         ++tail.lines;
-        found.push_back(lines.substr(pos, end - pos));
         pos = end + 1;
     }
-    const std::size_t first = found.size() > kept ? found.size() - kept : 0;
-    for (std::size_t i = first; i < found.size(); ++i) {
-        const std::string_view value = lineFormat::trimmed(found[i]);
+    const std::size_t held = std::min(tail.lines, kept);
+    for (std::size_t i = tail.lines - held; i < tail.lines; ++i) {
+        const std::string_view value = lineFormat::trimmed(found[i % kept]);
         tail.lastValues.push_back(lineFormat::isAscii(value) ? std::string(value) : codepage::toUtf8(value));
     }
     return tail;

@@ -13,6 +13,7 @@
 
 #include "store/StoreError.h"
 #include "store/StoreLock.h"
+#include "store/codepage.h"
 #include "store/lineFormat.h"
 #include "store/platform/fileSystem.h"
 
@@ -109,6 +110,10 @@ public:
     // copying; visit returns false to stop. Returns how many values were handed over.
     std::size_t forEachValue(std::string_view file, std::optional<std::size_t> n,
                              const std::function<bool(std::string_view)>& visit);
+    // The same with the visitor called in place, not through a std::function: for the readers
+    // of every line of a long file, where that call per line was a third of the reading.
+    template <typename Visit>
+    std::size_t forEachValueOf(std::string_view file, std::optional<std::size_t> n, Visit&& visit);
 
     // Appends one line, creating the file when missing. A value the format cannot hold is
     // refused before the file is touched; a failed write leaves the file as it was.
@@ -185,6 +190,7 @@ private:
                    bool checkLines = true) const;
     void scanLines(platform::File& opened, std::string_view file,
                    const std::function<bool(std::string_view block)>& visit, bool checkLines = true) const;
+    [[noreturn]] void throwLineTooLong(std::string_view file) const;
     std::string readRaw(std::string_view file) const;
     void appendRaw(std::string_view file, const std::string& cp1251Line);
     void writeReplacement(std::string_view file, const std::string& cp1251Content, bool durable);
@@ -204,5 +210,33 @@ private:
     LockMode m_lockMode = LockMode::Shared;
     bool m_leftoversRemoved = false;
 };
+
+template <typename Visit>
+std::size_t RecordStore::forEachValueOf(std::string_view file, std::optional<std::size_t> n, Visit&& visit) {
+    checkpoint(Operation::ReadValues, file);
+    const std::size_t limit = n.value_or(static_cast<std::size_t>(-1));
+    std::size_t count = 0;
+    std::string converted;
+    scanLines(
+        file,
+        [&](std::string_view block) {
+            const bool ascii = lineFormat::isAscii(block);
+            for (std::size_t pos = 0; count < limit && pos < block.size();) {
+                const std::size_t end = lineFormat::lineEnd(block, pos);
+                if (end - pos > m_lineLimit + 1) throwLineTooLong(file);
+                std::string_view value = lineFormat::trimmed(block.substr(pos, end - pos));
+                if (!ascii && !lineFormat::isAscii(value)) {
+                    codepage::toUtf8(value, converted);
+                    value = converted;
+                }
+                ++count;
+                if (!visit(value)) return false;
+                pos = end + 1;
+            }
+            return count < limit;
+        },
+        false);
+    return count;
+}
 
 }  // namespace trigtest

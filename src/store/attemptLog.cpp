@@ -1,5 +1,6 @@
 #include "store/attemptLog.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -26,8 +27,12 @@ std::uint32_t checksum(std::string_view text) {
     std::size_t pos = 0;
     for (; pos + 8 <= text.size(); pos += 8) {
         std::uint64_t word = 0;
-        for (int i = 7; i >= 0; --i)
-            word = (word << 8) | static_cast<unsigned char>(text[pos + static_cast<std::size_t>(i)]);
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(&word, text.data() + pos, 8);
+        } else {
+            for (int i = 7; i >= 0; --i)
+                word = (word << 8) | static_cast<unsigned char>(text[pos + static_cast<std::size_t>(i)]);
+        }
         mix(word);
     }
     std::uint64_t tail = 0;
@@ -74,11 +79,14 @@ std::optional<int> number(std::string_view text, int lowest, int highest) {
 template <std::size_t N>
 bool bits(std::string_view text, std::array<bool, N>& into) {
     if (text.size() != N) return false;
+    // Without a branch per character: anything but "0" and "1" leaves a bit in `wrong`.
+    unsigned wrong = 0;
     for (std::size_t i = 0; i < N; ++i) {
-        if (text[i] != '0' && text[i] != '1') return false;
-        into[i] = text[i] == '1';
+        const unsigned value = static_cast<unsigned char>(text[i]) - static_cast<unsigned>('0');
+        wrong |= value >> 1;
+        into[i] = value == 1;
     }
-    return true;
+    return wrong == 0;
 }
 
 template <std::size_t N>
@@ -199,17 +207,19 @@ std::optional<AttemptRecord> parseAttemptLine(std::string_view line) {
     if (length == 0 || length > 9 || result == 0 || at == end || *at != ';') return std::nullopt;
     r.result = result;
     ++at;
-    // "2026-12-31;14:05:09;+03:00;", then variant, boxes, right, score, grade: fixed widths.
+    // "2026-12-31;14:05:09;+03:00;", then variant, boxes, right, score, grade: fixed widths,
+    // checked all at once rather than a branch per character.
     constexpr std::string_view fixed = "9999-99-99;99:99:99;#99:99;9;";
     constexpr std::size_t fixedTail = 21 + 1 + 7 + 1 + 1 + 1 + 1 + 1;
     if (static_cast<std::size_t>(end - at) < fixed.size() + fixedTail) return std::nullopt;
-    for (std::size_t i = 0; i < fixed.size(); ++i) {
-        const char c = at[i];
-        const bool fits = fixed[i] == '9'   ? digit(c)
-                          : fixed[i] == '#' ? (c == '+' || c == '-')
-                                            : c == fixed[i];
-        if (!fits) return std::nullopt;
-    }
+    const auto d = [at](std::size_t i) { return static_cast<unsigned char>(at[i] - '0') <= 9; };
+    const auto is = [at](std::size_t i, char c) { return at[i] == c; };
+    const bool fits = d(0) & d(1) & d(2) & d(3) & is(4, '-') & d(5) & d(6) & is(7, '-') & d(8) & d(9) &
+                      is(10, ';') & d(11) & d(12) & is(13, ':') & d(14) & d(15) & is(16, ':') & d(17) &
+                      d(18) & is(19, ';') & (is(20, '+') | is(20, '-')) & d(21) & d(22) & is(23, ':') &
+                      d(24) & d(25) & is(26, ';') & d(27) & is(28, ';');
+    static_assert(fixed.size() == 29);
+    if (!fits) return std::nullopt;
     AttemptTime& t = r.time;
     t.year = two(at) * 100 + two(at + 2);
     t.month = two(at + 5);
@@ -233,7 +243,7 @@ std::optional<AttemptRecord> parseAttemptLine(std::string_view line) {
     r.score = at[0] - '0';
     if (r.score < 1 || r.score > 8 || at[1] != ';' || at[2] < '2' || at[2] > '5' || at[3] != ';')
         return std::nullopt;
-    r.grade = std::string(1, at[2]);
+    r.grade.assign(1, at[2]);
     at += 4;
     const char* const computerEnd =
         static_cast<const char*>(std::memchr(at, ';', static_cast<std::size_t>(end - at)));
@@ -262,7 +272,7 @@ AttemptDetails readAttemptDetails(RecordStore& store, const std::vector<ResultRe
     std::vector<unsigned char> claims(results.size(), 0);
     bool header = true;
     try {
-        store.forEachValue(attemptLogFile, std::nullopt, [&](std::string_view value) {
+        store.forEachValueOf(attemptLogFile, std::nullopt, [&](std::string_view value) {
             if (header) {
                 checkHeader(std::string(value));
                 header = false;

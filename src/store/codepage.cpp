@@ -70,9 +70,14 @@ char32_t decode(std::string_view sequence) {
 
 std::string toUtf8(std::string_view cp1251) {
     std::string result;
-    result.reserve(cp1251.size() * 2);
-    for (const char byte : cp1251) appendUtf8(result, codePointOf(static_cast<unsigned char>(byte)));
+    toUtf8(cp1251, result);
     return result;
+}
+
+void toUtf8(std::string_view cp1251, std::string& out) {
+    out.clear();
+    out.reserve(cp1251.size() * 2);
+    for (const char byte : cp1251) appendUtf8(out, codePointOf(static_cast<unsigned char>(byte)));
 }
 
 std::optional<std::string> fromUtf8(std::string_view utf8) {

@@ -9,6 +9,8 @@ namespace trigtest::codepage {
 
 // Windows-1251 bytes to UTF-8. The one byte the code page leaves undefined (0x98) becomes U+FFFD.
 std::string toUtf8(std::string_view cp1251);
+// The same into out, replacing what it held: a reader converting line after line reuses one buffer.
+void toUtf8(std::string_view cp1251, std::string& out);
 
 // UTF-8 to Windows-1251; nullopt when the text holds a character the code page lacks
 // or is not valid UTF-8.

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +27,27 @@ std::string encodedText(std::string_view file, std::string_view utf8);
 std::string encodedLine(std::string_view file, const StoreValue& value);
 // A number as it is written, without the line end: 12 is " 12 ".
 std::string numberText(long long number);
+
+// Where the line starting at pos ends: its LF, or the block's end. Most of the store's lines
+// are a few bytes long (a login, a grade), for which looking at the first sixteen bytes a word
+// at a time beats a call to memchr; a longer line is left to memchr after them.
+inline std::size_t lineEnd(std::string_view block, std::size_t pos) {
+    const std::size_t size = block.size();
+    const char* const data = block.data();
+    std::size_t at = pos;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (int word = 0; word < 2 && at + 8 <= size; ++word, at += 8) {
+            std::uint64_t bytes = 0;
+            std::memcpy(&bytes, data + at, 8);
+            const std::uint64_t x = bytes ^ 0x0A0A0A0A0A0A0A0AULL;
+            // The lowest byte flagged is the first LF (a flag above a true one may be false).
+            const std::uint64_t found = (x - 0x0101010101010101ULL) & ~x & 0x8080808080808080ULL;
+            if (found != 0) return at + static_cast<std::size_t>(std::countr_zero(found) / 8);
+        }
+    }
+    const void* found = std::memchr(data + at, '\n', size - at);
+    return found ? static_cast<std::size_t>(static_cast<const char*>(found) - data) : size;
+}
 
 // A value as it is read: the line without its line end and its leading and trailing blanks and
 // tabs. Inline: it runs once for every line read.

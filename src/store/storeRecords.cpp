@@ -15,7 +15,7 @@ using files::accountFiles;
 std::vector<std::string> allValues(RecordStore& store, const char* file) {
     std::vector<std::string> values;
     try {
-        store.forEachValue(file, std::nullopt, [&](std::string_view value) {
+        store.forEachValueOf(file, std::nullopt, [&](std::string_view value) {
             values.emplace_back(value);
             return true;
         });
@@ -162,11 +162,11 @@ std::vector<ResultRecord> readResults(RecordStore& store) {
     std::vector<ResultRecord> results;
     bool atLogin = true;
     try {
-        store.forEachValue(files::results, std::nullopt, [&](std::string_view value) {
+        store.forEachValueOf(files::results, std::nullopt, [&](std::string_view value) {
             if (atLogin) {
-                results.push_back({std::string(value), {}});
+                results.emplace_back().login.assign(value);
             } else {
-                results.back().grade = value;
+                results.back().grade.assign(value);
             }
             atLogin = !atLogin;
             return true;

@@ -387,7 +387,9 @@ QString TeacherWindow::periodText() const {
     return "с " + minute(m_from->dateTime()) + " по " + minute(m_to->dateTime());
 }
 
-bool TeacherWindow::isSettled() const { return !m_loading && !m_counting; }
+bool TeacherWindow::isSettled() const {
+    return !m_loading && !m_counting && !m_results->isSorting() && !m_summary->isSorting();
+}
 
 void TeacherWindow::reload() {
     m_loading = true;

@@ -64,7 +64,7 @@ public:
     // Shows the given period (the command line's --from and --to) as the chosen one; an open
     // start is the first result ever, an open end today's last minute.
     void setPeriod(const Period& period);
-    // Whether everything asked for is on screen: no read or count is running.
+    // Whether everything asked for is on screen: no read, count or sort is running.
     bool isSettled() const;
 
     // The report that "Печать…" and "В PDF…" produce, on a printer or a PDF writer.
