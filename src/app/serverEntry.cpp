@@ -33,7 +33,7 @@ ServerSeatOpening openServerSeat(const ServerChoice& choice) {
 }
 
 std::unique_ptr<ResultsStore> openTeacherServerStore(const std::string& uri, std::string&) {
-    return std::make_unique<ServerResultsStore>(uri);
+    return std::make_unique<ServerResultsStore>(teacherConnection(uri));
 }
 
 }  // namespace trigtest

@@ -27,7 +27,7 @@ struct ServerSeatOpening {
 // first call connects, off the window thread, and says so if it cannot.
 ServerSeatOpening openServerSeat(const ServerChoice& choice);
 
-// The school server a --store option names by its connection URI, for the teacher's side.
+// The school server --store, TRIGTEST_STORE or the settings name, for the teacher's side.
 std::optional<std::string> teacherServerUri(const StartOptions& options);
 
 // The teacher's side of the school server at the URI, not yet connected; nullptr and the

@@ -1,12 +1,13 @@
 #include "app/serverEntry.h"
+#include "app/storeChoice.h"
 
 namespace trigtest {
 
 std::optional<std::string> teacherServerUri(const StartOptions& options) {
-    if (!options.store) return std::nullopt;
-    const QString& store = *options.store;
-    if (!store.startsWith("postgresql://") && !store.startsWith("postgres://")) return std::nullopt;
-    return store.toStdString();
+    // Wherever the lab's PCs are pointed at the server, the teacher's side goes there too.
+    const std::optional<ServerChoice> server = chosenServer(options);
+    if (!server) return std::nullopt;
+    return server->uri;
 }
 
 }  // namespace trigtest

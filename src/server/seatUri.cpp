@@ -3,8 +3,22 @@
 #include <libpq-fe.h>
 
 #include <map>
+#include <string_view>
 
 namespace trigtest {
+namespace {
+
+// A value as libpq's key=value form takes it: quoted, with its quotes and backslashes escaped.
+std::string quotedValue(std::string_view value) {
+    std::string quoted = "'";
+    for (const char c : value) {
+        if (c == '\\' || c == '\'') quoted += '\\';
+        quoted += c;
+    }
+    return quoted + "'";
+}
+
+}  // namespace
 
 std::optional<std::string> seatUriProblem(const std::string& uri, bool fromSettingsFile) {
     char* error = nullptr;
@@ -33,6 +47,32 @@ std::optional<std::string> seatUriProblem(const std::string& uri, bool fromSetti
                "каждый пользователь компьютера";
     }
     return std::nullopt;
+}
+
+std::string teacherConnection(const std::string& uri) {
+    char* error = nullptr;
+    PQconninfoOption* options = PQconninfoParse(uri.c_str(), &error);
+    if (!options) {
+        PQfreemem(error);
+        return uri;
+    }
+    bool lab = false;
+    for (const PQconninfoOption* at = options; at->keyword; ++at) {
+        if (std::string_view(at->keyword) == "user" && at->val && std::string_view(at->val) == "trigtest_student") lab = true;
+    }
+    if (!lab) {
+        PQconninfoFree(options);
+        return uri;
+    }
+    std::string conninfo;
+    for (const PQconninfoOption* at = options; at->keyword; ++at) {
+        const std::string_view keyword = at->keyword;
+        if (!at->val || keyword == "password") continue;
+        if (!conninfo.empty()) conninfo += ' ';
+        conninfo += std::string(keyword) + "=" + quotedValue(keyword == "user" ? "trigtest_teacher" : at->val);
+    }
+    PQconninfoFree(options);
+    return conninfo;
 }
 
 }  // namespace trigtest

@@ -9,6 +9,7 @@
 #include "server/PgConnection.h"
 #include "server/ServerError.h"
 #include "server/ServerLabStore.h"
+#include "server/ServerResultsStore.h"
 #include "server/TeacherServer.h"
 #include "server/seatUri.h"
 #include "silentListener.h"
@@ -85,6 +86,33 @@ TEST_P(SeatUriTest, OnlyASafeConnectionServesASeat) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Server, SeatUriTest, ::testing::ValuesIn(seatUris), test::CaseName());
+
+// A PC pointed at the server by its settings names the lab's connection; the teacher's window
+// opened there reads through the teacher's role with the teacher's own password.
+TEST(TeacherConnectionTest, TheLabsConnectionBecomesTheTeachersWithoutTheStudentsPassword) {
+    const std::string lab = "postgresql://trigtest_student:5f0c@server:5433/school?sslmode=verify-full&"
+                            "sslrootcert=/etc/trig's\\root.crt";
+    const std::string teacher = teacherConnection(lab);
+    EXPECT_EQ(teacher.find("5f0c"), std::string::npos) << teacher;
+    EXPECT_EQ(teacher.find("trigtest_student"), std::string::npos) << teacher;
+    for (const char* part : {"user='trigtest_teacher'", "host='server'", "port='5433'", "dbname='school'",
+                             "sslmode='verify-full'", "sslrootcert='/etc/trig\\'s\\\\root.crt'"})
+        EXPECT_NE(teacher.find(part), std::string::npos) << part << " in " << teacher;
+    // Any other connection is the teacher's own choice.
+    for (const std::string& kept : {std::string("postgresql://trigtest_teacher@server/school"),
+                                    std::string("postgresql://school_owner:pw@server/school"),
+                                    std::string("postgresql://server/school?sslmod=verify-full")})
+        EXPECT_EQ(teacherConnection(kept), kept);
+}
+
+TEST(TeacherConnectionTest, TheTeacherReadsTheServerThroughTheLabsConnection) {
+    if (!TestServer::available()) GTEST_SKIP() << "no test server";
+    ServerResultsStore store(teacherConnection(TestServer::lab()));
+    const TeacherLogin login = store.open(TestServer::uri("teacher.password"));
+    ASSERT_TRUE(login.ok) << login.error;
+    const ResultsRead read = store.readResults();
+    EXPECT_TRUE(read.snapshot) << read.error;
+}
 
 std::string withParameter(const std::string& uri, const std::string& parameter) {
     return uri + (uri.find('?') == std::string::npos ? "?" : "&") + parameter;
