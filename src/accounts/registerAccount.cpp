@@ -13,10 +13,6 @@ namespace trigtest {
 namespace {
 
 constexpr const char* kErrorTitle = "Ошибка регистрации";
-constexpr const char* kDuplicateText = "Такой ЛОГИН уже есть";
-constexpr const char* kSuccessTitle = "Регистрация успешно закончена";
-constexpr const char* kSuccessText =
-    "Вы успешно зарегистрированы, запустите программу заново и войти в систему под своим ЛОГИНОМ  и  ПАРОЛЕМ";
 
 enum Field : std::size_t { Surname, FirstName, Login, Password };
 
@@ -75,7 +71,7 @@ void storeAccount(RecordStore& store, const RegistrationForm& form, const std::s
     // A refusal writes nothing at all.
     if (scan.found()) {
         outcome.marks[Login] = FieldMark::Question;
-        outcome.notice = Notice{kDuplicateText, kErrorTitle};
+        outcome.notice = takenLoginNotice();
         return;
     }
     if (n > 0) outcome.marks[Login] = FieldMark::Ok;
@@ -90,7 +86,7 @@ void storeAccount(RecordStore& store, const RegistrationForm& form, const std::s
     store.appendValue(files::surnames, form.surname);
     // The account is stored once its last line is: from here on it logs in.
     store.appendValue(files::firstNames, form.firstName);
-    outcome.notice = Notice{kSuccessText, kSuccessTitle};
+    outcome.notice = registeredNotice();
     outcome.endProgram = true;
     try {
         store.rewriteCounter(files::accountCounter, static_cast<long long>(n) + 1);
@@ -100,6 +96,13 @@ void storeAccount(RecordStore& store, const RegistrationForm& form, const std::s
 }
 
 }  // namespace
+
+Notice takenLoginNotice() { return {"Такой ЛОГИН уже есть", kErrorTitle}; }
+
+Notice registeredNotice() {
+    return {"Вы успешно зарегистрированы, запустите программу заново и войти в систему под своим ЛОГИНОМ  и  ПАРОЛЕМ",
+            "Регистрация успешно закончена"};
+}
 
 const char* markText(FieldMark mark) {
     switch (mark) {

@@ -27,6 +27,10 @@ struct RegistrationOutcome {
     bool endProgram = false;  // after the notice is closed
 };
 
+// What a registration tells the student, whichever store keeps the account.
+Notice takenLoginNotice();
+Notice registeredNotice();
+
 // The mark as text: "OK", "?", or nullptr for a mark that leaves the earlier one as it is.
 const char* markText(FieldMark mark);
 

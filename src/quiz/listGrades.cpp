@@ -12,8 +12,6 @@ namespace {
 
 const std::string historyTitle = "История  оценок";
 
-Notice listedNotice() { return {"Все  полученные  Вами оценки выведены  в левой части окна", historyTitle}; }
-
 Notice noStudentNotice() {
     return {
         "Оценки не показаны: не найден ученик, вошедший в программу (нет файла fam.erm). "
@@ -30,8 +28,10 @@ Notice otherStudentNotice(const std::string& student, const std::string& seat) {
 
 }  // namespace
 
+Notice gradesListedNotice() { return {"Все  полученные  Вами оценки выведены  в левой части окна", historyTitle}; }
+
 HistoryOutcome listGrades(RecordStore& store, const std::string& student) {
-    HistoryOutcome outcome{{"Полученные Вами оценки: "}, listedNotice()};
+    HistoryOutcome outcome{{"Полученные Вами оценки: "}, gradesListedNotice()};
     try {
         const std::optional<std::string> seat = currentLogin(store);
         if (!seat) {

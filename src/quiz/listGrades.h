@@ -13,6 +13,9 @@ struct HistoryOutcome {
     Notice notice;
 };
 
+// What the history tells the student once the grades are listed, whichever store keeps them.
+Notice gradesListedNotice();
+
 // Every grade recorded under `student`, the login given in this session, oldest first. When
 // fam.erm no longer names that student, nothing is listed and the notice says to log in again.
 // A store failure comes back as the notice, never as an exception.

@@ -87,14 +87,25 @@ std::string gradeForScore(int score) {
     return "5";
 }
 
+Notice resultNotice(int score, const std::string& grade, const std::string& errors) {
+    return {"Вы  сделали  правильно" + numberText(score) + ", ваша  оценка - " + grade +
+                ", Вы  допустили ошибку в задании: " + errors +
+                "  теперь можете закрыть окно прохождения тестирования и посмотреть историю "
+                "своих оценок или пройти тест ещё раз.",
+            "Конец  тестирования", Notice::Buttons::OkCancel};
+}
+
+Notice repeatedFinishNotice() {
+    return {"Нажимать повторно кнопку ЗАКОНЧИТЬ  ТЕСТ  нельзя, так  как  оценка за этот вариант уже "
+            "выстовленна",
+            "ВНИМАНИЕ"};
+}
+
 FinishOutcome finishTest(RecordStore& store, int variantNumber, bool graded, const AnswerSheet& sheet,
                          const std::string& student, const AttemptStamper& stamper) {
     FinishOutcome outcome{{}, graded, false};
     if (graded) {
-        outcome.notice = {
-            "Нажимать повторно кнопку ЗАКОНЧИТЬ  ТЕСТ  нельзя, так  как  оценка за этот вариант уже "
-            "выстовленна",
-            "ВНИМАНИЕ"};
+        outcome.notice = repeatedFinishNotice();
         outcome.endProgram = true;
         return outcome;
     }
@@ -127,11 +138,7 @@ FinishOutcome finishTest(RecordStore& store, int variantNumber, bool graded, con
             // The result is recorded; the next finish writes the counter from the log.
         }
 
-        outcome.notice = {"Вы  сделали  правильно" + numberText(score.score) + ", ваша  оценка - " + grade +
-                              ", Вы  допустили ошибку в задании: " + score.errors +
-                              "  теперь можете закрыть окно прохождения тестирования и посмотреть историю "
-                              "своих оценок или пройти тест ещё раз.",
-                          "Конец  тестирования", Notice::Buttons::OkCancel};
+        outcome.notice = resultNotice(score.score, grade, score.errors);
         outcome.graded = true;
     } catch (const std::exception& e) {
         outcome.notice = storeFailureNotice(e);

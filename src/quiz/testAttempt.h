@@ -34,6 +34,11 @@ Score scoreAnswers(double variantNumber, const AnswerSheet& sheet);
 // "2" to "5".
 std::string gradeForScore(int score);
 
+// What a finish tells the student, whichever store graded it: the result, and the warning for
+// a second press on an attempt already graded (the program ends after it).
+Notice resultNotice(int score, const std::string& grade, const std::string& errors);
+Notice repeatedFinishNotice();
+
 struct FinishOutcome {
     Notice notice;
     bool graded = false;  // whether the attempt is graded now

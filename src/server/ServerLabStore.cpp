@@ -2,43 +2,19 @@
 
 #include <utility>
 
-#include "common/numberText.h"
 #include "server/ServerError.h"
 #include "store/platform/fileSystem.h"
 
 namespace trigtest {
 namespace {
 
-// The texts below are the folder store's own (accounts/, quiz/): a student sees the same words
-// whichever store the lab uses. Only where a folder would name its fam.erm do they differ.
+// A student sees the folder store's words whichever store the lab uses: the notices both give
+// come from accounts/ and quiz/, and these differ only where a folder would name its fam.erm.
 constexpr std::size_t loginField = 2;
 const std::string registrationTitle = "Ошибка регистрации";
 const std::string finishFailedTitle = "Оценка не выставлена";
 const std::string historyTitle = "История  оценок";
 const std::string serverTitle = "Ошибка связи с сервером школы";
-
-Notice takenLoginNotice() { return {"Такой ЛОГИН уже есть", registrationTitle}; }
-
-Notice registeredNotice() {
-    return {"Вы успешно зарегистрированы, запустите программу заново и войти в систему под своим ЛОГИНОМ  и  ПАРОЛЕМ",
-            "Регистрация успешно закончена"};
-}
-
-Notice repeatedFinishNotice() {
-    return {"Нажимать повторно кнопку ЗАКОНЧИТЬ  ТЕСТ  нельзя, так  как  оценка за этот вариант уже "
-            "выстовленна",
-            "ВНИМАНИЕ"};
-}
-
-Notice resultNotice(const ServerFinish& finish) {
-    return {"Вы  сделали  правильно" + numberText(finish.score) + ", ваша  оценка - " + finish.grade +
-                ", Вы  допустили ошибку в задании: " + finish.errors +
-                "  теперь можете закрыть окно прохождения тестирования и посмотреть историю "
-                "своих оценок или пройти тест ещё раз.",
-            "Конец  тестирования", Notice::Buttons::OkCancel};
-}
-
-Notice listedNotice() { return {"Все  полученные  Вами оценки выведены  в левой части окна", historyTitle}; }
 
 Notice finishWithoutStudentNotice() {
     return {"Оценка не выставлена: не найден ученик, вошедший в программу. "
@@ -239,7 +215,7 @@ FinishOutcome ServerLabStore::finishAttempt(const StartedAttempt& attempt, bool 
     try {
         const ServerFinish finish = server().finishAttempt(m_token, attempt.id, sheet);
         // Graded before (its answer was lost on the way, say): the warning a second press gets.
-        outcome.notice = finish.alreadyFinished ? repeatedFinishNotice() : resultNotice(finish);
+        outcome.notice = finish.alreadyFinished ? repeatedFinishNotice() : resultNotice(finish.score, finish.grade, finish.errors);
         outcome.endProgram = finish.alreadyFinished;
         outcome.graded = true;
     } catch (const std::exception& error) {
@@ -250,7 +226,7 @@ FinishOutcome ServerLabStore::finishAttempt(const StartedAttempt& attempt, bool 
 }
 
 HistoryOutcome ServerLabStore::grades(const std::string& student) {
-    HistoryOutcome outcome{{"Полученные Вами оценки: "}, listedNotice()};
+    HistoryOutcome outcome{{"Полученные Вами оценки: "}, gradesListedNotice()};
     if (m_token.empty()) {
         outcome.notice = historyWithoutStudentNotice();
         return outcome;
