@@ -59,6 +59,13 @@ struct FolderStudent {
     std::string password = "pw-" + login;
 };
 
+// A new student's session on the server, for the calls that need one.
+std::string newSession(ServerStore& store) {
+    const std::string login = uniqueLogin("bench");
+    store.registerStudent("Фамилия", "Имя", login, "pw");
+    return store.logIn(login, "pw", "bench").token;
+}
+
 // --- A finish ----------------------------------------------------------------------------
 
 // The folder: the seat draws, then grades and appends the result and its details, synced.
@@ -81,9 +88,7 @@ void serverFinish(benchmark::State& state) {
     const BenchServer* server = serverFor(state);
     if (!server) return;
     ServerStore store(server->labUri);
-    const std::string login = uniqueLogin("bench");
-    store.registerStudent("Фамилия", "Имя", login, "pw");
-    const std::string token = store.logIn(login, "pw", "bench").token;
+    const std::string token = newSession(store);
     int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -99,9 +104,7 @@ void serverStartAndFinish(benchmark::State& state) {
     const BenchServer* server = serverFor(state);
     if (!server) return;
     ServerStore store(server->labUri);
-    const std::string login = uniqueLogin("bench");
-    store.registerStudent("Фамилия", "Имя", login, "pw");
-    const std::string token = store.logIn(login, "pw", "bench").token;
+    const std::string token = newSession(store);
     int round = 0;
     for (auto _ : state) {
         const ServerAttempt attempt = store.startAttempt(token, "bench");

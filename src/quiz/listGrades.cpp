@@ -28,10 +28,12 @@ Notice otherStudentNotice(const std::string& student, const std::string& seat) {
 
 }  // namespace
 
-Notice gradesListedNotice() { return {"Все  полученные  Вами оценки выведены  в левой части окна", historyTitle}; }
+HistoryOutcome listedGradesOutcome() {
+    return {{"Полученные Вами оценки: "}, {"Все  полученные  Вами оценки выведены  в левой части окна", historyTitle}};
+}
 
 HistoryOutcome listGrades(RecordStore& store, const std::string& student) {
-    HistoryOutcome outcome{{"Полученные Вами оценки: "}, gradesListedNotice()};
+    HistoryOutcome outcome = listedGradesOutcome();
     try {
         const std::optional<std::string> seat = currentLogin(store);
         if (!seat) {

@@ -13,8 +13,9 @@ struct HistoryOutcome {
     Notice notice;
 };
 
-// What the history tells the student once the grades are listed, whichever store keeps them.
-Notice gradesListedNotice();
+// A history before its grades, whichever store keeps them: the heading they follow and the
+// notice that says they are listed.
+HistoryOutcome listedGradesOutcome();
 
 // Every grade recorded under `student`, the login given in this session, oldest first. When
 // fam.erm no longer names that student, nothing is listed and the notice says to log in again.

@@ -226,7 +226,7 @@ FinishOutcome ServerLabStore::finishAttempt(const StartedAttempt& attempt, bool 
 }
 
 HistoryOutcome ServerLabStore::grades(const std::string& student) {
-    HistoryOutcome outcome{{"Полученные Вами оценки: "}, gradesListedNotice()};
+    HistoryOutcome outcome = listedGradesOutcome();
     if (m_token.empty()) {
         outcome.notice = historyWithoutStudentNotice();
         return outcome;

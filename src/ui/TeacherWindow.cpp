@@ -3,7 +3,6 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDir>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QImage>
@@ -122,13 +121,7 @@ TeacherWindow::Loaded TeacherWindow::loadedFrom(ResultsRead read) {
 }
 
 QString choosePdfWithDialog(const QString& title, const QString& suggestedPath) {
-    QFileDialog dialog(nullptr, title, suggestedPath, "Документы PDF (*.pdf);;Все файлы (*)");
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setDefaultSuffix("pdf");
-    dialog.selectFile(suggestedPath);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-    return dialog.selectedFiles().first();
+    return chooseFileToSave(title, suggestedPath, "Документы PDF (*.pdf);;Все файлы (*)", "pdf");
 }
 
 TeacherWindow::TeacherWindow(ResultsStore& store, NoticePresenter& presenter, QDate today, QWidget* parent)

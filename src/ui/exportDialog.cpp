@@ -19,14 +19,19 @@ QString titleOf(Report report) {
 
 }  // namespace
 
-QString chooseSaveFileWithDialog(const QString& title, const QString& suggestedPath) {
-    QFileDialog dialog(nullptr, title, suggestedPath, "Таблицы CSV (*.csv);;Все файлы (*)");
+QString chooseFileToSave(const QString& title, const QString& suggestedPath, const QString& filter,
+                         const QString& suffix) {
+    QFileDialog dialog(nullptr, title, suggestedPath, filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setDefaultSuffix("csv");
+    dialog.setDefaultSuffix(suffix);
     dialog.selectFile(suggestedPath);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return dialog.selectedFiles().first();
+}
+
+QString chooseSaveFileWithDialog(const QString& title, const QString& suggestedPath) {
+    return chooseFileToSave(title, suggestedPath, "Таблицы CSV (*.csv);;Все файлы (*)", "csv");
 }
 
 QString suggestedReportPath(Report report) {

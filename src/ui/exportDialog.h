@@ -14,7 +14,11 @@ namespace trigtest {
 // Asks where to save; returns the chosen path, empty when the teacher cancels.
 using SaveFileChooser = std::function<QString(const QString& title, const QString& suggestedPath)>;
 
-// The program's chooser: a save dialog for CSV tables that asks before replacing a file.
+// The system's save dialog for a file of one kind, which asks before replacing a file; empty
+// when cancelled.
+QString chooseFileToSave(const QString& title, const QString& suggestedPath, const QString& filter,
+                         const QString& suffix);
+// The program's chooser for CSV tables.
 QString chooseSaveFileWithDialog(const QString& title, const QString& suggestedPath);
 
 // The suggested file: "результаты.csv" or "сводка.csv" in the user's documents folder.
