@@ -27,11 +27,8 @@ struct ServerSeatOpening {
 // first call connects, off the window thread, and says so if it cannot.
 ServerSeatOpening openServerSeat(const ServerChoice& choice);
 
-// The school server --store, TRIGTEST_STORE or the settings name, for the teacher's side.
-std::optional<std::string> teacherServerUri(const StartOptions& options);
-
-// The teacher's side of the school server at the URI, not yet connected; nullptr and the
-// Russian reason in a build without it.
+// The teacher's side of the school server at the URI (a lab's connection is read through the
+// teacher's role), not yet connected; nullptr and the Russian reason in a build without it.
 std::unique_ptr<ResultsStore> openTeacherServerStore(const std::string& uri, std::string& refusal);
 
 }  // namespace trigtest

@@ -28,9 +28,9 @@ int exportToFile(const StartOptions& options) {
                                                                      : Report::Items;
     // The teacher's role password comes from libpq's password file or PGPASSWORD: nothing is
     // asked on a terminal, where it would be echoed or kept in a script.
-    if (const std::optional<std::string> uri = teacherServerUri(options)) {
+    if (const std::optional<ServerChoice> choice = chosenServer(options)) {
         std::string refusal;
-        const std::unique_ptr<ResultsStore> server = openTeacherServerStore(*uri, refusal);
+        const std::unique_ptr<ResultsStore> server = openTeacherServerStore(choice->uri, refusal);
         if (!server) {
             printLine(stderr, QString::fromStdString(refusal));
             return 1;

@@ -45,15 +45,15 @@ std::optional<StoreChoice> readableStoreOrNotice(const StartOptions& options, No
     return choice;
 }
 
-// The teacher's side of the school server named by --store, or nullptr once the user has been
+// The teacher's side of the school server the start-up was pointed at, or nullptr once the user has been
 // told why there is none; nullptr and nothing told when the store is a folder.
 std::unique_ptr<ResultsStore> teacherServerOrNotice(const StartOptions& options, NoticePresenter& presenter,
                                                     bool& refused) {
     refused = false;
-    const std::optional<std::string> uri = teacherServerUri(options);
-    if (!uri) return nullptr;
+    const std::optional<ServerChoice> choice = chosenServer(options);
+    if (!choice) return nullptr;
     std::string refusal;
-    std::unique_ptr<ResultsStore> server = openTeacherServerStore(*uri, refusal);
+    std::unique_ptr<ResultsStore> server = openTeacherServerStore(choice->uri, refusal);
     if (!server) {
         refused = true;
         presenter.present({refusal, "Ошибка запуска"}, nullptr);
