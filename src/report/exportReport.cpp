@@ -3,6 +3,8 @@
 #include "common/utf8Path.h"
 #include "report/csv.h"
 #include "store/StoreError.h"
+#include "store/attemptLog.h"
+#include "store/storeFiles.h"
 
 #include <stdexcept>
 
@@ -12,10 +14,14 @@ ReportSnapshot readReportSnapshot(RecordStore& store) {
     const StoreLock lock = store.lockShared();
     ReportSnapshot snapshot;
     snapshot.accounts = readAccounts(store);
-    snapshot.results = readResults(store);
-    AttemptDetails details = readAttemptDetails(store, snapshot.results);
-    snapshot.details = std::move(details.byResult);
-    snapshot.detailsLeftOut = details.leftOut;
+    // Room for as many results as the file could hold (six bytes the shortest), taken once:
+    // what no result fills is never touched.
+    snapshot.reserve(static_cast<std::size_t>(store.readTail(files::results, 0, 0).fileSize / 6));
+    forEachResult(store, [&](std::string_view login, std::string_view grade) { snapshot.add(login, grade); });
+    snapshot.detailsLeftOut = matchAttempts(
+        store, snapshot.size(), [&](std::size_t i) { return snapshot.login(i); },
+        [&](std::size_t i, const AttemptView& view) { snapshot.setDetails(i, ResultDetails::of(view)); },
+        [&](std::size_t i) { snapshot.setDetails(i, {}); });
     return snapshot;
 }
 
@@ -82,18 +88,10 @@ ExportOutcome writeReport(const ReportSource& source, Report report, const std::
     }
     outcome.ok = true;
     outcome.rows = rows;
-    for (std::size_t i = 0; i < snapshot.results.size(); ++i) {
-        if (snapshot.details[i] && period.contains(snapshot.details[i])) ++outcome.detailed;
+    for (std::size_t i = 0; i < snapshot.size(); ++i) {
+        if (snapshot.details(i) && period.contains(snapshot.details(i))) ++outcome.detailed;
     }
-    if (period.limited()) {
-        std::vector<ResultRecord> shown;
-        for (std::size_t i = 0; i < snapshot.results.size(); ++i) {
-            if (period.contains(snapshot.details[i])) shown.push_back(snapshot.results[i]);
-        }
-        outcome.grades = countGrades(shown);
-    } else {
-        outcome.grades = countGrades(snapshot.results);
-    }
+    outcome.grades = countGrades(snapshot, period);
     return outcome;
 }
 

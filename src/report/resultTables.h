@@ -39,6 +39,18 @@ struct StudentTally {
     long long sum = 0;
     long long graded = 0;   // results with a grade "2" to "5"
     std::size_t lastMarked = static_cast<std::size_t>(-1);  // the last result `marked` chose
+
+    // Counts result i with its grade text, which the tally refers to.
+    void add(std::string_view grade, std::size_t i, bool marked) {
+        ++attempts;
+        last = grade;
+        if (const int value = gradeValue(grade)) {
+            best = std::max(best, value);
+            sum += value;
+            ++graded;
+        }
+        if (marked) lastMarked = i;
+    }
 };
 
 // Per login, in the order of its first result: the results for which shown(i) holds. The
@@ -52,15 +64,7 @@ std::vector<StudentTally> tallyStudents(const std::vector<ResultRecord>& results
         const ResultRecord& result = results[i];
         const auto [it, fresh] = indexOf.try_emplace(result.login, students.size());
         if (fresh) students.emplace_back().login = result.login;
-        StudentTally& student = students[it->second];
-        ++student.attempts;
-        student.last = result.grade;
-        if (const int grade = gradeValue(result.grade)) {
-            student.best = std::max(student.best, grade);
-            student.sum += grade;
-            ++student.graded;
-        }
-        if (marked(i)) student.lastMarked = i;
+        students[it->second].add(result.grade, i, marked(i));
     }
     return students;
 }

@@ -1,6 +1,7 @@
 #include "report/teacherTables.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -21,33 +22,141 @@ std::optional<int> digits(std::string_view text) {
 
 std::string twoDigits(int value) { return (value < 10 ? "0" : "") + std::to_string(value); }
 
-// Logins to the first account holding each, as at login.
-std::unordered_map<std::string_view, const AccountRecord*> accountsByLogin(
-    const std::vector<AccountRecord>& accounts) {
+// Each student's account: the first one holding the login, as at login; null for none.
+std::vector<const AccountRecord*> accountsOfStudents(const DetailedResults& data) {
     std::unordered_map<std::string_view, const AccountRecord*> byLogin;
-    byLogin.reserve(accounts.size());
-    for (const AccountRecord& account : accounts) byLogin.try_emplace(account.login, &account);
-    return byLogin;
+    byLogin.reserve(data.accounts.size());
+    for (const AccountRecord& account : data.accounts) byLogin.try_emplace(account.login, &account);
+    std::vector<const AccountRecord*> of(data.students(), nullptr);
+    for (std::uint32_t student = 0; student < of.size(); ++student) {
+        const auto found = byLogin.find(data.loginOf(student));
+        if (found != byLogin.end()) of[student] = found->second;
+    }
+    return of;
 }
 
-std::string answerCell(const AttemptRecord& record, int question) {
+std::string answerCell(const ResultDetails& details, int question) {
     std::string ticked;
     for (int option = 1; option <= 3; ++option) {
-        if (!record.boxes[static_cast<std::size_t>((question - 2) * 3 + option - 1)]) continue;
+        if (!details.ticked(question, option)) continue;
         if (!ticked.empty()) ticked += ",";
         ticked += std::to_string(option);
     }
     if (ticked.empty()) ticked = "—";
-    return ticked + (record.right[static_cast<std::size_t>(question - 2)] ? " ✓" : " ✗");
+    return ticked + (details.isRight(question) ? " ✓" : " ✗");
+}
+
+// The hash of a text for the tables of logins: eight bytes at a time, like the log's checksum.
+std::size_t textHash(std::string_view text) {
+    std::uint64_t hash = 0x9E3779B97F4A7C15ULL ^ text.size();
+    std::size_t pos = 0;
+    for (; pos + 8 <= text.size(); pos += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, text.data() + pos, 8);
+        hash = (hash ^ word) * 0xFF51AFD7ED558CCDULL;
+        hash ^= hash >> 32;
+    }
+    std::uint64_t tail = 0;
+    for (std::size_t i = text.size(); i > pos; --i) tail = (tail << 8) | static_cast<unsigned char>(text[i - 1]);
+    hash = (hash ^ tail) * 0xFF51AFD7ED558CCDULL;
+    return static_cast<std::size_t>(hash ^ (hash >> 29));
 }
 
 }  // namespace
 
-bool Period::contains(const std::optional<AttemptRecord>& details) const {
-    if (!limited()) return true;
-    if (!details) return false;
-    const long long at = details->time.localMinutes();
-    return (!from || at >= *from) && (!to || at <= *to);
+AttemptTime ResultDetails::time() const { return {year, month, day, hour, minute, 0, 0}; }
+
+ResultDetails ResultDetails::of(const AttemptView& view) {
+    ResultDetails d;
+    d.localMinute = view.time.localMinutes();
+    d.boxes = view.boxes;
+    d.year = static_cast<std::uint16_t>(view.time.year);
+    d.month = static_cast<std::uint8_t>(view.time.month);
+    d.day = static_cast<std::uint8_t>(view.time.day);
+    d.hour = static_cast<std::uint8_t>(view.time.hour);
+    d.minute = static_cast<std::uint8_t>(view.time.minute);
+    d.right = view.right;
+    d.variant = static_cast<std::uint8_t>(view.variant);
+    d.score = static_cast<std::uint8_t>(view.score);
+    d.grade = view.grade;
+    return d;
+}
+
+ResultDetails ResultDetails::of(const AttemptRecord& record) {
+    AttemptView view;
+    view.time = record.time;
+    view.variant = record.variant;
+    for (std::size_t i = 0; i < record.boxes.size(); ++i) view.boxes |= record.boxes[i] ? 1U << i : 0U;
+    for (std::size_t i = 0; i < record.right.size(); ++i)
+        view.right = static_cast<std::uint8_t>(view.right | (record.right[i] ? 1U << i : 0U));
+    view.score = record.score;
+    view.grade = record.grade.size() == 1 ? record.grade[0] : '\0';
+    return of(view);
+}
+
+std::uint32_t DetailedResults::Texts::numberOf(std::string_view text) {
+    if (text.size() == 1) {
+        std::uint32_t& known = ofOneByte[static_cast<unsigned char>(text[0])];
+        if (known == 0) {
+            byNumber.emplace_back(text);
+            known = static_cast<std::uint32_t>(byNumber.size());
+        }
+        return known - 1;
+    }
+    if (places.size() < 2 * (byNumber.size() + 1)) {
+        // Kept at most half full; grown by placing again what is there.
+        std::vector<Place> grown(std::max<std::size_t>(64, places.size() * 2));
+        for (const Place& place : places) {
+            if (place.number == 0) continue;
+            std::size_t at = place.hash & (grown.size() - 1);
+            while (grown[at].number != 0) at = (at + 1) & (grown.size() - 1);
+            grown[at] = place;
+        }
+        places = std::move(grown);
+    }
+    const auto hash = static_cast<std::uint32_t>(textHash(text));
+    std::size_t at = hash & (places.size() - 1);
+    for (; places[at].number != 0; at = (at + 1) & (places.size() - 1)) {
+        if (places[at].hash == hash && byNumber[places[at].number - 1] == text) return places[at].number - 1;
+    }
+    byNumber.emplace_back(text);
+    places[at] = {hash, static_cast<std::uint32_t>(byNumber.size())};
+    return places[at].number - 1;
+}
+
+void DetailedResults::reserve(std::size_t results) {
+    m_results.reserve(results);
+    m_details.reserve(results);
+}
+
+void DetailedResults::add(std::string_view login, std::string_view grade, const ResultDetails& details) {
+    m_results.push_back({m_logins.numberOf(login), m_grades.numberOf(grade)});
+    m_details.push_back(details);
+}
+
+void DetailedResults::removeLast() {
+    // The texts stay: a number nobody refers to costs nothing.
+    m_results.pop_back();
+    m_details.pop_back();
+}
+
+GradeCounts countGrades(const DetailedResults& data, const Period& period) {
+    std::vector<std::size_t> byText;
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        if (!period.contains(data.details(i))) continue;
+        const std::size_t text = data.gradeNumber(i);
+        if (text >= byText.size()) byText.resize(text + 1, 0);
+        ++byText[text];
+    }
+    GradeCounts counts;
+    for (std::uint32_t text = 0; text < byText.size(); ++text) {
+        if (const int grade = gradeValue(data.gradeText(text))) {
+            counts.byGrade[static_cast<std::size_t>(grade - 2)] += byText[text];
+        } else {
+            counts.other += byText[text];
+        }
+    }
+    return counts;
 }
 
 std::optional<long long> periodBound(std::string_view text, bool isEnd) {
@@ -97,26 +206,25 @@ std::string dateText(const AttemptTime& t) {
 std::string clockText(const AttemptTime& t) { return twoDigits(t.hour) + ":" + twoDigits(t.minute); }
 
 std::vector<CsvRow> detailedResultRows(const DetailedResults& data, const Period& period) {
-    const auto byLogin = accountsByLogin(data.accounts);
+    const std::vector<const AccountRecord*> accountOf = accountsOfStudents(data);
     std::vector<CsvRow> rows{{"№", "Логин", "Фамилия", "Имя", "Оценка", "Дата", "Время", "Вариант", "Верно"}};
     for (int question = 2; question <= 8; ++question)
         rows[0].push_back("Задание " + std::to_string(question));
-    rows.reserve(data.results.size() + 1);
-    for (std::size_t i = 0; i < data.results.size(); ++i) {
-        const std::optional<AttemptRecord>& details = data.details[i];
+    rows.reserve(data.size() + 1);
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        const ResultDetails& details = data.details(i);
         if (!period.contains(details)) continue;
-        const ResultRecord& result = data.results[i];
-        const auto found = byLogin.find(result.login);
-        const AccountRecord* account = found == byLogin.end() ? nullptr : found->second;
-        CsvRow row{std::to_string(i + 1), result.login, account ? account->surname : "",
-                   account ? account->firstName : "", result.grade};
+        const AccountRecord* account = accountOf[data.student(i)];
+        CsvRow row{std::to_string(i + 1), std::string(data.login(i)), account ? account->surname : "",
+                   account ? account->firstName : "", std::string(data.grade(i))};
         row.reserve(16);
         if (details) {
-            row.push_back(dateText(details->time));
-            row.push_back(clockText(details->time));
-            row.push_back(std::to_string(details->variant));
-            row.push_back(std::to_string(details->score));
-            for (int question = 2; question <= 8; ++question) row.push_back(answerCell(*details, question));
+            const AttemptTime time = details.time();
+            row.push_back(dateText(time));
+            row.push_back(clockText(time));
+            row.push_back(std::to_string(details.variant));
+            row.push_back(std::to_string(details.score));
+            for (int question = 2; question <= 8; ++question) row.push_back(answerCell(details, question));
         } else {
             row.resize(16);
         }
@@ -126,7 +234,6 @@ std::vector<CsvRow> detailedResultRows(const DetailedResults& data, const Period
 }
 
 std::string detailedResultsCsv(const DetailedResults& data, const Period& period, std::size_t& rows) {
-    const auto byLogin = accountsByLogin(data.accounts);
     // Every answer cell there can be: three boxes ticked or not, right or wrong; each with its
     // separator in front, in a slot of its own to copy whole.
     struct Cell {
@@ -134,57 +241,60 @@ std::string detailedResultsCsv(const DetailedResults& data, const Period& period
         std::size_t size;
     };
     std::array<Cell, 16> cells{};
-    for (std::size_t pattern = 0; pattern < 16; ++pattern) {
-        AttemptRecord sample;
-        for (std::size_t option = 0; option < 3; ++option) sample.boxes[option] = (pattern >> option) & 1U;
-        sample.right[0] = (pattern & 8U) != 0;
+    for (std::uint32_t pattern = 0; pattern < 16; ++pattern) {
+        ResultDetails sample;
+        sample.boxes = pattern & 7U;
+        sample.right = static_cast<std::uint8_t>(pattern >> 3);
         const std::string cell = ";" + csvField(answerCell(sample, 2));
         static_assert(sizeof(Cell::bytes) >= 1 + 5 + 4);  // ";1,2,3 ✗"
         std::memcpy(cells[pattern].bytes, cell.data(), cell.size());
         cells[pattern].size = cell.size();
     }
-    // A student's login and names, as fields, once per student rather than once per result.
-    std::unordered_map<std::string_view, std::string> studentFields;
+    // A student's login and names, and a grade text, as fields: made once each, not per result.
+    const std::vector<const AccountRecord*> accountOf = accountsOfStudents(data);
+    std::vector<std::string> studentFields(data.students());
+    for (std::uint32_t student = 0; student < studentFields.size(); ++student) {
+        const AccountRecord* account = accountOf[student];
+        std::string& text = studentFields[student];
+        text += ';';
+        appendCsvField(text, data.loginOf(student));
+        text += ';';
+        if (account) appendCsvField(text, account->surname);
+        text += ';';
+        if (account) appendCsvField(text, account->firstName);
+        text += ';';
+    }
+    std::vector<std::string> gradeFields;
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        const std::uint32_t number = data.gradeNumber(i);
+        if (number < gradeFields.size()) continue;
+        // Numbered in the order they first appear: the next new one is the next number.
+        gradeFields.emplace_back();
+        appendCsvField(gradeFields.back(), data.gradeText(number));
+    }
     std::string out = csvTable({detailedResultRows({}, period)[0]});
-    // Room for rows of every result, made once: memory reserved is not touched until written,
-    // so rows shorter than this cost only what they take. A row is a hundred bytes and some
-    // with details (its answer cells alone are fifty), some forty without.
-    out.reserve(out.size() + data.results.size() * 160 + 256);
-    // Rows are written through a pointer into a block, and the block added to the table when full.
+    // Room for every row there can be, made once: memory reserved is not touched until written,
+    // so rows shorter than this cost only what they take, and the table is never copied.
+    std::size_t longestFields = 0;
+    for (const std::string& fields : studentFields) longestFields = std::max(longestFields, fields.size());
+    std::size_t longestGrade = 0;
+    for (const std::string& grade : gradeFields) longestGrade = std::max(longestGrade, grade.size());
+    const std::size_t longestRow = 24 + longestFields + longestGrade + 48 + 7 * sizeof(Cell::bytes) + 2;
+    out.reserve(out.size() + data.size() * longestRow);
+    // Rows are made in a block that stays in the cache and added to the table when full.
     std::vector<char> block(64 << 10);
     std::size_t used = 0;
-    std::string unusualGrade;
     rows = 0;
-    for (std::size_t i = 0; i < data.results.size(); ++i) {
-        const std::optional<AttemptRecord>& details = data.details[i];
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        const ResultDetails& details = data.details(i);
         if (!period.contains(details)) continue;
         ++rows;
-        const ResultRecord& result = data.results[i];
-        auto [fields, fresh] = studentFields.try_emplace(result.login);
-        if (fresh) {
-            const auto found = byLogin.find(result.login);
-            const AccountRecord* account = found == byLogin.end() ? nullptr : found->second;
-            std::string& text = fields->second;
-            text += ';';
-            appendCsvField(text, result.login);
-            text += ';';
-            if (account) appendCsvField(text, account->surname);
-            text += ';';
-            if (account) appendCsvField(text, account->firstName);
-            text += ';';
-        }
-        // A grade "2" to "5" is its own field; anything else (a damaged line) goes the long way.
-        std::string_view grade = result.grade;
-        if (gradeValue(grade) == 0) {
-            unusualGrade.clear();
-            appendCsvField(unusualGrade, grade);
-            grade = unusualGrade;
-        }
-        const std::size_t need = 24 + fields->second.size() + grade.size() + 48 + 7 * sizeof(Cell::bytes) + 2;
-        if (block.size() - used < need) {
+        const std::string& fields = studentFields[data.student(i)];
+        const std::string& grade = gradeFields[data.gradeNumber(i)];
+        if (block.size() - used < longestRow) {
             out.append(block.data(), used);
             used = 0;
-            if (block.size() < need) block.resize(need);
+            if (block.size() < longestRow) block.resize(longestRow);
         }
         char* at = block.data() + used;
         const auto number = [&at](long long value) {
@@ -205,30 +315,27 @@ std::string detailedResultsCsv(const DetailedResults& data, const Period& period
             at += bytes.size();
         };
         number(static_cast<long long>(i + 1));
-        text(fields->second);
+        text(fields);
         text(grade);
         if (!details) {
             text(";;;;;;;;;;;\r\n");
         } else {
-            const AttemptTime& t = details->time;
             *at++ = ';';
-            two(t.day);
+            two(details.day);
             *at++ = '.';
-            two(t.month);
+            two(details.month);
             *at++ = '.';
-            number(t.year);
+            number(details.year);
             *at++ = ';';
-            two(t.hour);
+            two(details.hour);
             *at++ = ':';
-            two(t.minute);
+            two(details.minute);
             *at++ = ';';
-            number(details->variant);
+            number(details.variant);
             *at++ = ';';
-            number(details->score);
-            for (std::size_t q = 0; q < 7; ++q) {
-                std::size_t pattern = details->right[q] ? 8U : 0U;
-                for (std::size_t option = 0; option < 3; ++option)
-                    pattern |= details->boxes[q * 3 + option] ? 1U << option : 0U;
+            number(details.score);
+            for (std::uint32_t q = 0; q < 7; ++q) {
+                const std::uint32_t pattern = (details.boxes >> (3 * q) & 7U) | (details.right >> q & 1U) << 3;
                 // The whole slot is copied; only its own bytes count.
                 std::memcpy(at, cells[pattern].bytes, sizeof(Cell::bytes));
                 at += cells[pattern].size;
@@ -243,22 +350,29 @@ std::string detailedResultsCsv(const DetailedResults& data, const Period& period
 }
 
 std::vector<CsvRow> detailedSummaryRows(const DetailedResults& data, const Period& period) {
-    const std::vector<StudentTally> students = tallyStudents(
-        data.results, [&](std::size_t i) { return period.contains(data.details[i]); },
-        [&](std::size_t i) { return data.details[i].has_value(); });
-    const auto byLogin = accountsByLogin(data.accounts);
+    // Tallied by student number; listed in the order of each student's first result shown.
+    std::vector<StudentTally> tallies(data.students());
+    std::vector<std::uint32_t> order;
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        const ResultDetails& details = data.details(i);
+        if (!period.contains(details)) continue;
+        StudentTally& student = tallies[data.student(i)];
+        if (student.attempts == 0) order.push_back(data.student(i));
+        student.add(data.grade(i), i, static_cast<bool>(details));
+    }
+    const std::vector<const AccountRecord*> accountOf = accountsOfStudents(data);
     std::vector<CsvRow> rows{
         {"Логин", "Фамилия", "Имя", "Попыток", "Последняя", "Лучшая", "Средняя", "Последняя попытка"}};
-    rows.reserve(students.size() + 1);
-    for (const StudentTally& student : students) {
-        const auto found = byLogin.find(student.login);
-        const AccountRecord* account = found == byLogin.end() ? nullptr : found->second;
-        const bool detailed = student.lastMarked < data.details.size();
-        rows.push_back({std::string(student.login), account ? account->surname : "",
+    rows.reserve(order.size() + 1);
+    for (const std::uint32_t number : order) {
+        const StudentTally& student = tallies[number];
+        const AccountRecord* account = accountOf[number];
+        const bool detailed = student.lastMarked < data.size();
+        rows.push_back({std::string(data.loginOf(number)), account ? account->surname : "",
                         account ? account->firstName : "", std::to_string(student.attempts),
                         std::string(student.last), student.graded > 0 ? std::to_string(student.best) : "",
                         meanText(student.sum, student.graded),
-                        detailed ? dateText(data.details[student.lastMarked]->time) : ""});
+                        detailed ? dateText(data.details(student.lastMarked).time()) : ""});
     }
     return rows;
 }
@@ -271,17 +385,15 @@ std::vector<ItemStats> itemAnalysis(const DetailedResults& data, const Period& p
     constexpr std::size_t patterns = 16;  // three boxes, and right
     constexpr std::size_t others = 7;     // 0 to 6 right among the other questions
     std::vector<long long> counts(5 * 7 * patterns * others, 0);
-    for (std::size_t i = 0; i < data.results.size(); ++i) {
-        const std::optional<AttemptRecord>& details = data.details[i];
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        const ResultDetails& details = data.details(i);
         if (!details || !period.contains(details)) continue;
-        int rightTotal = 0;
-        for (const bool right : details->right) rightTotal += right ? 1 : 0;
-        long long* const variant = counts.data() + static_cast<std::size_t>(details->variant - 1) * 7 * patterns * others;
+        const int rightTotal = std::popcount(static_cast<unsigned>(details.right & 0x7FU));
+        long long* const variant = counts.data() + static_cast<std::size_t>(details.variant - 1) * 7 * patterns * others;
         for (std::size_t q = 0; q < 7; ++q) {
-            const bool right = details->right[q];
-            const std::size_t pattern = (details->boxes[q * 3] ? 1U : 0U) | (details->boxes[q * 3 + 1] ? 2U : 0U) |
-                                        (details->boxes[q * 3 + 2] ? 4U : 0U) | (right ? 8U : 0U);
-            const auto y = static_cast<std::size_t>(rightTotal - (right ? 1 : 0));
+            const unsigned right = details.right >> q & 1U;
+            const std::size_t pattern = (details.boxes >> (3 * q) & 7U) | right << 3;
+            const auto y = static_cast<std::size_t>(rightTotal - static_cast<int>(right));
             ++variant[(q * patterns + pattern) * others + y];
         }
     }

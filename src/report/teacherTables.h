@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +15,28 @@
 
 namespace trigtest {
 
+// One result's details as the tables show and count them, in 24 bytes: a hundred thousand of
+// them are read for every table. A result without details has variant 0.
+struct ResultDetails {
+    long long localMinute = 0;  // AttemptTime::localMinutes()
+    std::uint32_t boxes = 0;    // bit 3·(q−2) + o−1: option o of question q ticked
+    std::uint16_t year = 0;
+    std::uint8_t month = 0, day = 0, hour = 0, minute = 0;
+    std::uint8_t right = 0;    // bit q−2: question q answered right
+    std::uint8_t variant = 0;  // 1 to 5
+    std::uint8_t score = 0;    // 1 to 8
+    char grade = 0;            // '2' to '5'
+
+    explicit operator bool() const { return variant != 0; }
+    bool ticked(int question, int option) const { return (boxes >> ((question - 2) * 3 + option - 1) & 1U) != 0; }
+    bool isRight(int question) const { return (right >> (question - 2) & 1U) != 0; }
+    // The date and the clock to the minute (seconds and offset 0).
+    AttemptTime time() const;
+
+    static ResultDetails of(const AttemptView& view);
+    static ResultDetails of(const AttemptRecord& record);
+};
+
 // Attempts made between two moments of the local clock, both included, to the minute. A bound
 // left out leaves that side open. Results without details lie outside any limited period.
 struct Period {
@@ -21,7 +44,11 @@ struct Period {
     std::optional<long long> to;
 
     bool limited() const { return from || to; }
-    bool contains(const std::optional<AttemptRecord>& details) const;
+    bool contains(const ResultDetails& details) const {
+        if (!limited()) return true;
+        if (!details) return false;
+        return (!from || details.localMinute >= *from) && (!to || details.localMinute <= *to);
+    }
 };
 
 // The minute AttemptTime::localMinutes() counts, as a date and time (seconds and offset 0).
@@ -31,13 +58,59 @@ AttemptTime minuteTime(long long localMinutes);
 // last as an end. nullopt for anything else.
 std::optional<long long> periodBound(std::string_view text, bool isEnd);
 
-// Results with the details the attempt log has for each (nullopt where it has none).
-struct DetailedResults {
+// Accounts, results in the order recorded and the details the attempt log has for each. Made
+// for a hundred thousand results: a result is two numbers and its details, each login and
+// each grade text is kept once, and the tables go by a student's number instead of looking
+// the login up again.
+class DetailedResults {
+public:
     std::vector<AccountRecord> accounts;
-    std::vector<ResultRecord> results;
-    std::vector<std::optional<AttemptRecord>> details;  // one per result
-    std::size_t detailsLeftOut = 0;                     // log lines that fit no result
+    std::size_t detailsLeftOut = 0;  // log lines that fit no result
+
+    std::size_t size() const { return m_results.size(); }
+    std::string_view login(std::size_t i) const { return m_logins[m_results[i].student]; }
+    std::string_view grade(std::size_t i) const { return m_grades[m_results[i].grade]; }
+    const ResultDetails& details(std::size_t i) const { return m_details[i]; }
+    // Result i's student: the logins numbered from 0 in the order of their first result.
+    std::uint32_t student(std::size_t i) const { return m_results[i].student; }
+    std::size_t students() const { return m_logins.size(); }
+    std::string_view loginOf(std::uint32_t student) const { return m_logins[student]; }
+    // The same for the grade texts, numbered in the order they first appear.
+    std::uint32_t gradeNumber(std::size_t i) const { return m_results[i].grade; }
+    std::string_view gradeText(std::uint32_t number) const { return m_grades[number]; }
+
+    void reserve(std::size_t results);
+    void add(std::string_view login, std::string_view grade, const ResultDetails& details = {});
+    void setDetails(std::size_t i, const ResultDetails& details) { m_details[i] = details; }
+    void removeLast();
+
+private:
+    struct Result {
+        std::uint32_t student;
+        std::uint32_t grade;
+    };
+    // Texts by their number, and a table of numbers open-addressed by the text's hash.
+    struct Texts {
+        struct Place {
+            std::uint32_t hash = 0;
+            std::uint32_t number = 0;  // number + 1; 0 is free
+        };
+        std::vector<std::string> byNumber;
+        std::vector<Place> places;
+        std::array<std::uint32_t, 256> ofOneByte{};  // number + 1 of a one-byte text, as grades are
+
+        std::uint32_t numberOf(std::string_view text);
+        const std::string& operator[](std::uint32_t number) const { return byNumber[number]; }
+        std::size_t size() const { return byNumber.size(); }
+    };
+    Texts m_logins;
+    Texts m_grades;
+    std::vector<Result> m_results;
+    std::vector<ResultDetails> m_details;
 };
+
+// How many results of the period got each grade.
+GradeCounts countGrades(const DetailedResults& data, const Period& period);
 
 // The results of the period in the order recorded: today's columns "№;Логин;Фамилия;Имя;Оценка",
 // then "Дата;Время;Вариант;Верно" and "Задание 2" to "Задание 8". A question's cell lists the

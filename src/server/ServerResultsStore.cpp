@@ -89,13 +89,12 @@ ReportSnapshot snapshotOf(const ServerTables& tables) {
     snapshot.accounts.reserve(tables.students.size());
     for (const ServerStudent& student : tables.students)
         snapshot.accounts.push_back({student.login, {}, student.surname, student.firstName});
-    snapshot.results.reserve(tables.results.size());
-    snapshot.details.reserve(tables.results.size());
+    snapshot.reserve(tables.results.size());
     for (const ServerResult& result : tables.results) {
-        snapshot.results.push_back({result.login, result.grade});
-        snapshot.details.push_back(detailsOf(result, snapshot.results.size()));
+        const std::optional<AttemptRecord> details = detailsOf(result, snapshot.size() + 1);
+        snapshot.add(result.login, result.grade, details ? ResultDetails::of(*details) : ResultDetails{});
         // A result the server has details for, in a form this copy does not know.
-        if (!snapshot.details.back() && result.variant != 0) ++snapshot.detailsLeftOut;
+        if (!details && result.variant != 0) ++snapshot.detailsLeftOut;
     }
     return snapshot;
 }

@@ -16,6 +16,17 @@ namespace {
 
 constexpr std::string_view headerName = "trigtest attempts;";
 
+// Eight bytes as a little-endian number on every system.
+std::uint64_t littleEndianWord(const char* bytes) {
+    std::uint64_t word = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&word, bytes, 8);
+    } else {
+        for (int i = 7; i >= 0; --i) word = (word << 8) | static_cast<unsigned char>(bytes[i]);
+    }
+    return word;
+}
+
 // Marks a line as written whole: a write cut short, or a changed byte, no longer matches. Eight
 // bytes at a time, read as little-endian on every system, so both systems agree.
 std::uint32_t checksum(std::string_view text) {
@@ -25,21 +36,30 @@ std::uint32_t checksum(std::string_view text) {
         hash ^= hash >> 32;
     };
     std::size_t pos = 0;
-    for (; pos + 8 <= text.size(); pos += 8) {
-        std::uint64_t word = 0;
-        if constexpr (std::endian::native == std::endian::little) {
-            std::memcpy(&word, text.data() + pos, 8);
-        } else {
-            for (int i = 7; i >= 0; --i)
-                word = (word << 8) | static_cast<unsigned char>(text[pos + static_cast<std::size_t>(i)]);
-        }
-        mix(word);
-    }
+    for (; pos + 8 <= text.size(); pos += 8) mix(littleEndianWord(text.data() + pos));
     std::uint64_t tail = 0;
     for (std::size_t i = text.size(); i > pos; --i)
         tail = (tail << 8) | static_cast<unsigned char>(text[i - 1]);
     mix(tail);
     return static_cast<std::uint32_t>(hash ^ (hash >> 29));
+}
+
+// Up to eight characters "0" and "1" as bits, the first the lowest; false when another
+// character is among them. Eight at once: a line holds 28 of them.
+bool bitsOf(const char* from, int count, std::uint32_t& bits) {
+    const std::uint64_t mask = count == 8 ? ~0ULL : (1ULL << (8 * count)) - 1;
+    std::uint64_t word = 0;
+    if (count == 8) {
+        word = littleEndianWord(from);
+    } else {
+        for (int i = count - 1; i >= 0; --i) word = (word << 8) | static_cast<unsigned char>(from[i]);
+    }
+    // "0" and "1" become bytes 0 and 1, anything else a byte with another bit.
+    const std::uint64_t values = (word ^ 0x3030303030303030ULL) & mask;
+    if ((values & 0xFEFEFEFEFEFEFEFEULL) != 0) return false;
+    // The multiplication gathers each byte's bit into the top byte, the first byte lowest.
+    bits = static_cast<std::uint32_t>((values * 0x0102040810204080ULL) >> 56);
+    return true;
 }
 
 std::string hex8(std::uint32_t value) {
@@ -51,12 +71,22 @@ std::string hex8(std::uint32_t value) {
 
 std::optional<std::uint32_t> fromHex8(std::string_view text) {
     if (text.size() != 8) return std::nullopt;
+    // Each character's value, or 16 and more for one that is no lowercase hex digit.
+    static constexpr auto values = [] {
+        std::array<std::uint8_t, 256> table{};
+        table.fill(0xFF);
+        for (int c = '0'; c <= '9'; ++c) table[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(c - '0');
+        for (int c = 'a'; c <= 'f'; ++c) table[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(c - 'a' + 10);
+        return table;
+    }();
     std::uint32_t value = 0;
+    unsigned wrong = 0;
     for (const char c : text) {
-        const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-        if (digit < 0) return std::nullopt;
-        value = (value << 4) | static_cast<std::uint32_t>(digit);
+        const std::uint8_t digit = values[static_cast<unsigned char>(c)];
+        wrong |= digit;
+        value = (value << 4) | (digit & 0xFU);
     }
+    if (wrong > 0xF) return std::nullopt;
     return value;
 }
 
@@ -74,19 +104,6 @@ std::optional<int> number(std::string_view text, int lowest, int highest) {
     }
     if (value < lowest || value > highest) return std::nullopt;
     return value;
-}
-
-template <std::size_t N>
-bool bits(std::string_view text, std::array<bool, N>& into) {
-    if (text.size() != N) return false;
-    // Without a branch per character: anything but "0" and "1" leaves a bit in `wrong`.
-    unsigned wrong = 0;
-    for (std::size_t i = 0; i < N; ++i) {
-        const unsigned value = static_cast<unsigned char>(text[i]) - static_cast<unsigned>('0');
-        wrong |= value >> 1;
-        into[i] = value == 1;
-    }
-    return wrong == 0;
 }
 
 template <std::size_t N>
@@ -137,7 +154,9 @@ std::optional<std::string> firstLine(RecordStore& store) {
     return first;
 }
 
-void checkHeader(const std::string& line) {
+}  // namespace
+
+void checkAttemptLogHeader(std::string_view line) {
     const std::optional<int> version = headerVersion(line);
     if (!version) {
         throw StoreError(StoreError::Kind::Damaged, attemptLogFile,
@@ -150,8 +169,6 @@ void checkHeader(const std::string& line) {
                          "журнал попыток записан более новой версией программы; обновите программу");
     }
 }
-
-}  // namespace
 
 long long AttemptTime::localMinutes() const {
     // Days from the civil date, as in H. Hinnant's algorithm.
@@ -188,19 +205,19 @@ std::string attemptLine(const AttemptRecord& r) {
     return line + hex8(checksum(line));
 }
 
-std::optional<AttemptRecord> parseAttemptLine(std::string_view line) {
-    // One pass, left to right: a hundred thousand lines are read for every table.
-    const std::size_t lastSeparator = line.rfind(';');
-    if (lastSeparator == std::string_view::npos || line.size() - lastSeparator != 9) return std::nullopt;
-    const std::string_view checked = line.substr(0, lastSeparator + 1);
-    if (fromHex8(line.substr(lastSeparator + 1)) != checksum(checked)) return std::nullopt;
+std::optional<AttemptView> parseAttemptView(std::string_view line) {
+    // One pass, left to right: a hundred thousand lines are read for every table. The checksum
+    // is always eight hex digits after the last ";".
+    if (line.size() < 9 || line[line.size() - 9] != ';') return std::nullopt;
+    const std::string_view checked = line.substr(0, line.size() - 8);
+    if (fromHex8(line.substr(line.size() - 8)) != checksum(checked)) return std::nullopt;
 
     const char* at = checked.data();
     const char* const end = at + checked.size();
     const auto digit = [](char c) { return c >= '0' && c <= '9'; };
     const auto two = [](const char* p) { return (p[0] - '0') * 10 + (p[1] - '0'); };
 
-    AttemptRecord r;
+    AttemptView r;
     std::size_t result = 0;
     int length = 0;
     for (; at < end && digit(*at); ++at, ++length) result = result * 10 + static_cast<std::size_t>(*at - '0');
@@ -236,22 +253,45 @@ std::optional<AttemptRecord> parseAttemptLine(std::string_view line) {
         return std::nullopt;
     t.utcOffsetMinutes = (at[20] == '-' ? -1 : 1) * (offsetHours * 60 + offsetMinutes);
     at += fixed.size();
-    if (!bits(std::string_view(at, 21), r.boxes) || at[21] != ';') return std::nullopt;
-    at += 22;
-    if (!bits(std::string_view(at, 7), r.right) || at[7] != ';') return std::nullopt;
-    at += 8;
+    std::uint32_t first = 0, second = 0, third = 0, right = 0;
+    if (!bitsOf(at, 8, first) || !bitsOf(at + 8, 8, second) || !bitsOf(at + 16, 5, third) || at[21] != ';' ||
+        !bitsOf(at + 22, 7, right) || at[29] != ';')
+        return std::nullopt;
+    r.boxes = first | second << 8 | third << 16;
+    r.right = static_cast<std::uint8_t>(right);
+    at += 30;
     r.score = at[0] - '0';
     if (r.score < 1 || r.score > 8 || at[1] != ';' || at[2] < '2' || at[2] > '5' || at[3] != ';')
         return std::nullopt;
-    r.grade.assign(1, at[2]);
+    r.grade = at[2];
     at += 4;
     const char* const computerEnd =
         static_cast<const char*>(std::memchr(at, ';', static_cast<std::size_t>(end - at)));
     // The computer's name holds no ";"; the login, last, may.
     if (computerEnd == nullptr || computerEnd == end - 1) return std::nullopt;
-    r.computer.assign(at, computerEnd);
-    r.login.assign(computerEnd + 1, end - 1);
+    r.computer = std::string_view(at, static_cast<std::size_t>(computerEnd - at));
+    r.login = std::string_view(computerEnd + 1, static_cast<std::size_t>(end - 1 - (computerEnd + 1)));
     return r;
+}
+
+AttemptRecord attemptRecordOf(const AttemptView& view) {
+    AttemptRecord r;
+    r.result = view.result;
+    r.login.assign(view.login);
+    r.time = view.time;
+    r.computer.assign(view.computer);
+    r.variant = view.variant;
+    for (std::size_t i = 0; i < r.boxes.size(); ++i) r.boxes[i] = (view.boxes >> i & 1U) != 0;
+    for (std::size_t i = 0; i < r.right.size(); ++i) r.right[i] = (view.right >> i & 1U) != 0;
+    r.score = view.score;
+    r.grade.assign(1, view.grade);
+    return r;
+}
+
+std::optional<AttemptRecord> parseAttemptLine(std::string_view line) {
+    const std::optional<AttemptView> view = parseAttemptView(line);
+    if (!view) return std::nullopt;
+    return attemptRecordOf(*view);
 }
 
 void appendAttempt(RecordStore& store, const AttemptRecord& record) {
@@ -262,43 +302,17 @@ void appendAttempt(RecordStore& store, const AttemptRecord& record) {
         store.appendValues(attemptLogFile, {attemptLogHeader(), line});
         return;
     }
-    checkHeader(*first);
+    checkAttemptLogHeader(*first);
     store.appendValue(attemptLogFile, line);
 }
 
 AttemptDetails readAttemptDetails(RecordStore& store, const std::vector<ResultRecord>& results) {
     AttemptDetails details;
     details.byResult.resize(results.size());
-    std::vector<unsigned char> claims(results.size(), 0);
-    bool header = true;
-    try {
-        store.forEachValueOf(attemptLogFile, std::nullopt, [&](std::string_view value) {
-            if (header) {
-                checkHeader(std::string(value));
-                header = false;
-                return true;
-            }
-            std::optional<AttemptRecord> record = parseAttemptLine(value);
-            if (!record || record->result > results.size() ||
-                results[record->result - 1].login != record->login) {
-                // An empty line is what a write cut short before its first byte leaves.
-                if (!value.empty()) ++details.leftOut;
-                return true;
-            }
-            const std::size_t index = record->result - 1;
-            if (claims[index] < 2) ++claims[index];
-            details.byResult[index] = std::move(*record);
-            return true;
-        });
-    } catch (const StoreError& error) {
-        if (error.kind() != StoreError::Kind::Missing) throw;
-    }
-    for (std::size_t i = 0; i < claims.size(); ++i) {
-        if (claims[i] < 2) continue;
-        // Two attempts name one result: which one it was cannot be known.
-        details.byResult[i].reset();
-        details.leftOut += 2;
-    }
+    details.leftOut = matchAttempts(
+        store, results.size(), [&](std::size_t i) -> const std::string& { return results[i].login; },
+        [&](std::size_t i, const AttemptView& view) { details.byResult[i] = attemptRecordOf(view); },
+        [&](std::size_t i) { details.byResult[i].reset(); });
     return details;
 }
 

@@ -2,11 +2,14 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "store/RecordStore.h"
+#include "store/StoreError.h"
 #include "store/storeRecords.h"
 
 namespace trigtest {
@@ -51,21 +54,89 @@ std::string attemptLogHeader();
 std::string attemptLine(const AttemptRecord& record);
 std::optional<AttemptRecord> parseAttemptLine(std::string_view line);
 
+// The same record read in place, for the readers of every line: its texts are views of the
+// line, the boxes and right answers bits (box i of AttemptRecord::boxes is bit i).
+struct AttemptView {
+    std::size_t result = 0;
+    AttemptTime time;
+    int variant = 0;
+    std::uint32_t boxes = 0;
+    std::uint8_t right = 0;
+    int score = 0;
+    char grade = 0;
+    std::string_view computer;
+    std::string_view login;
+};
+std::optional<AttemptView> parseAttemptView(std::string_view line);
+
+// Throws as readAttemptDetails does for a first line of another form or a later version.
+void checkAttemptLogHeader(std::string_view firstLine);
+
+// Calls visit(line) for every line after the checked first one, under the lock the caller
+// holds; a missing log has none.
+template <typename Visit>
+void forEachAttemptLine(RecordStore& store, Visit&& visit) {
+    bool header = true;
+    try {
+        store.forEachValueOf(attemptLogFile, std::nullopt, [&](std::string_view value) {
+            if (header) {
+                checkAttemptLogHeader(value);
+                header = false;
+                return true;
+            }
+            visit(value);
+            return true;
+        });
+    } catch (const StoreError& error) {
+        if (error.kind() != StoreError::Kind::Missing) throw;
+    }
+}
+
 // Appends the record, and the first line when the log is new. The caller holds the store's
 // exclusive lock and has just recorded the result the record belongs to. Throws StoreError;
 // the result stands either way, it only goes without its details.
 void appendAttempt(RecordStore& store, const AttemptRecord& record);
 
-// The details of each of the results read from itog.erm (nullopt where there are
-// none), read under the shared lock the caller holds. A line that is no whole record is left
-// out and counted; so are records whose result is missing, has another login, or is claimed
-// twice: a result may lack its details, never get another attempt's. A missing log holds no
-// details. A first line of another form throws StoreError(Damaged); of a later version,
-// StoreError(Unusable).
+// The rule every reader of the details follows, under the shared lock the caller holds: a line
+// that is no whole record is left out and counted; so are records whose result is missing, has
+// another login, or is claimed twice: a result may lack its details, never get another
+// attempt's. keep(index, view) is called for each record that fits result `index` (from 0),
+// drop(index) afterwards for each result claimed twice. Returns the lines left out. A missing
+// log holds no details. A first line of another form throws StoreError(Damaged); of a later
+// version, StoreError(Unusable).
+template <typename LoginOf, typename Keep, typename Drop>
+std::size_t matchAttempts(RecordStore& store, std::size_t results, LoginOf&& loginOf, Keep&& keep, Drop&& drop) {
+    std::size_t leftOut = 0;
+    std::vector<unsigned char> claims(results, 0);
+    forEachAttemptLine(store, [&](std::string_view value) {
+        const std::optional<AttemptView> view = parseAttemptView(value);
+        if (!view || view->result > results || std::string_view(loginOf(view->result - 1)) != view->login) {
+            // An empty line is what a write cut short before its first byte leaves.
+            if (!value.empty()) ++leftOut;
+            return;
+        }
+        const std::size_t index = view->result - 1;
+        if (claims[index] < 2) ++claims[index];
+        keep(index, *view);
+    });
+    for (std::size_t i = 0; i < claims.size(); ++i) {
+        if (claims[i] < 2) continue;
+        // Two attempts name one result: which one it was cannot be known.
+        drop(i);
+        leftOut += 2;
+    }
+    return leftOut;
+}
+
+// The details of each of the results read from itog.erm (nullopt where there are none), by
+// the rule above.
 struct AttemptDetails {
     std::vector<std::optional<AttemptRecord>> byResult;
     std::size_t leftOut = 0;
 };
 AttemptDetails readAttemptDetails(RecordStore& store, const std::vector<ResultRecord>& results);
+
+// The record a view reads.
+AttemptRecord attemptRecordOf(const AttemptView& view);
 
 }  // namespace trigtest

@@ -158,24 +158,10 @@ std::vector<AccountRecord> readAccounts(RecordStore& store) {
 
 std::vector<ResultRecord> readResults(RecordStore& store) {
     const StoreLock lock = store.lockShared();
-    // Straight into the records: a copy of every line first cost more than the reading.
     std::vector<ResultRecord> results;
-    bool atLogin = true;
-    try {
-        store.forEachValueOf(files::results, std::nullopt, [&](std::string_view value) {
-            if (atLogin) {
-                results.emplace_back().login.assign(value);
-            } else {
-                results.back().grade.assign(value);
-            }
-            atLogin = !atLogin;
-            return true;
-        });
-    } catch (const StoreError& error) {
-        if (error.kind() != StoreError::Kind::Missing) throw;
-    }
-    // A login line without its grade is the tail of an interrupted finish.
-    if (!atLogin) results.pop_back();
+    forEachResult(store, [&](std::string_view login, std::string_view grade) {
+        results.push_back({std::string(login), std::string(grade)});
+    });
     return results;
 }
 

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "store/RecordStore.h"
+#include "store/StoreError.h"
+#include "store/storeFiles.h"
 
 namespace trigtest {
 
@@ -53,5 +55,27 @@ std::size_t countAndTake(RecordStore& store, const char* file, std::size_t k, st
 // throw StoreError(Damaged) naming them. Missing files hold no records.
 std::vector<AccountRecord> readAccounts(RecordStore& store);
 std::vector<ResultRecord> readResults(RecordStore& store);
+
+// The same results as visit(login, grade), views valid during the call, for readers that keep
+// them in a form of their own; the caller holds the store's lock.
+template <typename Visit>
+void forEachResult(RecordStore& store, Visit&& visit) {
+    std::string login;
+    bool atLogin = true;
+    try {
+        store.forEachValueOf(files::results, std::nullopt, [&](std::string_view value) {
+            if (atLogin) {
+                login.assign(value);
+            } else {
+                visit(std::string_view(login), value);
+            }
+            atLogin = !atLogin;
+            return true;
+        });
+    } catch (const StoreError& error) {
+        if (error.kind() != StoreError::Kind::Missing) throw;
+    }
+    // A login line without its grade is the tail of an interrupted finish: never visited.
+}
 
 }  // namespace trigtest

@@ -51,18 +51,16 @@ TeacherView makeTeacherView(const ReportSnapshot& snapshot, const Period& period
     view.summary = shown(reportRows(Report::Summary, snapshot, period));
     view.itemStats = itemAnalysis(snapshot, period);
     view.items = shown(itemRows(view.itemStats));
-    std::vector<ResultRecord> inPeriod;
-    for (std::size_t i = 0; i < snapshot.results.size(); ++i) {
-        const std::optional<AttemptRecord>& details = snapshot.details[i];
-        if (!period.contains(details)) continue;
-        inPeriod.push_back(snapshot.results[i]);
-        if (!details) continue;
+    view.grades = countGrades(snapshot, period);
+    for (std::size_t i = 0; i < snapshot.size(); ++i) {
+        const ResultDetails& details = snapshot.details(i);
+        if (!details || !period.contains(details)) continue;
         ++view.detailed;
-        const QString when = QString::fromStdString(dateText(details->time) + " " + clockText(details->time));
-        view.attemptsOf[QString::fromStdString(details->login)].push_back(
-            {when, details->score, details->grade.empty() ? 0 : details->grade[0] - '0'});
+        const AttemptTime time = details.time();
+        const QString when = QString::fromStdString(dateText(time) + " " + clockText(time));
+        view.attemptsOf[QString::fromUtf8(snapshot.login(i).data(), static_cast<qsizetype>(snapshot.login(i).size()))]
+            .push_back({when, details.score, details.grade == 0 ? 0 : details.grade - '0'});
     }
-    view.grades = countGrades(inPeriod);
     for (const AccountRecord& account : snapshot.accounts) {
         const QString login = QString::fromStdString(account.login);
         if (!view.nameOf.contains(login))

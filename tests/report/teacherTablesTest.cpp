@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,25 +33,40 @@ AttemptRecord attempt(std::size_t result, const std::string& login, int variant,
     return r;
 }
 
-DetailedResults classOf(const std::vector<AttemptRecord>& attempts) {
+// A result as the tables get it: its login and grade, and its details where it has them.
+struct Entry {
+    std::string login;
+    std::string grade;
+    std::optional<AttemptRecord> details;
+};
+
+DetailedResults resultsOf(const std::vector<Entry>& entries) {
     DetailedResults data;
-    for (const AttemptRecord& a : attempts) {
-        data.results.push_back({a.login, a.grade});
-        data.details.emplace_back(a);
-    }
+    for (const Entry& e : entries)
+        data.add(e.login, e.grade, e.details ? ResultDetails::of(*e.details) : ResultDetails{});
     return data;
 }
 
+std::vector<Entry> entriesOf(const std::vector<AttemptRecord>& attempts) {
+    std::vector<Entry> entries;
+    for (const AttemptRecord& a : attempts) entries.push_back({a.login, a.grade, a});
+    return entries;
+}
+
+DetailedResults classOf(const std::vector<AttemptRecord>& attempts) { return resultsOf(entriesOf(attempts)); }
+
 // Ten attempts at variant 1: question 2 ticked as given, and so many of questions 3 to 8 right.
-DetailedResults tenAttempts() {
+std::vector<Entry> tenEntries() {
     const std::vector<std::pair<std::string, int>> answers{{"1", 6}, {"1", 5}, {"1", 4}, {"1", 4}, {"2", 3},
                                                            {"1", 2}, {"2", 2}, {"3", 1}, {"", 1},  {"12", 0}};
     std::vector<AttemptRecord> attempts;
     for (std::size_t i = 0; i < answers.size(); ++i)
         attempts.push_back(
             attempt(i + 1, "s" + std::to_string(i + 1), 1, answers[i].first, answers[i].second));
-    return classOf(attempts);
+    return entriesOf(attempts);
 }
+
+DetailedResults tenAttempts() { return resultsOf(tenEntries()); }
 
 const CsvRow itemHeader{"Вариант",   "Вопрос",    "Попыток",    "Верно",     "Доля верных",      "Выбрали 1",
                         "Выбрали 2", "Выбрали 3", "Без ответа", "Несколько", "Индекс различения"};
@@ -77,8 +93,7 @@ TEST(ItemAnalysisTest, SharesCountsAndDiscriminationOfAFixedClass) {
 
 TEST(ItemAnalysisTest, TooFewAttemptsOrNoSpreadGiveNoIndex) {
     DetailedResults nine = tenAttempts();
-    nine.results.pop_back();
-    nine.details.pop_back();
+    nine.removeLast();
     const std::vector<ItemStats> items = itemAnalysis(nine, {});
     ASSERT_EQ(items[0].attempts, minimumForDiscrimination - 1);
     for (const ItemStats& item : items)
@@ -105,10 +120,10 @@ TEST(ItemAnalysisTest, NumbersAreWrittenTheRussianWay) {
 }
 
 TEST(DetailedResultsTest, ShowWhatWasTickedAndLeaveOlderResultsEmpty) {
-    DetailedResults data = classOf({attempt(2, "ann", 4, "13", 5, {2026, 3, 8, 14, 5, 59, 180})});
+    std::vector<Entry> entries = entriesOf({attempt(2, "ann", 4, "13", 5, {2026, 3, 8, 14, 5, 59, 180})});
+    entries.insert(entries.begin(), {"bob", "3", std::nullopt});
+    DetailedResults data = resultsOf(entries);
     data.accounts.push_back({"ann", "x", "Иванова", "Анна"});
-    data.results.insert(data.results.begin(), {"bob", "3"});
-    data.details.insert(data.details.begin(), std::nullopt);
     const std::vector<CsvRow> rows = detailedResultRows(data, {});
     ASSERT_EQ(rows.size(), 3U);
     EXPECT_EQ(rows[0], (CsvRow{"№", "Логин", "Фамилия", "Имя", "Оценка", "Дата", "Время", "Вариант", "Верно",
@@ -162,12 +177,12 @@ INSTANTIATE_TEST_SUITE_P(
                       BoundCase{"2026-1-01", false, std::nullopt}, BoundCase{"", false, std::nullopt}));
 
 TEST(PeriodTest, LimitsEveryTableToItsAttemptsBothEndsIncluded) {
-    DetailedResults data = classOf({attempt(1, "a", 1, "1", 6, {2026, 9, 1, 8, 29, 59, 180}),
-                                    attempt(2, "b", 1, "1", 6, {2026, 9, 1, 8, 30, 0, 180}),
-                                    attempt(3, "c", 2, "2", 6, {2026, 9, 2, 23, 59, 59, 180}),
-                                    attempt(4, "d", 1, "1", 6, {2026, 9, 3, 0, 0, 0, 180})});
-    data.results.push_back({"e", "5"});
-    data.details.emplace_back(std::nullopt);
+    std::vector<Entry> entries = entriesOf({attempt(1, "a", 1, "1", 6, {2026, 9, 1, 8, 29, 59, 180}),
+                                            attempt(2, "b", 1, "1", 6, {2026, 9, 1, 8, 30, 0, 180}),
+                                            attempt(3, "c", 2, "2", 6, {2026, 9, 2, 23, 59, 59, 180}),
+                                            attempt(4, "d", 1, "1", 6, {2026, 9, 3, 0, 0, 0, 180})});
+    entries.push_back({"e", "5", std::nullopt});
+    const DetailedResults data = resultsOf(entries);
     const Period period{periodBound("2026-09-01T08:30", false), periodBound("2026-09-02", true)};
 
     const std::vector<CsvRow> results = detailedResultRows(data, period);
@@ -206,13 +221,12 @@ namespace {
 
 // The export writes the results straight from the records; it must be the table, byte for byte.
 TEST(DetailedResultsTest, TheDirectCsvIsTheTable) {
-    DetailedResults data = tenAttempts();
+    std::vector<Entry> entries = tenEntries();
+    entries.insert(entries.begin() + 3, {"s2", "не оценка", std::nullopt});
+    entries.push_back({"+кто-то", "3", std::nullopt});
+    DetailedResults data = resultsOf(entries);
     data.accounts = {
         {"s1", "x", "=Формула", "Анна \"Аня\""}, {"s2", "x", "O;Brien", "-1"}, {"s3", "x", "Пётр", ""}};
-    data.results.insert(data.results.begin() + 3, {"s2", "не оценка"});
-    data.details.insert(data.details.begin() + 3, std::nullopt);
-    data.results.push_back({"+кто-то", "3"});
-    data.details.emplace_back(std::nullopt);
     for (const Period& period : {Period{}, Period{periodBound("2026-12-31", false), std::nullopt}}) {
         std::size_t rows = 0;
         const std::vector<CsvRow> table = detailedResultRows(data, period);

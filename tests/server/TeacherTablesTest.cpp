@@ -89,18 +89,18 @@ TEST(ServerSnapshot, ReadsTheServersGradingAndLeavesMovedResultsWithoutDetails) 
         {2, "ivanov", "Иванов", "Иван", "pc-3", 2, "2026-01-15T08:05:09Z", "100010001000100010001", 6, "3,8,", "4"},
     };
     const ReportSnapshot snapshot = snapshotOf(tables);
-    ASSERT_EQ(snapshot.results.size(), 2U);
-    EXPECT_EQ(snapshot.results[0].grade, "4");
-    EXPECT_FALSE(snapshot.details[0]);
-    ASSERT_TRUE(snapshot.details[1]);
-    const AttemptRecord& record = *snapshot.details[1];
-    EXPECT_EQ(record.result, 2U);
+    ASSERT_EQ(snapshot.size(), 2U);
+    EXPECT_EQ(snapshot.grade(0), "4");
+    EXPECT_FALSE(snapshot.details(0));
+    // The second result's details stand beside it.
+    ASSERT_TRUE(snapshot.details(1));
+    const ResultDetails& record = snapshot.details(1);
     EXPECT_EQ(record.variant, 2);
     EXPECT_EQ(record.score, 6);
-    EXPECT_TRUE(record.boxes[0]);
-    EXPECT_FALSE(record.boxes[1]);
+    EXPECT_TRUE(record.ticked(2, 1));
+    EXPECT_FALSE(record.ticked(2, 2));
     // Questions 3 and 8 wrong, the rest right.
-    EXPECT_EQ(record.right, (std::array<bool, 7>{true, false, true, true, true, true, false}));
+    EXPECT_EQ(record.right, 0b0111101);
     EXPECT_EQ(snapshot.detailsLeftOut, 0U);
 }
 
@@ -229,7 +229,7 @@ TEST_F(SameTablesTest, TheThreeTablesAreTheFoldersByteForByte) {
     const ResultsRead fromServer = serverResults.readResults();
     ASSERT_TRUE(fromFolder.snapshot) << fromFolder.error;
     ASSERT_TRUE(fromServer.snapshot) << fromServer.error;
-    ASSERT_EQ(fromServer.snapshot->results.size(), std::size(attempts) + 1);
+    ASSERT_EQ(fromServer.snapshot->size(), std::size(attempts) + 1);
 
     struct Shown {
         const char* name;
