@@ -46,20 +46,24 @@ std::string answerCell(const ResultDetails& details, int question) {
     return ticked + (details.isRight(question) ? " ✓" : " ✗");
 }
 
-// The hash of a text for the tables of logins: eight bytes at a time, like the log's checksum.
-std::size_t textHash(std::string_view text) {
-    std::uint64_t hash = 0x9E3779B97F4A7C15ULL ^ text.size();
-    std::size_t pos = 0;
-    for (; pos + 8 <= text.size(); pos += 8) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, text.data() + pos, 8);
-        hash = (hash ^ word) * 0xFF51AFD7ED558CCDULL;
-        hash ^= hash >> 32;
-    }
+// The hash of a text for the table of logins: a login is read for every result, so its first
+// and last eight bytes (overlapping when shorter) stand for it, and the length.
+std::uint32_t textHash(std::string_view text) {
+    const std::size_t size = text.size();
+    std::uint64_t head = 0;
     std::uint64_t tail = 0;
-    for (std::size_t i = text.size(); i > pos; --i) tail = (tail << 8) | static_cast<unsigned char>(text[i - 1]);
-    hash = (hash ^ tail) * 0xFF51AFD7ED558CCDULL;
-    return static_cast<std::size_t>(hash ^ (hash >> 29));
+    if (size >= 8) {
+        std::memcpy(&head, text.data(), 8);
+        std::memcpy(&tail, text.data() + size - 8, 8);
+    } else {
+        for (std::size_t i = 0; i < size; ++i) head = (head << 8) | static_cast<unsigned char>(text[i]);
+    }
+    // Every input bit must reach the low bits the table is indexed by: mixed both ways.
+    std::uint64_t hash = head * 0x9E3779B97F4A7C15ULL ^ std::rotl(tail * 0xC2B2AE3D27D4EB4FULL, 31) ^ size;
+    hash ^= hash >> 33;
+    hash *= 0xFF51AFD7ED558CCDULL;
+    hash ^= hash >> 33;
+    return static_cast<std::uint32_t>(hash);
 }
 
 }  // namespace
@@ -114,7 +118,7 @@ std::uint32_t DetailedResults::Texts::numberOf(std::string_view text) {
         }
         places = std::move(grown);
     }
-    const auto hash = static_cast<std::uint32_t>(textHash(text));
+    const std::uint32_t hash = textHash(text);
     std::size_t at = hash & (places.size() - 1);
     for (; places[at].number != 0; at = (at + 1) & (places.size() - 1)) {
         if (places[at].hash == hash && byNumber[places[at].number - 1] == text) return places[at].number - 1;
