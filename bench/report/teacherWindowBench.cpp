@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QTableView>
 #include <QTest>
 #include <QThread>
@@ -139,6 +140,54 @@ void BM_TeacherWindowSortClick(benchmark::State& state) {
 BENCHMARK(BM_TeacherWindowSortClick)
     ->Arg(100000)
     ->Iterations(8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+
+// Typing a login into the search box over the results of 100,000 attempts, a key at a time
+// ("student1" and back): the longest the window thread is busy in one go until the rows shown
+// follow the text (stall_ms_*).
+void BM_TeacherWindowSearchKey(benchmark::State& state) {
+    bench::TeacherStore recorded(state.range(0));
+    RecordStore store(recorded.directory());
+    SilentPresenter presenter;
+    TeacherWindow window(store, presenter, QDate(2026, 12, 31));
+    window.show();
+    while (!window.isSettled()) {
+        QCoreApplication::processEvents();
+        QThread::msleep(1);
+    }
+    auto* search = window.findChild<QLineEdit*>("studentSearch");
+    const QString word = "student1";
+    std::vector<double> stalls;
+    int key = 0;
+    for (auto _ : state) {
+        // Forward through the word, then back by Backspace, and again.
+        const int at = key++ % (2 * static_cast<int>(word.size()));
+        QElapsedTimer timer;
+        timer.start();
+        if (at < word.size()) {
+            QTest::keyClick(search, word[at].toLatin1());
+        } else {
+            QTest::keyClick(search, Qt::Key_Backspace);
+        }
+        double longest = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+        while (!window.isSettled()) {
+            timer.restart();
+            QCoreApplication::processEvents();
+            longest = std::max(longest, static_cast<double>(timer.nsecsElapsed()) / 1e6);
+            QThread::msleep(1);
+        }
+        stalls.push_back(std::max(longest, drainEvents()));
+    }
+    std::sort(stalls.begin(), stalls.end());
+    state.counters["stall_ms_median"] = stalls[stalls.size() / 2];
+    state.counters["stall_ms_max"] = stalls.back();
+    BackgroundStep::waitForStoreSteps();
+}
+BENCHMARK(BM_TeacherWindowSearchKey)
+    ->Arg(100000)
+    ->Iterations(16)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
