@@ -41,6 +41,16 @@ void releaseOnWorker(std::shared_ptr<const ShownTable> table) {
         QThreadPool::globalInstance()->start([table = std::move(table)]() mutable { table.reset(); });
 }
 
+// Whether a row holds the search text in one of the columns searched, in any case: what a
+// QSortFilterProxyModel filtering on the shown texts of those columns keeps.
+bool holds(const ShownTable& table, const QStringList& row, const QList<int>& columns, const QString& search) {
+    for (const int column : columns) {
+        if (column < 0 || column >= table.header.size() || column >= row.size()) continue;
+        if (row[column].contains(search, Qt::CaseInsensitive)) return true;
+    }
+    return false;
+}
+
 const std::shared_ptr<const ShownTable>& emptyTable() {
     static const auto empty = std::make_shared<const ShownTable>();
     return empty;
@@ -98,104 +108,151 @@ std::vector<int> sortedRows(const ShownTable& table, int column, Qt::SortOrder o
     return from;
 }
 
-struct TeacherTableModel::Sorted {
-    std::vector<int> order;     // shown row to table row
-    std::vector<int> position;  // table row to shown row
+struct TeacherTableModel::Arranged {
+    std::vector<int> order;     // every row, sorted; empty: as recorded
+    bool searched = false;      // whether only the matching rows are shown
+    std::vector<int> matching;  // shown row to table row, when searched
+    std::vector<int> position;  // table row to shown row, -1 where not shown; empty: not asked for
+    bool dropped = false;       // replaced before it was made: nothing to show
 };
 
-TeacherTableModel::TeacherTableModel(QObject* parent)
-    : QAbstractTableModel(parent), m_shown(emptyTable()), m_latest(m_shown) {}
+TeacherTableModel::TeacherTableModel(QObject* parent, QList<int> searchedColumns)
+    : QAbstractTableModel(parent),
+      m_columns(std::move(searchedColumns)),
+      m_shown(emptyTable()),
+      m_latest(m_shown) {}
 
 TeacherTableModel::~TeacherTableModel() {
+    if (m_dropped) m_dropped->store(true);
     releaseOnWorker(std::move(m_shown));
     releaseOnWorker(std::move(m_latest));
 }
 
 void TeacherTableModel::setTable(ShownTable table) {
-    auto fresh = std::make_shared<const ShownTable>(std::move(table));
-    m_latest = fresh;
-    if (m_sortColumn >= 0 && fresh->rows.size() >= sortOnWorkerFrom) {
-        // Shown once sorted, in one step; the rows on screen stay until then.
-        startSort(std::move(fresh), {});
-        return;
-    }
-    delete m_sorting;
-    std::vector<int> order;
-    if (m_sortColumn >= 0) order = sortedRows(*fresh, m_sortColumn, m_sortOrder);
-    beginResetModel();
-    releaseOnWorker(std::exchange(m_shown, std::move(fresh)));
-    m_order = std::move(order);
-    endResetModel();
+    m_latest = std::make_shared<const ShownTable>(std::move(table));
+    arrange();
+}
+
+void TeacherTableModel::setSearch(const QString& text) {
+    const QString search = text.trimmed();
+    if (search == m_search) return;
+    m_search = search;
+    arrange();
 }
 
 void TeacherTableModel::sort(int column, Qt::SortOrder order) {
     m_sortColumn = column;
     m_sortOrder = order;
-    // A table still waiting for its sort is sorted afresh; the one on screen from its order now.
-    if (m_latest != m_shown) {
-        startSort(m_latest, {});
-        return;
-    }
-    if (m_shown->rows.size() >= sortOnWorkerFrom) {
-        startSort(m_shown, m_order);
-        return;
-    }
-    delete m_sorting;
-    Sorted sorted;
-    sorted.order = sortedRows(*m_shown, column, order, m_order);
-    sorted.position.resize(sorted.order.size());
-    for (std::size_t i = 0; i < sorted.order.size(); ++i)
-        sorted.position[static_cast<std::size_t>(sorted.order[i])] = static_cast<int>(i);
-    applySort(m_shown, std::move(sorted));
+    m_resort = true;
+    arrange();
 }
 
-void TeacherTableModel::startSort(std::shared_ptr<const ShownTable> table, std::vector<int> from) {
-    delete m_sorting;
-    auto* watcher = new QFutureWatcher<std::shared_ptr<Sorted>>(this);
-    m_sorting = watcher;
+// Makes the rows to show from what was asked last (the table, its sort, the search) and shows
+// them: at once for a short table, else from a worker. Whatever was being made is dropped, and
+// made again here as part of this.
+void TeacherTableModel::arrange() {
+    delete m_working;
+    if (m_dropped) m_dropped->store(true);
+    m_dropped.reset();
+
+    const std::shared_ptr<const ShownTable> table = m_latest;
+    const bool fresh = table != m_shown;
+    // A new table is sorted from the order recorded, the one on screen from its order now.
+    std::vector<int> from = fresh ? std::vector<int>() : m_order;
+    const bool sortIt = fresh || m_resort;
+    if (sortIt && m_sortColumn < 0) from.clear();
+    auto make = [table, from = std::move(from), sortIt, column = m_sortColumn, order = m_sortOrder,
+                 columns = m_columns, search = m_search,
+                 mapped = !fresh](const std::atomic<bool>* dropped) mutable {
+        Arranged arranged;
+        arranged.order = sortIt && column >= 0 ? sortedRows(*table, column, order, std::move(from)) : std::move(from);
+        const std::size_t rows = table->rows.size();
+        const auto tableRowAt = [&arranged](std::size_t i) {
+            return arranged.order.empty() ? static_cast<int>(i) : arranged.order[i];
+        };
+        if (!search.isEmpty()) {
+            arranged.searched = true;
+            for (std::size_t i = 0; i < rows; ++i) {
+                if (dropped && i % 4096 == 0 && dropped->load(std::memory_order_relaxed)) {
+                    arranged.dropped = true;
+                    return arranged;
+                }
+                const int row = tableRowAt(i);
+                if (holds(*table, table->rows[static_cast<std::size_t>(row)], columns, search))
+                    arranged.matching.push_back(row);
+            }
+        }
+        // Where each row goes, for the rows chosen on screen: only the same table keeps them.
+        if (mapped) {
+            arranged.position.assign(rows, -1);
+            if (arranged.searched) {
+                for (std::size_t i = 0; i < arranged.matching.size(); ++i)
+                    arranged.position[static_cast<std::size_t>(arranged.matching[i])] = static_cast<int>(i);
+            } else {
+                for (std::size_t i = 0; i < rows; ++i)
+                    arranged.position[static_cast<std::size_t>(tableRowAt(i))] = static_cast<int>(i);
+            }
+        }
+        return arranged;
+    };
+
+    // A new table, neither sorted nor searched, is shown as it is.
+    const bool nothingToDo = fresh && m_sortColumn < 0 && m_search.isEmpty();
+    if (nothingToDo || table->rows.size() < sortOnWorkerFrom) {
+        apply(table, make(nullptr));
+        return;
+    }
+
+    auto dropped = std::make_shared<std::atomic<bool>>(false);
+    m_dropped = dropped;
+    auto* watcher = new QFutureWatcher<std::shared_ptr<Arranged>>(this);
+    m_working = watcher;
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, table] {
         watcher->deleteLater();
-        if (m_sorting != watcher) return;
-        m_sorting = nullptr;
-        applySort(table, std::move(*watcher->result()));
+        if (m_working != watcher) return;
+        m_working = nullptr;
+        m_dropped.reset();
+        apply(table, std::move(*watcher->result()));
     });
-    watcher->setFuture(QtConcurrent::run(
-        [table, from = std::move(from), column = m_sortColumn, order = m_sortOrder]() mutable {
-            auto sorted = std::make_shared<Sorted>();
-            sorted->order = sortedRows(*table, column, order, std::move(from));
-            sorted->position.resize(sorted->order.size());
-            for (std::size_t i = 0; i < sorted->order.size(); ++i)
-                sorted->position[static_cast<std::size_t>(sorted->order[i])] = static_cast<int>(i);
-            return sorted;
-        }));
+    watcher->setFuture(QtConcurrent::run([make = std::move(make), dropped]() mutable {
+        return std::make_shared<Arranged>(make(dropped.get()));
+    }));
 }
 
-void TeacherTableModel::applySort(const std::shared_ptr<const ShownTable>& table, Sorted sorted) {
+void TeacherTableModel::apply(const std::shared_ptr<const ShownTable>& table, Arranged arranged) {
+    if (arranged.dropped) return;
+    m_resort = false;
     if (table != m_shown) {
         beginResetModel();
         releaseOnWorker(std::exchange(m_shown, table));
-        m_order = std::move(sorted.order);
+        m_order = std::move(arranged.order);
+        m_matching = std::move(arranged.matching);
+        m_searched = arranged.searched;
         endResetModel();
         return;
     }
-    // The same rows in another order: what was chosen stays chosen.
+    // The same rows in another order, or fewer or more of them: what was chosen stays chosen
+    // while it is shown.
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = persistentIndexList();
     QModelIndexList after;
     after.reserve(before.size());
     for (const QModelIndex& index : before) {
         const auto row = static_cast<std::size_t>(tableRow(index.row()));
-        after.push_back(row < sorted.position.size() ? this->index(sorted.position[row], index.column())
-                                                     : QModelIndex());
+        const int shownRow = row < arranged.position.size() ? arranged.position[row] : -1;
+        // Made directly: index() would check the row against the rows shown before.
+        after.push_back(shownRow >= 0 ? createIndex(shownRow, index.column()) : QModelIndex());
     }
-    m_order = std::move(sorted.order);
+    m_order = std::move(arranged.order);
+    m_matching = std::move(arranged.matching);
+    m_searched = arranged.searched;
     changePersistentIndexList(before, after);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
-
 }
 
 int TeacherTableModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(m_shown->rows.size());
+    if (parent.isValid()) return 0;
+    return static_cast<int>(m_searched ? m_matching.size() : m_shown->rows.size());
 }
 
 int TeacherTableModel::columnCount(const QModelIndex& parent) const {
@@ -217,34 +274,6 @@ QVariant TeacherTableModel::headerData(int section, Qt::Orientation orientation,
     if (orientation == Qt::Horizontal)
         return section < m_shown->header.size() ? m_shown->header[section] : QVariant();
     return section + 1;
-}
-
-StudentSearchModel::StudentSearchModel(QList<int> searchedColumns, QObject* parent)
-    : QSortFilterProxyModel(parent), m_columns(std::move(searchedColumns)) {
-    setSortRole(Qt::UserRole);
-}
-
-void StudentSearchModel::setSearch(const QString& text) {
-    m_search = text.trimmed();
-    invalidateFilter();
-}
-
-void StudentSearchModel::sort(int column, Qt::SortOrder order) {
-    // The source sorts, off the window thread when it is long; this model follows its order.
-    if (auto* table = dynamic_cast<TeacherTableModel*>(sourceModel())) {
-        table->sort(column, order);
-        return;
-    }
-    QSortFilterProxyModel::sort(column, order);
-}
-
-bool StudentSearchModel::filterAcceptsRow(int sourceRow, const QModelIndex&) const {
-    if (m_search.isEmpty()) return true;
-    for (const int column : m_columns) {
-        if (sourceModel()->index(sourceRow, column).data().toString().contains(m_search, Qt::CaseInsensitive))
-            return true;
-    }
-    return false;
 }
 
 }  // namespace trigtest

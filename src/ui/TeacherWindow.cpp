@@ -13,6 +13,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QSortFilterProxyModel>
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QTabWidget>
@@ -201,13 +202,10 @@ void TeacherWindow::buildControls() {
     periodRow->addWidget(m_search, 1);
     layout->addLayout(periodRow);
 
-    m_results = new TeacherTableModel(this);
-    m_summary = new TeacherTableModel(this);
+    // The search looks at the login, the surname and the first name.
+    m_results = new TeacherTableModel(this, {1, 2, 3});
+    m_summary = new TeacherTableModel(this, {0, 1, 2});
     m_items = new TeacherTableModel(this);
-    m_resultsShown = new StudentSearchModel({1, 2, 3}, this);
-    m_resultsShown->setSourceModel(m_results);
-    m_summaryShown = new StudentSearchModel({0, 1, 2}, this);
-    m_summaryShown->setSourceModel(m_summary);
     auto* itemsShown = new QSortFilterProxyModel(this);
     itemsShown->setSortRole(Qt::UserRole);
     itemsShown->setSourceModel(m_items);
@@ -215,8 +213,8 @@ void TeacherWindow::buildControls() {
     auto* splitter = new QSplitter(Qt::Horizontal, this);
     m_tabs = new QTabWidget(splitter);
     m_tabs->setObjectName("tables");
-    m_resultsTable = newTable(m_tabs, m_resultsShown, "resultsTable");
-    m_summaryTable = newTable(m_tabs, m_summaryShown, "summaryTable");
+    m_resultsTable = newTable(m_tabs, m_results, "resultsTable");
+    m_summaryTable = newTable(m_tabs, m_summary, "summaryTable");
     m_itemsTable = newTable(m_tabs, itemsShown, "itemsTable");
     m_tabs->addTab(m_resultsTable, "&Результаты");
     m_tabs->addTab(m_summaryTable, "Сво&дка по ученикам");
@@ -284,8 +282,8 @@ void TeacherWindow::buildControls() {
     connect(m_from, &QDateTimeEdit::dateTimeChanged, this, [this] { recount(); });
     connect(m_to, &QDateTimeEdit::dateTimeChanged, this, [this] { recount(); });
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
-        m_resultsShown->setSearch(text);
-        m_summaryShown->setSearch(text);
+        m_results->setSearch(text);
+        m_summary->setSearch(text);
     });
     connect(m_variant, &QComboBox::currentIndexChanged, this, [this] { showQuestionChart(); });
     const auto followSelection = [this](QTableView* table, int loginColumn) {
@@ -381,7 +379,7 @@ QString TeacherWindow::periodText() const {
 }
 
 bool TeacherWindow::isSettled() const {
-    return !m_loading && !m_counting && !m_results->isSorting() && !m_summary->isSorting();
+    return !m_loading && !m_counting && !m_results->isBusy() && !m_summary->isBusy();
 }
 
 void TeacherWindow::reload() {

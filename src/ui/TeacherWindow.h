@@ -30,7 +30,6 @@ namespace trigtest {
 class AttemptsChart;
 class BackgroundStep;
 class BarChart;
-class StudentSearchModel;
 class TeacherTableModel;
 
 // The teacher's window "Результаты тестирования": the results of a period in a sortable table
@@ -64,7 +63,7 @@ public:
     // Shows the given period (the command line's --from and --to) as the chosen one; an open
     // start is the first result ever, an open end today's last minute.
     void setPeriod(const Period& period);
-    // Whether everything asked for is on screen: no read, count or sort is running.
+    // Whether everything asked for is on screen: no read, count, sort or search is running.
     bool isSettled() const;
 
     // The report that "Печать…" and "В PDF…" produce, on a printer or a PDF writer.
@@ -126,8 +125,6 @@ private:
     TeacherTableModel* m_results = nullptr;
     TeacherTableModel* m_summary = nullptr;
     TeacherTableModel* m_items = nullptr;
-    StudentSearchModel* m_resultsShown = nullptr;
-    StudentSearchModel* m_summaryShown = nullptr;
     QComboBox* m_variant = nullptr;
     BarChart* m_gradeChart = nullptr;
     BarChart* m_questionChart = nullptr;

@@ -64,6 +64,7 @@ private slots:
     void cleanup();
     void showsTodayByDefaultAndEverythingOnRequest();
     void searchSortAndAStudentsAttempts();
+    void searchesALongTableWhileItSorts();
     void chartsCountThePeriod();
     void savesTheThreeTablesOfThePeriod();
     void writesAPdfReportAndNothingIntoTheStore();
@@ -164,6 +165,75 @@ void TestTeacherWindow::searchSortAndAStudentsAttempts() {
     QCOMPARE(chart->points()[2].score, 8);
     QVERIFY(chart->accessibleName().contains("Иванов Иван"));
     QVERIFY(chart->accessibleDescription().contains("20.12.2026 10:15: верно 4 из 8, оценка 3"));
+}
+
+void TestTeacherWindow::searchesALongTableWhileItSorts() {
+    // Enough results that the results table sorts and searches on a worker.
+    TestEnvironment env;
+    storeAccounts(env.store(), {{"ivanov", "1", false, "Иванов", "Иван"},
+                                {"petrova", "2", false, "Петрова", "Анна"},
+                                {"sidorov", "3", false, "Сидоров", "Пётр"}});
+    const std::vector<std::string> logins{"ivanov", "petrova", "sidorov"};
+    std::vector<StoreValue> results;
+    const int recorded = 3000;
+    for (int i = 0; i < recorded; ++i) {
+        results.push_back(logins[static_cast<std::size_t>(i * 7 % 11 % 3)]);
+        results.push_back(std::to_string(i * 5 % 4 + 2));
+    }
+    env.store().replaceFile(files::results, results);
+    TeacherWindow window(env.store(), env.presenter, lessonDay);
+    window.show();
+    settle(window);
+    chooseSpan(window, TeacherWindow::Span::All);
+    auto* table = window.findChild<QTableView*>("resultsTable");
+    auto* summary = window.findChild<QTableView*>("summaryTable");
+    auto* search = window.findChild<QLineEdit*>("studentSearch");
+    QCOMPARE(table->model()->rowCount(), recorded);
+
+    // The rows in the order of the grades, best first, equal grades in the order recorded; and
+    // only those of the login or name searched.
+    const auto checkShown = [&](const QString& found, int expectedRows) {
+        const QAbstractItemModel* model = table->model();
+        QCOMPARE(model->rowCount(), expectedRows);
+        for (int r = 0; r < model->rowCount(); ++r) {
+            const QString login = model->index(r, 1).data().toString();
+            const QString name =
+                model->index(r, 2).data().toString() + " " + model->index(r, 3).data().toString();
+            QVERIFY2(login.contains(found, Qt::CaseInsensitive) || name.contains(found, Qt::CaseInsensitive),
+                     qPrintable(login));
+            if (r == 0) continue;
+            const int grade = model->index(r, 4).data().toInt();
+            const int before = model->index(r - 1, 4).data().toInt();
+            QVERIFY(grade <= before);
+            if (grade == before)
+                QVERIFY(model->index(r, 0).data().toInt() > model->index(r - 1, 0).data().toInt());
+        }
+    };
+    int petrova = 0;
+    int withP = 0;  // Петрова and Пётр
+    for (int i = 0; i < recorded; ++i) {
+        petrova += i * 7 % 11 % 3 == 1;
+        withP += i * 7 % 11 % 3 != 0;
+    }
+
+    // Typed while the sort is still being made, a key replacing the search before it.
+    table->sortByColumn(4, Qt::DescendingOrder);
+    typeInto(search, "ПЕТР");
+    settle(window);
+    checkShown("ПЕТР", petrova);
+    QCOMPARE(summary->model()->rowCount(), 1);
+
+    // "п" holds Петрова and Пётр, not Иванов Иван; blanks around the text do not count.
+    typeInto(search, " п ");
+    settle(window);
+    checkShown("п", withP);
+    QCOMPARE(summary->model()->rowCount(), 2);
+
+    // Cleared: every row again, still in the order of the grades.
+    typeInto(search, "");
+    settle(window);
+    checkShown("", recorded);
+    QCOMPARE(summary->model()->rowCount(), 3);
 }
 
 void TestTeacherWindow::chartsCountThePeriod() {
