@@ -157,6 +157,8 @@ void BM_TeacherWindowSearchKey(benchmark::State& state) {
         QCoreApplication::processEvents();
         QThread::msleep(1);
     }
+    // The first paint of the filled window is the display's, not the first key's.
+    drainEvents();
     auto* search = window.findChild<QLineEdit*>("studentSearch");
     const QString word = "student1";
     std::vector<double> stalls;
