@@ -29,6 +29,7 @@
 #include "report/resultTables.h"
 #include "report/saveFile.h"
 #include "ui/BackgroundStep.h"
+#include "ui/CellTextDelegate.h"
 #include "ui/TeacherTableModel.h"
 #include "ui/reportPages.h"
 #include "ui/teacherCharts.h"
@@ -59,6 +60,7 @@ QString documentsFile(const QString& name) {
 QTableView* newTable(QWidget* parent, QAbstractItemModel* model, const QString& name) {
     auto* table = new QTableView(parent);
     table->setObjectName(name);
+    table->setItemDelegate(new CellTextDelegate(table));
     table->setModel(model);
     table->setSortingEnabled(true);
     // No sort until the teacher asks for one: the order recorded.

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
 #include <QtTest>
@@ -47,6 +48,21 @@ void finishAs(RecordStore& store, const std::string& login, int variant, int wro
     QVERIFY(outcome.graded);
 }
 
+// Results from before the attempt log of three students, the i-th of them login number
+// i * 7 % 11 % 3, with grades 2 to 5 in turn.
+void storeManyResults(RecordStore& store, int count) {
+    storeAccounts(store, {{"ivanov", "1", false, "Иванов", "Иван"},
+                          {"petrova", "2", false, "Петрова", "Анна"},
+                          {"sidorov", "3", false, "Константинопольский-Преображенский", "Пётр"}});
+    const std::vector<std::string> logins{"ivanov", "petrova", "sidorov"};
+    std::vector<StoreValue> results;
+    for (int i = 0; i < count; ++i) {
+        results.push_back(logins[static_cast<std::size_t>(i * 7 % 11 % 3)]);
+        results.push_back(std::to_string(i * 5 % 4 + 2));
+    }
+    store.replaceFile(files::results, results);
+}
+
 std::string bytesOf(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream bytes;
@@ -65,6 +81,7 @@ private slots:
     void showsTodayByDefaultAndEverythingOnRequest();
     void searchSortAndAStudentsAttempts();
     void searchesALongTableWhileItSorts();
+    void theTablesPaintTheirTextsAsTheStyleDoes();
     void chartsCountThePeriod();
     void savesTheThreeTablesOfThePeriod();
     void writesAPdfReportAndNothingIntoTheStore();
@@ -170,17 +187,8 @@ void TestTeacherWindow::searchSortAndAStudentsAttempts() {
 void TestTeacherWindow::searchesALongTableWhileItSorts() {
     // Enough results that the results table sorts and searches on a worker.
     TestEnvironment env;
-    storeAccounts(env.store(), {{"ivanov", "1", false, "Иванов", "Иван"},
-                                {"petrova", "2", false, "Петрова", "Анна"},
-                                {"sidorov", "3", false, "Сидоров", "Пётр"}});
-    const std::vector<std::string> logins{"ivanov", "petrova", "sidorov"};
-    std::vector<StoreValue> results;
     const int recorded = 3000;
-    for (int i = 0; i < recorded; ++i) {
-        results.push_back(logins[static_cast<std::size_t>(i * 7 % 11 % 3)]);
-        results.push_back(std::to_string(i * 5 % 4 + 2));
-    }
-    env.store().replaceFile(files::results, results);
+    storeManyResults(env.store(), recorded);
     TeacherWindow window(env.store(), env.presenter, lessonDay);
     window.show();
     settle(window);
@@ -234,6 +242,47 @@ void TestTeacherWindow::searchesALongTableWhileItSorts() {
     settle(window);
     checkShown("", recorded);
     QCOMPARE(summary->model()->rowCount(), 3);
+}
+
+void TestTeacherWindow::theTablesPaintTheirTextsAsTheStyleDoes() {
+    TestEnvironment env;
+    storeManyResults(env.store(), 60);
+    TeacherWindow window(env.store(), env.presenter, lessonDay);
+    window.show();
+    settle(window);
+    chooseSpan(window, TeacherWindow::Span::All);
+    auto* table = window.findChild<QTableView*>("resultsTable");
+    // A chosen row, and a surname too long for its column: drawn shortened, by the style.
+    table->setFocus();
+    table->setCurrentIndex(table->model()->index(2, 2));
+    QVERIFY(table->model()->index(5, 2).data().toString().startsWith("Константинопольский"));
+    const QImage own = table->grab().toImage();
+    QAbstractItemDelegate* delegate = table->itemDelegate();
+    QStyledItemDelegate styled;
+    table->setItemDelegate(&styled);
+    const QImage plain = table->grab().toImage();
+    // The cells as the style paints them without their texts: what the texts add is the ink.
+    struct Blank : QStyledItemDelegate {
+        void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+            QStyledItemDelegate::initStyleOption(option, index);
+            option->text.clear();
+        }
+    } blank;
+    table->setItemDelegate(&blank);
+    const QImage empty = table->grab().toImage();
+    table->setItemDelegate(delegate);
+
+    QCOMPARE(own.size(), plain.size());
+    int ink = 0;
+    int differ = 0;
+    for (int y = 0; y < plain.height(); ++y) {
+        for (int x = 0; x < plain.width(); ++x) {
+            ink += plain.pixel(x, y) != empty.pixel(x, y);
+            differ += own.pixel(x, y) != plain.pixel(x, y);
+        }
+    }
+    // Glyphs may fall a fraction of a pixel apart; every text is there, in its place and colour.
+    QVERIFY2(differ * 100 < ink, qPrintable(QString("%1 of %2").arg(differ).arg(ink)));
 }
 
 void TestTeacherWindow::chartsCountThePeriod() {
