@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QPainter>
 #include <QStyle>
-#include <QtMath>
 #include <utility>
 
 namespace trigtest {
@@ -11,23 +10,34 @@ namespace trigtest {
 namespace {
 
 // Texts kept laid out; past this many (a table of unique texts) they are laid out afresh.
-constexpr qsizetype keptTexts = 4096;
+constexpr std::size_t keptTexts = 2048;
 
 }  // namespace
 
-const QStaticText& CellTextDelegate::laidOut(const QString& text, const QFont& font) const {
+const QTextLayout& CellTextDelegate::laidOut(const QString& text, const QFont& font) const {
     if (font != m_font || m_texts.size() >= keptTexts) {
         m_texts.clear();
         m_font = font;
     }
-    auto found = m_texts.find(text);
-    if (found == m_texts.end()) {
-        QStaticText laid(text);
-        laid.setTextFormat(Qt::PlainText);
-        laid.prepare(QTransform(), font);
-        found = m_texts.insert(text, laid);
+    std::unique_ptr<QTextLayout>& laid = m_texts[text];
+    if (!laid) {
+        // One line, laid out as the style lays out a cell's text.
+        laid = std::make_unique<QTextLayout>(text, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::ManualWrap);
+        option.setTextDirection(Qt::LeftToRight);
+        option.setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        laid->setTextOption(option);
+        laid->beginLayout();
+        QTextLine line = laid->createLine();
+        if (line.isValid()) {
+            // Wide enough never to break; the text stays at the left.
+            line.setLineWidth(1e6);
+            line.setPosition(QPointF(0, 0));
+        }
+        laid->endLayout();
     }
-    return *found;
+    return *laid;
 }
 
 void CellTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -50,9 +60,10 @@ void CellTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     // The text within the cell's margins, as the style places it.
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
     const QRect textRect = opt.rect.adjusted(margin, 0, -margin, 0);
-    const QStaticText& text = laidOut(opt.text, opt.font);
-    const QSizeF size = text.size();
-    if (size.width() > textRect.width() || size.height() > textRect.height()) {
+    const QTextLayout& text = laidOut(opt.text, opt.font);
+    const QSizeF size = text.boundingRect().size();
+    if (text.lineCount() != 1 || text.lineAt(0).naturalTextWidth() > textRect.width() ||
+        qRound(size.height()) > textRect.height()) {
         QStyledItemDelegate::paint(painter, option, index);
         return;
     }
@@ -66,9 +77,9 @@ void CellTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     painter->save();
     painter->setPen(opt.palette.color(
         group, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text));
-    painter->setFont(opt.font);
-    const int top = textRect.top() + (textRect.height() - qCeil(size.height())) / 2;
-    painter->drawStaticText(QPointF(textRect.left(), top), text);
+    // Centred as the style centres the lines it lays out.
+    const int top = textRect.top() + (textRect.height() - qRound(size.height())) / 2;
+    text.draw(painter, QPointF(textRect.left(), top));
     painter->restore();
 }
 

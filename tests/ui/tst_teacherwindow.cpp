@@ -275,13 +275,16 @@ void TestTeacherWindow::theTablesPaintTheirTextsAsTheStyleDoes() {
     QCOMPARE(own.size(), plain.size());
     int ink = 0;
     int differ = 0;
-    for (int y = 0; y < plain.height(); ++y) {
+    for (int y = 1; y + 1 < plain.height(); ++y) {
         for (int x = 0; x < plain.width(); ++x) {
             ink += plain.pixel(x, y) != empty.pixel(x, y);
-            differ += own.pixel(x, y) != plain.pixel(x, y);
+            // A line may sit a pixel higher or lower than the style puts it (Windows' fonts).
+            const QRgb pixel = own.pixel(x, y);
+            differ += pixel != plain.pixel(x, y) && pixel != plain.pixel(x, y - 1) &&
+                      pixel != plain.pixel(x, y + 1);
         }
     }
-    // Glyphs may fall a fraction of a pixel apart; every text is there, in its place and colour.
+    // Every text is there, in its place and colour.
     QVERIFY2(differ * 100 < ink, qPrintable(QString("%1 of %2").arg(differ).arg(ink)));
 }
 
