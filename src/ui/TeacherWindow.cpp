@@ -77,9 +77,11 @@ QTableView* newTable(QWidget* parent, QAbstractItemModel* model, const QString& 
 }
 
 QString htmlTable(const ShownTable& table) {
-    QString html = "<table border='1' cellspacing='0' cellpadding='3'><tr>";
+    // The heading is repeated on every page the table runs on; a type a little smaller than the
+    // text's lets the item analysis's eleven headings break between their words only.
+    QString html = "<table border='1' cellspacing='0' cellpadding='2' style='font-size:small; border-collapse:collapse'><thead><tr>";
     for (const QString& cell : table.header) html += "<th>" + cell.toHtmlEscaped() + "</th>";
-    html += "</tr>";
+    html += "</tr></thead>";
     for (const QStringList& row : table.rows) {
         html += "<tr>";
         for (const QString& cell : row) html += "<td>" + cell.toHtmlEscaped() + "</td>";
