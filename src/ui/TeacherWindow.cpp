@@ -29,6 +29,7 @@
 #include "report/saveFile.h"
 #include "ui/BackgroundStep.h"
 #include "ui/TeacherTableModel.h"
+#include "ui/accessibility.h"
 #include "ui/reportPages.h"
 #include "ui/teacherCharts.h"
 
@@ -143,6 +144,9 @@ TeacherWindow::TeacherWindow(std::unique_ptr<ResultsStore> owned, ResultsStore* 
       m_choosePdf(choosePdfWithDialog),
       m_askTeacherPassword(askTeacherPasswordWithDialog),
       m_askStudentPassword(askStudentPasswordWithDialog) {
+    // The program's own accessible parts, as the student's windows have them: the teacher's
+    // window is often the first one opened.
+    installAccessibility();
     setObjectName("TeacherWindow");
     setWindowTitle("Результаты тестирования");
     m_load = new BackgroundStep(this);
