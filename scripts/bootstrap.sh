@@ -18,7 +18,8 @@ packages=(
     qt6-base-dev qt6-base-private-dev qt6-translations-l10n libsodium-dev libpq-dev
     fonts-liberation2 fonts-urw-base35
 )
-[ "$mode" = test ] && packages+=(googletest libgtest-dev libgmock-dev libbenchmark-dev desktop-file-utils)
+# pdftotext reads the printed report back in its test.
+[ "$mode" = test ] && packages+=(googletest libgtest-dev libgmock-dev libbenchmark-dev desktop-file-utils poppler-utils)
 # The school-server tests start a throw-away PostgreSQL cluster with a certificate of their own;
 # the Windows tests run against one too.
 [ "$mode" != run ] && packages+=(postgresql-15 openssl)

@@ -4,7 +4,12 @@
 # stop, plot a curve, ask Orca where the focus is, finish), the grade history and a refused
 # registration.
 #
-#   scripts/orca-check.sh [-o FILE] [-k] path/to/trigtest
+#   scripts/orca-check.sh [-o FILE] [-k] [-s SERVERDIR] path/to/trigtest
+#
+# With -s, a third run opens the teacher's window on a school server: the teacher's password
+# asked (a wrong one first), the window's stops, and a student's new password typed twice.
+# SERVERDIR is a server made as the tests make theirs (scripts/test-postgres.sh start, then
+# trigtest_server_helper setup and register, from tests/server).
 #
 # Everything runs in a private X display (Xvfb) with its own session bus, accessibility bus,
 # speech-dispatcher and Orca, and a throw-away home, runtime folder and store. Speech goes to
@@ -19,15 +24,23 @@ set -euo pipefail
 
 out=$PWD/orca-heard.txt
 keep=0
-while getopts "o:k" opt; do
+server=
+usage="usage: $0 [-o FILE] [-k] [-s SERVERDIR] path/to/trigtest"
+while getopts "o:ks:" opt; do
     case $opt in
         o) out=$(realpath -m "$OPTARG") ;;
         k) keep=1 ;;
-        *) echo "usage: $0 [-o FILE] [-k] path/to/trigtest" >&2; exit 2 ;;
+        s) server=$(realpath "$OPTARG") ;;
+        *) echo "$usage" >&2; exit 2 ;;
     esac
 done
 shift $((OPTIND - 1))
-[ $# -eq 1 ] || { echo "usage: $0 [-o FILE] [-k] path/to/trigtest" >&2; exit 2; }
+[ $# -eq 1 ] || { echo "$usage" >&2; exit 2; }
+if [ -n "$server" ]; then
+    for file in teacher-nopw.uri teacher.password; do
+        [ -s "$server/$file" ] || { echo "no $file in $server: set the server up first" >&2; exit 2; }
+    done
+fi
 app=$(realpath "$1")
 [ -x "$app" ] || { echo "not an executable: $app" >&2; exit 2; }
 
@@ -444,6 +457,64 @@ tab_to 'Отметка: логин' 12 || true
 focus_window "^Вход в систему$" || true
 press '^push button\|Выход$' 1 || true
 wait_app_end
+
+# --- run 3: the teacher's window on a school server -------------------------------------------
+if [ -n "$server" ]; then
+    mark "start: trigtest --teacher on the school server (no password in the settings or a password file)"
+    QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 QT_QPA_PLATFORM=xcb PGPASSFILE=/nonexistent \
+        "$app" --teacher --store "$(tr -d '\r' <"$server/teacher-nopw.uri")" >>"$work/app.log" 2>&1 &
+    app_pid=$!
+    pids+=($app_pid)
+    if wait_window "^Пароль учителя$" 30; then
+        focus_window "^Пароль учителя$"
+        mark "focus: $(focused)"
+        mark "type a wrong password"
+        typed wrong-password
+        mark "Enter"
+        key Return
+        settle 2 20
+        close_notice
+        wait_window "^Пароль учителя$" 20 && focus_window "^Пароль учителя$"
+        mark "type the teacher's password"
+        xdotool type --delay 100 -- "$(tr -d '\r' <"$server/teacher.password")"
+        settle
+        mark "Enter"
+        key Return
+        settle 3 30
+    fi
+    if wait_window "^Результаты тестирования$" 30; then
+        focus_window "^Результаты тестирования$"
+        settle 3 30
+        first=$(focused)
+        mark "first focus of the teacher's window: $first"
+        mark "Tab through every stop of the teacher's window, back to the first"
+        for ((n = 0; n < 60; n++)); do
+            key Tab
+            [ "$(focused)" = "$first" ] && break
+        done
+        press 'Сменить пароль ученика' 2
+        if wait_window "^Новый пароль ученика$" 10; then
+            settle 1.5
+            mark "focus: $(focused)"
+            tab_to '^text\|Логин ученика$' 6 && typed uchenik0
+            key Tab
+            mark "type the new password, then a different one again"
+            typed novyi-7
+            key Tab
+            typed novyi-8
+            mark "Tab to the remark"
+            tab_to 'Замечание' 6 || true
+            mark "Shift+Tab back to the second box, mend it"
+            backtab_to 'Новый пароль ещё раз' 6 && { key ctrl+a; typed novyi-7; }
+            press '^push button\|Сменить пароль$' 3
+            close_notice
+        fi
+        focus_window "^Результаты тестирования$" || true
+        mark "Alt+F4 on the teacher's window"
+        key alt+F4
+    fi
+    wait_app_end
+fi
 
 # --- what was said -----------------------------------------------------------------------------
 # Orca writes its log on the way out.

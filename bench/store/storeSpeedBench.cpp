@@ -116,6 +116,25 @@ void BM_BareReadExportFiles(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
 }
 
+// The same files through the store's own reader (line ends, blanks, code page), nothing kept:
+// what every reader of the store pays before it makes anything of a line.
+void BM_StoreReaderExportFiles(benchmark::State& state) {
+    Lab lab(state.range(0));
+    RecordStore store(lab.directory());
+    for (auto _ : state) {
+        const StoreLock lock = store.lockShared();
+        std::size_t bytes = 0;
+        for (const char* file : exportFiles) {
+            store.forEachValueOf(file, std::nullopt, [&](std::string_view value) {
+                bytes += value.size();
+                return true;
+            });
+        }
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.SetComplexityN(state.range(0));
+}
+
 void BM_GradeHistory(benchmark::State& state) {
     Lab lab(state.range(0));
     RecordStore store(lab.directory());
@@ -194,6 +213,7 @@ BENCHMARK(BM_BareReadExportFiles)
     ->Arg(100000)
     ->Unit(benchmark::kMicrosecond)
     ->Complexity();
+BENCHMARK(BM_StoreReaderExportFiles)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->Complexity();
 BENCHMARK(BM_ExportSnapshot)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->Complexity();
 BENCHMARK(BM_ExportTable)
     ->ArgsProduct({{1000, 10000, 100000}, {0, 1}})

@@ -6,6 +6,7 @@
 #include "store/attemptLog.h"
 #include "store/storeFiles.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace trigtest {
@@ -14,9 +15,11 @@ ReportSnapshot readReportSnapshot(RecordStore& store) {
     const StoreLock lock = store.lockShared();
     ReportSnapshot snapshot;
     snapshot.accounts = readAccounts(store);
-    // Room for as many results as the file could hold (six bytes the shortest), taken once:
-    // what no result fills is never touched.
-    snapshot.reserve(static_cast<std::size_t>(store.readTail(files::results, 0, 0).fileSize / 6));
+    // Room for the results the file's size suggests (a pair of lines is a dozen bytes or so),
+    // taken once rather than grown and copied; a damaged giant of a file gets no more than a
+    // million at first.
+    const std::uint64_t bytes = store.readTail(files::results, 0, 0).fileSize;
+    snapshot.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(bytes / 12 + 16, 1U << 20)));
     forEachResult(store, [&](std::string_view login, std::string_view grade) { snapshot.add(login, grade); });
     snapshot.detailsLeftOut = matchAttempts(
         store, snapshot.size(), [&](std::size_t i) { return snapshot.login(i); },

@@ -288,6 +288,8 @@ std::string detailedResultsCsv(const DetailedResults& data, const Period& period
     // Rows are made in a block that stays in the cache and added to the table when full.
     std::vector<char> block(64 << 10);
     std::size_t used = 0;
+    ResultDetails lastDate;
+    std::string dateField;
     rows = 0;
     for (std::size_t i = 0; i < data.size(); ++i) {
         const ResultDetails& details = data.details(i);
@@ -324,13 +326,21 @@ std::string detailedResultsCsv(const DetailedResults& data, const Period& period
         if (!details) {
             text(";;;;;;;;;;;\r\n");
         } else {
-            *at++ = ';';
-            two(details.day);
-            *at++ = '.';
-            two(details.month);
-            *at++ = '.';
-            number(details.year);
-            *at++ = ';';
+            // A lesson's results share their date: written once, then copied.
+            if (details.year != lastDate.year || details.month != lastDate.month || details.day != lastDate.day) {
+                lastDate = details;
+                char* const start = at;
+                *at++ = ';';
+                two(details.day);
+                *at++ = '.';
+                two(details.month);
+                *at++ = '.';
+                number(details.year);
+                *at++ = ';';
+                dateField.assign(start, at);
+            } else {
+                text(dateField);
+            }
             two(details.hour);
             *at++ = ':';
             two(details.minute);

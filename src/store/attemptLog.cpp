@@ -45,17 +45,12 @@ std::uint32_t checksum(std::string_view text) {
 }
 
 // Up to eight characters "0" and "1" as bits, the first the lowest; false when another
-// character is among them. Eight at once: a line holds 28 of them.
+// character is among them. Eight at once: a line holds 28 of them. Eight bytes are read
+// whatever the count: the caller has them.
 bool bitsOf(const char* from, int count, std::uint32_t& bits) {
     const std::uint64_t mask = count == 8 ? ~0ULL : (1ULL << (8 * count)) - 1;
-    std::uint64_t word = 0;
-    if (count == 8) {
-        word = littleEndianWord(from);
-    } else {
-        for (int i = count - 1; i >= 0; --i) word = (word << 8) | static_cast<unsigned char>(from[i]);
-    }
     // "0" and "1" become bytes 0 and 1, anything else a byte with another bit.
-    const std::uint64_t values = (word ^ 0x3030303030303030ULL) & mask;
+    const std::uint64_t values = (littleEndianWord(from) ^ 0x3030303030303030ULL) & mask;
     if ((values & 0xFEFEFEFEFEFEFEFEULL) != 0) return false;
     // The multiplication gathers each byte's bit into the top byte, the first byte lowest.
     bits = static_cast<std::uint32_t>((values * 0x0102040810204080ULL) >> 56);
@@ -191,6 +186,8 @@ AttemptTime attemptTimeAt(long long utcSeconds) {
     return {at.year, at.month, at.day, at.hour, at.minute, at.second, at.utcOffsetMinutes};
 }
 
+std::string withChecksum(std::string_view text) { return std::string(text) + hex8(checksum(text)); }
+
 std::string attemptLogHeader() { return std::string(headerName) + std::to_string(attemptLogVersion); }
 
 std::string attemptLine(const AttemptRecord& r) {
@@ -202,7 +199,7 @@ std::string attemptLine(const AttemptRecord& r) {
         ";" + (t.utcOffsetMinutes < 0 ? "-" : "+") + twoDigits(offset / 60) + ":" + twoDigits(offset % 60) +
         ";" + std::to_string(r.variant) + ";" + bitText(r.boxes) + ";" + bitText(r.right) + ";" +
         std::to_string(r.score) + ";" + r.grade + ";" + computerLabel(r.computer) + ";" + r.login + ";";
-    return line + hex8(checksum(line));
+    return withChecksum(line);
 }
 
 std::optional<AttemptView> parseAttemptView(std::string_view line) {
@@ -253,6 +250,8 @@ std::optional<AttemptView> parseAttemptView(std::string_view line) {
         return std::nullopt;
     t.utcOffsetMinutes = (at[20] == '-' ? -1 : 1) * (offsetHours * 60 + offsetMinutes);
     at += fixed.size();
+    // The fixed tail leaves eight bytes to read from each of these.
+    static_assert(16 + 8 <= fixedTail && 22 + 8 <= fixedTail);
     std::uint32_t first = 0, second = 0, third = 0, right = 0;
     if (!bitsOf(at, 8, first) || !bitsOf(at + 8, 8, second) || !bitsOf(at + 16, 5, third) || at[21] != ';' ||
         !bitsOf(at + 22, 7, right) || at[29] != ';')

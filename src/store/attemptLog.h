@@ -53,6 +53,8 @@ std::string attemptLogHeader();
 // not a whole record of this form (a cut-off write, damage).
 std::string attemptLine(const AttemptRecord& record);
 std::optional<AttemptRecord> parseAttemptLine(std::string_view line);
+// A record's text up to its last ";" with the checksum that closes its line.
+std::string withChecksum(std::string_view text);
 
 // The same record read in place, for the readers of every line: its texts are views of the
 // line, the boxes and right answers bits (box i of AttemptRecord::boxes is bit i).

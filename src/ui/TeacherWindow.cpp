@@ -31,6 +31,7 @@
 #include "ui/BackgroundStep.h"
 #include "ui/CellTextDelegate.h"
 #include "ui/TeacherTableModel.h"
+#include "ui/accessibility.h"
 #include "ui/reportPages.h"
 #include "ui/teacherCharts.h"
 
@@ -80,9 +81,11 @@ QTableView* newTable(QWidget* parent, QAbstractItemModel* model, const QString& 
 }
 
 QString htmlTable(const ShownTable& table) {
-    QString html = "<table border='1' cellspacing='0' cellpadding='3'><tr>";
+    // The heading is repeated on every page the table runs on; a type a little smaller than the
+    // text's lets the item analysis's eleven headings break between their words only.
+    QString html = "<table border='1' cellspacing='0' cellpadding='2' style='font-size:small; border-collapse:collapse'><thead><tr>";
     for (const QString& cell : table.header) html += "<th>" + cell.toHtmlEscaped() + "</th>";
-    html += "</tr>";
+    html += "</tr></thead>";
     for (const QStringList& row : table.rows) {
         html += "<tr>";
         for (const QString& cell : row) html += "<td>" + cell.toHtmlEscaped() + "</td>";
@@ -144,6 +147,9 @@ TeacherWindow::TeacherWindow(std::unique_ptr<ResultsStore> owned, ResultsStore* 
       m_choosePdf(choosePdfWithDialog),
       m_askTeacherPassword(askTeacherPasswordWithDialog),
       m_askStudentPassword(askStudentPasswordWithDialog) {
+    // The program's own accessible parts, as the student's windows have them: the teacher's
+    // window is often the first one opened.
+    installAccessibility();
     setObjectName("TeacherWindow");
     setWindowTitle("Результаты тестирования");
     m_load = new BackgroundStep(this);

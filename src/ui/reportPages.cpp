@@ -65,12 +65,21 @@ void printTablePages(QPainter& painter, QPagedPaintDevice& device, const QFont& 
     const QRectF page = screen.area;
     const std::size_t columns = rows.front().size();
     const qreal padding = 4;
+    // Measured and drawn in the screen's pixels, which the painter's scale turns into the
+    // device's: a font in points would be sized for the device and then scaled once more.
+    const qreal screenDpi = QFontMetricsF(font).fontDpi();
+    const auto inPixels = [screenDpi](QFont points, bool strong) {
+        points.setPixelSize(std::max(1, qRound(points.pointSizeF() * screenDpi / 72)));
+        points.setBold(strong);
+        return points;
+    };
     std::vector<qreal> widths;
-    QFont bold(font);
+    QFont plainFont = inPixels(font, false);
+    QFont bold = inPixels(font, true);
     for (;;) {
-        bold = font;
-        bold.setBold(true);
-        const QFontMetricsF plain(font);
+        plainFont = inPixels(font, false);
+        bold = inPixels(font, true);
+        const QFontMetricsF plain(plainFont);
         const QFontMetricsF strong(bold);
         widths.assign(columns, 0);
         for (std::size_t c = 0; c < columns; ++c)
@@ -91,7 +100,7 @@ void printTablePages(QPainter& painter, QPagedPaintDevice& device, const QFont& 
         }
         font.setPointSizeF(std::max<qreal>(6, font.pointSizeF() * page.width() / total));
     }
-    const qreal rowHeight = QFontMetricsF(font).height() * 1.4;
+    const qreal rowHeight = QFontMetricsF(plainFont).height() * 1.4;
     const int rowsPerPage = std::max(1, static_cast<int>(page.height() / rowHeight) - 2);
     const std::size_t bodyRows = rows.size() - 1;
     const std::size_t pages = std::max<std::size_t>(1, (bodyRows + rowsPerPage - 1) / rowsPerPage);
@@ -116,7 +125,7 @@ void printTablePages(QPainter& painter, QPagedPaintDevice& device, const QFont& 
         painter.drawText(QRectF(0, 0, page.width(), rowHeight), Qt::AlignLeft | Qt::AlignVCenter,
                          QString("%1 — страница %2 из %3").arg(title).arg(p + 1).arg(pages));
         drawRow(rows.front(), rowHeight);
-        painter.setFont(font);
+        painter.setFont(plainFont);
         const std::size_t first = 1 + p * static_cast<std::size_t>(rowsPerPage);
         const std::size_t last = std::min(rows.size(), first + static_cast<std::size_t>(rowsPerPage));
         for (std::size_t r = first; r < last; ++r) drawRow(rows[r], rowHeight * static_cast<qreal>(r - first + 2));

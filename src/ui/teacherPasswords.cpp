@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ui/accessibility.h"
+
 namespace trigtest {
 
 namespace {
@@ -25,6 +27,9 @@ QLineEdit* passwordField(QWidget* parent, const QString& name, const QString& he
 }  // namespace
 
 TeacherPasswordDialog::TeacherPasswordDialog(const QString& reason, QWidget* parent) : QDialog(parent) {
+    // A reader hears a mask for each character typed, never the character: the dialog may be
+    // the first window of the program, before any of the student's.
+    installAccessibility();
     setObjectName("TeacherPasswordDialog");
     setWindowTitle("Пароль учителя");
     auto* layout = new QVBoxLayout(this);
@@ -68,6 +73,7 @@ std::optional<QString> askTeacherPasswordWithDialog(QWidget* parent, const QStri
 }
 
 StudentPasswordDialog::StudentPasswordDialog(const QString& login, QWidget* parent) : QDialog(parent) {
+    installAccessibility();
     setObjectName("StudentPasswordDialog");
     setWindowTitle("Новый пароль ученика");
     auto* layout = new QVBoxLayout(this);

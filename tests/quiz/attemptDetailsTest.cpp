@@ -219,6 +219,35 @@ TEST(AttemptLineTest, ReadsBackWhatItWrites) {
     EXPECT_NE(attemptLine(record).find(";-09:30;"), std::string::npos);
 }
 
+// Boxes and answers are read eight characters at a time: each character of each group counts.
+TEST(AttemptLineTest, ReadsEveryBoxAndRefusesAnyCharacterThatIsNoBit) {
+    AttemptRecord record = attemptRecordFor(7, "ann", 3, {}, {{2026, 12, 31, 9, 0, 0, 180}, "pc"});
+    for (std::size_t i = 0; i < record.boxes.size(); ++i) record.boxes[i] = i % 3 == 0 || i >= 19;
+    record.right = {false, true, true, false, false, true, true};
+    const std::string line = attemptLine(record);
+    ASSERT_EQ(parseAttemptLine(line), record);
+    // "7;2026-12-31;09:00:00;+03:00;3;" comes before the boxes, then ";" and the seven answers.
+    const std::size_t boxesAt = std::string("7;2026-12-31;09:00:00;+03:00;3;").size();
+    ASSERT_EQ(line.substr(boxesAt, 21), "100100100100100100111");
+    const std::string text = line.substr(0, line.size() - 8);
+    std::vector<std::size_t> positions;
+    for (std::size_t i = 0; i < 21; ++i) positions.push_back(boxesAt + i);
+    for (std::size_t i = 0; i < 7; ++i) positions.push_back(boxesAt + 22 + i);
+    for (const std::size_t at : positions) {
+        for (const char bad : {'2', '/', 'a', ' ', static_cast<char>(0xB1)}) {
+            std::string damaged = text;
+            damaged[at] = bad;
+            EXPECT_FALSE(parseAttemptLine(withChecksum(damaged))) << "position " << at << ": " << bad;
+        }
+        // A bit turned over is still a record, with that bit turned.
+        std::string flipped = text;
+        flipped[at] = flipped[at] == '0' ? '1' : '0';
+        const std::optional<AttemptRecord> other = parseAttemptLine(withChecksum(flipped));
+        ASSERT_TRUE(other) << "position " << at;
+        EXPECT_NE(*other, record);
+    }
+}
+
 TEST(AttemptLineTest, RefusesDatesThatDoNotExist) {
     const AttemptRecord record = attemptRecordFor(1, "a", 1, {}, {{2025, 2, 29, 10, 0, 0, 0}, "pc"});
     EXPECT_FALSE(parseAttemptLine(attemptLine(record)));

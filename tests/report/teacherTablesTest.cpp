@@ -222,6 +222,9 @@ namespace {
 // The export writes the results straight from the records; it must be the table, byte for byte.
 TEST(DetailedResultsTest, TheDirectCsvIsTheTable) {
     std::vector<Entry> entries = tenEntries();
+    // Lessons on other days, and back: each row has its own date.
+    entries[5].details->time = {2027, 1, 9, 10, 5, 0, 180};
+    entries[6].details->time = {2027, 1, 10, 23, 59, 0, 180};
     entries.insert(entries.begin() + 3, {"s2", "не оценка", std::nullopt});
     entries.push_back({"+кто-то", "3", std::nullopt});
     DetailedResults data = resultsOf(entries);

@@ -1,6 +1,7 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QCheckBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QClipboard>
@@ -29,6 +30,7 @@
 #include "ui/PlotArea.h"
 #include "ui/StatusLinesView.h"
 #include "ui/accessibleNames.h"
+#include "ui/teacherPasswords.h"
 #include "support/storeAccounts.h"
 
 using namespace trigtest;
@@ -98,6 +100,31 @@ void recordTextEvent(QAccessibleEvent* event) {
     textEvents().push_back({event->object(), event->type(), text});
 }
 
+// Typed, pasted, deleted, replaced: a password box tells a reader how many characters
+// changed, never which.
+void checkHeardAsMasks(QLineEdit* password) {
+    textEvents().clear();
+    typeInto(password, QStringLiteral("wrong"));
+    QTest::keyClick(password, Qt::Key_Backspace);
+    QGuiApplication::clipboard()->setText(QStringLiteral("пароль"));
+    QTest::keyClick(password, Qt::Key_V, Qt::ControlModifier);
+    password->selectAll();
+    QTest::keyClick(password, Qt::Key_Delete);
+    password->setText(QStringLiteral("secret"));
+
+    const QChar mask(password->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, password));
+    int heard = 0;
+    for (const TextEvent& event : textEvents()) {
+        if (event.box != password) continue;
+        ++heard;
+        for (const QChar letter : event.text)
+            QVERIFY2(letter == mask, qPrintable(QStringLiteral("%1 heard in event %2").arg(event.text).arg(event.type)));
+    }
+    // One event per typed key at least: the reader still hears that something was typed.
+    QVERIFY2(heard >= 5, qPrintable(QString::number(heard)));
+    QCOMPARE(QAccessible::queryAccessibleInterface(password)->text(QAccessible::Value), QString(6, QLatin1Char('*')));
+}
+
 }  // namespace
 
 class TestAccessibility : public QObject {
@@ -110,6 +137,9 @@ private slots:
         textEvents().clear();
     }
 
+    // First, before any window of the student's is open: the dialogs must mask on their own.
+    void teachersPasswordBoxesSendOnlyMasks_data();
+    void teachersPasswordBoxesSendOnlyMasks();
     void everyControlSaysWhatItIs_data();
     void everyControlSaysWhatItIs();
     void registrationBoxesFollowTheirLabels();
@@ -150,6 +180,29 @@ void TestAccessibility::initTestCase() {
     if (!platform->accessibility()) QSKIP("this platform has no accessibility");
     platform->accessibility()->setActive(true);
     QAccessible::installUpdateHandler(&recordTextEvent);
+}
+
+void TestAccessibility::teachersPasswordBoxesSendOnlyMasks_data() {
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QString>("box");
+    QTest::newRow("teacher's password") << "TeacherPasswordDialog" << "teacherPassword";
+    QTest::newRow("student's new password") << "StudentPasswordDialog" << "newPassword";
+    QTest::newRow("student's new password again") << "StudentPasswordDialog" << "newPasswordAgain";
+}
+
+// The teacher's dialogs open from the teacher's window or a save dialog, with no student's
+// window before them.
+void TestAccessibility::teachersPasswordBoxesSendOnlyMasks() {
+    QFETCH(QString, dialog);
+    QFETCH(QString, box);
+    std::unique_ptr<QDialog> shown;
+    if (dialog == "TeacherPasswordDialog") shown = std::make_unique<TeacherPasswordDialog>("Нужен пароль учителя.");
+    if (dialog == "StudentPasswordDialog") shown = std::make_unique<StudentPasswordDialog>("ivanov");
+    QVERIFY(shown);
+    shown->show();
+    auto* password = shown->findChild<QLineEdit*>(box);
+    QVERIFY(password);
+    checkHeardAsMasks(password);
 }
 
 void TestAccessibility::everyControlSaysWhatItIs_data() {
@@ -323,26 +376,7 @@ void TestAccessibility::passwordBoxesSendOnlyMasks() {
     open(window);
     auto* password = child<QLineEdit>(box);
     // The box's first text, "пароль", is no secret.
-    textEvents().clear();
-    typeInto(password, QStringLiteral("wrong"));
-    QTest::keyClick(password, Qt::Key_Backspace);
-    QGuiApplication::clipboard()->setText(QStringLiteral("пароль"));
-    QTest::keyClick(password, Qt::Key_V, Qt::ControlModifier);
-    password->selectAll();
-    QTest::keyClick(password, Qt::Key_Delete);
-    password->setText(QStringLiteral("secret"));
-
-    const QChar mask(password->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, password));
-    int heard = 0;
-    for (const TextEvent& event : textEvents()) {
-        if (event.box != password) continue;
-        ++heard;
-        for (const QChar letter : event.text)
-            QVERIFY2(letter == mask, qPrintable(QStringLiteral("%1 heard in event %2").arg(event.text).arg(event.type)));
-    }
-    // One event per typed key at least: the reader still hears that something was typed.
-    QVERIFY2(heard >= 5, qPrintable(QString::number(heard)));
-    QCOMPARE(QAccessible::queryAccessibleInterface(password)->text(QAccessible::Value), QString(6, QLatin1Char('*')));
+    checkHeardAsMasks(password);
 
     if (window == "Form1") {
         typeInto(child<QLineEdit>(QStringLiteral("txt1")), QStringLiteral("petrov"));

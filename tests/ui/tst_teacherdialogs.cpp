@@ -4,8 +4,10 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QtTest>
 #include <filesystem>
 #include <fstream>
@@ -52,6 +54,7 @@ private slots:
     void aStudentsPasswordIsTypedTwice();
     void aStudentsPasswordIsTypedTwice_data();
     void theReportPrintsEveryResult();
+    void theResultsTableIsPrintedReadably();
 };
 
 void TestTeacherDialogs::theTeachersPasswordIsTypedUnseen() {
@@ -149,6 +152,39 @@ void TestTeacherDialogs::theReportPrintsEveryResult() {
     QVERIFY2(few >= 2, qPrintable(QString::number(few)));
     // 237 more rows fill several more pages, each of them headed again.
     QVERIFY2(many >= few + 3, qPrintable(QString("%1 → %2").arg(few).arg(many)));
+}
+
+// The full results table's cells, as a reader of the PDF finds them: whole, at the type's size,
+// not cut to a letter and "…" by a type drawn larger than it was measured.
+void TestTeacherDialogs::theResultsTableIsPrintedReadably() {
+    const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
+    if (pdftotext.isEmpty()) QSKIP("pdftotext (poppler-utils) is not installed");
+    TestEnvironment env;
+    storeAccounts(env.store(), {{"ivanov", "1", false, "Иванов", "Иван"}});
+    env.store().replaceFile(files::currentUser, {std::string("ivanov")});
+    for (int i = 0; i < 3; ++i) {
+        AnswerSheet sheet;
+        sheet.setTicked(1, true);
+        const AttemptTime when{2026, 12, 31, 9, 10 + i, 0, 180};
+        finishTest(env.store(), 1, false, sheet, "ivanov", [when] { return AttemptStamp{when, "pc"}; });
+    }
+    TeacherWindow window(env.store(), env.presenter, lessonDay);
+    window.show();
+    QTRY_VERIFY_WITH_TIMEOUT(window.isSettled(), 20000);
+    TempDir out;
+    const std::filesystem::path pdf = out.path() / "report.pdf";
+    QVERIFY(!window.writePdf(QString::fromStdString(utf8Of(pdf))));
+    // The landscape pages come last: the table is the last page here.
+    const int last = pdfPages(pdf);
+    QProcess reader;
+    reader.start(pdftotext, {"-f", QString::number(last), "-l", QString::number(last), "-layout",
+                             QString::fromStdString(utf8Of(pdf)), "-"});
+    QVERIFY(reader.waitForFinished(20000));
+    const QString text = QString::fromUtf8(reader.readAllStandardOutput());
+    for (const QString& whole : {QString("Результаты за период"), QString("Фамилия"), QString("Задание 8"),
+                                 QString("ivanov"), QString("Иванов"), QString("31.12.2026"), QString("09:12")}) {
+        QVERIFY2(text.contains(whole), qPrintable(whole + " not in:\n" + text));
+    }
 }
 
 QTEST_MAIN(TestTeacherDialogs)
