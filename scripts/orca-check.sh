@@ -4,12 +4,12 @@
 # stop, plot a curve, ask Orca where the focus is, finish), the grade history and a refused
 # registration.
 #
-#   scripts/orca-check.sh [-o FILE] [-k] [-s SERVERDIR] path/to/trigtest
+#   scripts/orca-check.sh [-o FILE] [-k] [-s SERVERDIR [-T]] path/to/trigtest
 #
 # With -s, a third run opens the teacher's window on a school server: the teacher's password
 # asked (a wrong one first), the window's stops, and a student's new password typed twice.
 # SERVERDIR is a server made as the tests make theirs (scripts/test-postgres.sh start, then
-# trigtest_server_helper setup and register, from tests/server).
+# trigtest_server_helper setup and register, from tests/server). -T runs the teacher's run only.
 #
 # Everything runs in a private X display (Xvfb) with its own session bus, accessibility bus,
 # speech-dispatcher and Orca, and a throw-away home, runtime folder and store. Speech goes to
@@ -25,12 +25,14 @@ set -euo pipefail
 out=$PWD/orca-heard.txt
 keep=0
 server=
-usage="usage: $0 [-o FILE] [-k] [-s SERVERDIR] path/to/trigtest"
-while getopts "o:ks:" opt; do
+teacher_only=0
+usage="usage: $0 [-o FILE] [-k] [-s SERVERDIR [-T]] path/to/trigtest"
+while getopts "o:ks:T" opt; do
     case $opt in
         o) out=$(realpath -m "$OPTARG") ;;
         k) keep=1 ;;
         s) server=$(realpath "$OPTARG") ;;
+        T) teacher_only=1 ;;
         *) echo "$usage" >&2; exit 2 ;;
     esac
 done
@@ -200,19 +202,28 @@ import gi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi
 
-def focused(node, depth=0):
+# Containers and tab bars may keep a focused state once the focus has gone on (Orca follows
+# the focus events, not the states): another focused control comes first.
+STALE = ("filler", "panel", "page tab list", "page tab")
+
+def focused_all(node, found, depth=0):
     if depth > 30:
-        return None
+        return
     try:
         if node.get_state_set().contains(Atspi.StateType.FOCUSED):
-            return node
+            found.append(node)
         for i in range(node.get_child_count()):
-            found = focused(node.get_child_at_index(i), depth + 1)
-            if found:
-                return found
+            focused_all(node.get_child_at_index(i), found, depth + 1)
     except Exception:
         pass
-    return None
+
+def focused(node):
+    found = []
+    focused_all(node, found)
+    for control in found:
+        if control.get_role_name() not in STALE:
+            return control
+    return found[0] if found else None
 
 desktop = Atspi.get_desktop(0)
 for i in range(desktop.get_child_count()):
@@ -354,6 +365,7 @@ a_box='сжатия по оси y'
 # A step that misses is written down and the run goes on.
 set +e
 
+if [ "$teacher_only" = 0 ]; then
 # --- run 1: a fresh store; the password box; registration ------------------------------------
 start_app
 mark "type \"petrov\" into the login box as it opened"
@@ -457,6 +469,7 @@ tab_to 'Отметка: логин' 12 || true
 focus_window "^Вход в систему$" || true
 press '^push button\|Выход$' 1 || true
 wait_app_end
+fi
 
 # --- run 3: the teacher's window on a school server -------------------------------------------
 if [ -n "$server" ]; then
