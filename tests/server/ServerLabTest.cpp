@@ -90,6 +90,9 @@ TEST(ServerLabTest, ASeatKilledMidwayLosesNothingConfirmed) {
     int confirmed = 0;
     while (confirmed < 40 && helper->receive()) ++confirmed;
     EXPECT_EQ(helper->kill(), test::ChildProcess::killedStatus);
+    // The helper went on finishing until the kill reached it: its dots of those are still in
+    // the pipe.
+    while (helper->receive()) ++confirmed;
     // The dots the helper wrote after its finishes were confirmed; one more may have landed
     // before its dot was written.
     const auto finished = column(
