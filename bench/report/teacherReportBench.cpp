@@ -13,6 +13,7 @@
 
 #include "common/utf8Path.h"
 #include "store/RecordStore.h"
+#include "settledWindow.h"
 #include "teacherStore.h"
 #include "ui/BackgroundStep.h"
 #include "ui/NoticePresenter.h"
@@ -21,10 +22,7 @@
 namespace trigtest {
 namespace {
 
-class SilentPresenter : public NoticePresenter {
-public:
-    void present(const Notice&, QWidget*) override {}
-};
+using bench::SilentPresenter;
 
 double pagesOf(const std::filesystem::path& pdf) {
     std::ifstream in(pdf, std::ios::binary);
@@ -42,11 +40,7 @@ void BM_TeacherReportPdf(benchmark::State& state) {
     RecordStore store(recorded.directory());
     SilentPresenter presenter;
     TeacherWindow window(store, presenter, QDate(2026, 12, 31));
-    window.show();
-    while (!window.isSettled()) {
-        QCoreApplication::processEvents();
-        QThread::msleep(1);
-    }
+    bench::showSettled(window);
     const std::filesystem::path pdf =
         std::filesystem::temp_directory_path() / ("trigtest-bench-report-" + std::to_string(std::random_device{}()) + ".pdf");
     for (auto _ : state) {

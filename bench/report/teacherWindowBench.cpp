@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "store/RecordStore.h"
+#include "settledWindow.h"
 #include "teacherStore.h"
 #include "ui/BackgroundStep.h"
 #include "ui/NoticePresenter.h"
@@ -24,10 +25,7 @@
 namespace trigtest {
 namespace {
 
-class SilentPresenter : public NoticePresenter {
-public:
-    void present(const Notice&, QWidget*) override {}
-};
+using bench::SilentPresenter;
 
 // What is left for the window thread once the workers are done (a layout put off to the next
 // pass, say): the longest of a few passes over the events, in milliseconds.
@@ -57,14 +55,8 @@ void BM_TeacherWindowFirstDisplay(benchmark::State& state) {
         window->show();
         window->repaint();
         opens.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
-        double longest = 0;
-        while (!window->isSettled()) {
-            // Only the handling of events counts; the wait for the workers is idle time.
-            timer.restart();
-            QCoreApplication::processEvents();
-            longest = std::max(longest, static_cast<double>(timer.nsecsElapsed()) / 1e6);
-            QThread::msleep(1);
-        }
+        // Only the handling of events counts; the wait for the workers is idle time.
+        const double longest = bench::longestPassUntilSettled(*window, 0);
         stalls.push_back(std::max(longest, drainEvents()));
         // The filled tables and charts paint on the next frame, as any window of this size does.
         timer.restart();
@@ -99,11 +91,7 @@ void BM_TeacherWindowSortClick(benchmark::State& state) {
     RecordStore store(recorded.directory());
     SilentPresenter presenter;
     TeacherWindow window(store, presenter, QDate(2026, 12, 31));
-    window.show();
-    while (!window.isSettled()) {
-        QCoreApplication::processEvents();
-        QThread::msleep(1);
-    }
+    bench::showSettled(window);
     auto* table = window.findChild<QTableView*>("resultsTable");
     QHeaderView* header = table->horizontalHeader();
     std::vector<double> stalls;
@@ -116,13 +104,8 @@ void BM_TeacherWindowSortClick(benchmark::State& state) {
         QElapsedTimer timer;
         timer.start();
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
-        double longest = static_cast<double>(timer.nsecsElapsed()) / 1e6;
-        while (!window.isSettled()) {
-            timer.restart();
-            QCoreApplication::processEvents();
-            longest = std::max(longest, static_cast<double>(timer.nsecsElapsed()) / 1e6);
-            QThread::msleep(1);
-        }
+        const double longest =
+            bench::longestPassUntilSettled(window, static_cast<double>(timer.nsecsElapsed()) / 1e6);
         stalls.push_back(std::max(longest, drainEvents()));
         // The rows in their new order paint on the next frame, as any window of this size does.
         timer.restart();
@@ -152,11 +135,7 @@ void BM_TeacherWindowSearchKey(benchmark::State& state) {
     RecordStore store(recorded.directory());
     SilentPresenter presenter;
     TeacherWindow window(store, presenter, QDate(2026, 12, 31));
-    window.show();
-    while (!window.isSettled()) {
-        QCoreApplication::processEvents();
-        QThread::msleep(1);
-    }
+    bench::showSettled(window);
     // The first paint of the filled window is the display's, not the first key's.
     drainEvents();
     auto* search = window.findChild<QLineEdit*>("studentSearch");
@@ -173,13 +152,8 @@ void BM_TeacherWindowSearchKey(benchmark::State& state) {
         } else {
             QTest::keyClick(search, Qt::Key_Backspace);
         }
-        double longest = static_cast<double>(timer.nsecsElapsed()) / 1e6;
-        while (!window.isSettled()) {
-            timer.restart();
-            QCoreApplication::processEvents();
-            longest = std::max(longest, static_cast<double>(timer.nsecsElapsed()) / 1e6);
-            QThread::msleep(1);
-        }
+        const double longest =
+            bench::longestPassUntilSettled(window, static_cast<double>(timer.nsecsElapsed()) / 1e6);
         stalls.push_back(std::max(longest, drainEvents()));
     }
     std::sort(stalls.begin(), stalls.end());
