@@ -15,17 +15,24 @@ std::unordered_map<std::string, const AccountRecord*> accountsByLogin(
     return byLogin;
 }
 
+// Per login, in the order of its first result. The tally refers to the results' strings.
+std::vector<StudentTally> tallyStudents(const std::vector<ResultRecord>& results) {
+    std::vector<StudentTally> students;
+    std::unordered_map<std::string_view, std::size_t> indexOf;
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        const ResultRecord& result = results[i];
+        const auto [it, fresh] = indexOf.try_emplace(result.login, students.size());
+        if (fresh) students.emplace_back().login = result.login;
+        students[it->second].add(result.grade, i, false);
+    }
+    return students;
+}
+
 }  // namespace
 
 GradeCounts countGrades(const std::vector<ResultRecord>& results) {
     GradeCounts counts;
-    for (const ResultRecord& result : results) {
-        if (const int grade = gradeValue(result.grade)) {
-            ++counts.byGrade[static_cast<std::size_t>(grade - 2)];
-        } else {
-            ++counts.other;
-        }
-    }
+    for (const ResultRecord& result : results) counts.add(result.grade);
     return counts;
 }
 
@@ -56,8 +63,7 @@ std::vector<CsvRow> resultRows(const std::vector<AccountRecord>& accounts,
 
 std::vector<CsvRow> summaryRows(const std::vector<AccountRecord>& accounts,
                                 const std::vector<ResultRecord>& results) {
-    const std::vector<StudentTally> students =
-        tallyStudents(results, [](std::size_t) { return true; }, [](std::size_t) { return false; });
+    const std::vector<StudentTally> students = tallyStudents(results);
     const auto byLogin = accountsByLogin(accounts);
     std::vector<CsvRow> rows{{"Логин", "Фамилия", "Имя", "Попыток", "Последняя", "Лучшая", "Средняя"}};
     rows.reserve(students.size() + 1);

@@ -5,13 +5,17 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "report/csv.h"
 #include "store/storeRecords.h"
 
 namespace trigtest {
+
+// A grade line's grade: 2 to 5, or 0 for anything else (a damaged line).
+inline int gradeValue(std::string_view grade) {
+    return grade.size() == 1 && grade[0] >= '2' && grade[0] <= '5' ? grade[0] - '0' : 0;
+}
 
 // How many results got each grade; a grade other than "2" to "5" (a damaged line) is "other".
 struct GradeCounts {
@@ -20,15 +24,18 @@ struct GradeCounts {
 
     std::size_t of(int grade) const { return byGrade[static_cast<std::size_t>(grade - 2)]; }
     std::size_t total() const { return byGrade[0] + byGrade[1] + byGrade[2] + byGrade[3] + other; }
+    // Counts `count` results with this grade line.
+    void add(std::string_view grade, std::size_t count = 1) {
+        if (const int value = gradeValue(grade)) {
+            byGrade[static_cast<std::size_t>(value - 2)] += count;
+        } else {
+            other += count;
+        }
+    }
     bool operator==(const GradeCounts&) const = default;
 };
 
 GradeCounts countGrades(const std::vector<ResultRecord>& results);
-
-// A grade line's grade: 2 to 5, or 0 for anything else (a damaged line).
-inline int gradeValue(std::string_view grade) {
-    return grade.size() == 1 && grade[0] >= '2' && grade[0] <= '5' ? grade[0] - '0' : 0;
-}
 
 // One student's results as both summaries count them.
 struct StudentTally {
@@ -38,7 +45,7 @@ struct StudentTally {
     int best = 0;           // of the grades "2" to "5"
     long long sum = 0;
     long long graded = 0;   // results with a grade "2" to "5"
-    std::size_t lastMarked = static_cast<std::size_t>(-1);  // the last result `marked` chose
+    std::size_t lastMarked = static_cast<std::size_t>(-1);  // the last result added as marked
 
     // Counts result i with its grade text, which the tally refers to.
     void add(std::string_view grade, std::size_t i, bool marked) {
@@ -52,22 +59,6 @@ struct StudentTally {
         if (marked) lastMarked = i;
     }
 };
-
-// Per login, in the order of its first result: the results for which shown(i) holds. The
-// tally refers to the results' strings.
-template <typename Shown, typename Marked>
-std::vector<StudentTally> tallyStudents(const std::vector<ResultRecord>& results, Shown shown, Marked marked) {
-    std::vector<StudentTally> students;
-    std::unordered_map<std::string_view, std::size_t> indexOf;
-    for (std::size_t i = 0; i < results.size(); ++i) {
-        if (!shown(i)) continue;
-        const ResultRecord& result = results[i];
-        const auto [it, fresh] = indexOf.try_emplace(result.login, students.size());
-        if (fresh) students.emplace_back().login = result.login;
-        students[it->second].add(result.grade, i, marked(i));
-    }
-    return students;
-}
 
 // "«5»: 12, «4»: 8, «3»: 3, «2»: 1", best grade first; other grades, if any, at the end.
 std::string gradeCountsText(const GradeCounts& counts);

@@ -153,13 +153,7 @@ GradeCounts countGrades(const DetailedResults& data, const Period& period) {
         ++byText[text];
     }
     GradeCounts counts;
-    for (std::uint32_t text = 0; text < byText.size(); ++text) {
-        if (const int grade = gradeValue(data.gradeText(text))) {
-            counts.byGrade[static_cast<std::size_t>(grade - 2)] += byText[text];
-        } else {
-            counts.other += byText[text];
-        }
-    }
+    for (std::uint32_t text = 0; text < byText.size(); ++text) counts.add(data.gradeText(text), byText[text]);
     return counts;
 }
 
