@@ -262,14 +262,9 @@ std::string detailedResultsCsv(const DetailedResults& data, const Period& period
         if (account) appendCsvField(text, account->firstName);
         text += ';';
     }
-    std::vector<std::string> gradeFields;
-    for (std::size_t i = 0; i < data.size(); ++i) {
-        const std::uint32_t number = data.gradeNumber(i);
-        if (number < gradeFields.size()) continue;
-        // Numbered in the order they first appear: the next new one is the next number.
-        gradeFields.emplace_back();
-        appendCsvField(gradeFields.back(), data.gradeText(number));
-    }
+    std::vector<std::string> gradeFields(data.gradeTexts());
+    for (std::uint32_t number = 0; number < gradeFields.size(); ++number)
+        appendCsvField(gradeFields[number], data.gradeText(number));
     std::string out = csvTable({detailedResultRows({}, period)[0]});
     // Room for every row there can be, made once: memory reserved is not touched until written,
     // so rows shorter than this cost only what they take, and the table is never copied.

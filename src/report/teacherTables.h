@@ -78,6 +78,7 @@ public:
     // The same for the grade texts, numbered in the order they first appear.
     std::uint32_t gradeNumber(std::size_t i) const { return m_results[i].grade; }
     std::string_view gradeText(std::uint32_t number) const { return m_grades[number]; }
+    std::size_t gradeTexts() const { return m_grades.size(); }
 
     void reserve(std::size_t results);
     void add(std::string_view login, std::string_view grade, const ResultDetails& details = {});

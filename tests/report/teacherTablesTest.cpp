@@ -236,6 +236,12 @@ TEST(DetailedResultsTest, TheDirectCsvIsTheTable) {
         EXPECT_EQ(detailedResultsCsv(data, period, rows), csvTable(table));
         EXPECT_EQ(rows, table.size() - 1);
     }
+    // A result taken back keeps its grade text numbered: the grades after it are still found.
+    data.add("s1", "?");
+    data.removeLast();
+    data.add("s1", "не пришёл");
+    std::size_t rows = 0;
+    EXPECT_EQ(detailedResultsCsv(data, {}, rows), csvTable(detailedResultRows(data, {})));
 }
 
 }  // namespace
