@@ -13,6 +13,8 @@
 #include <QTest>
 #include <QThread>
 #include <algorithm>
+#include <malloc.h>
+#include <memory>
 #include <vector>
 
 #include "store/RecordStore.h"
@@ -21,6 +23,7 @@
 #include "ui/BackgroundStep.h"
 #include "ui/NoticePresenter.h"
 #include "ui/TeacherWindow.h"
+#include "ui/teacherView.h"
 
 namespace trigtest {
 namespace {
@@ -166,6 +169,27 @@ BENCHMARK(BM_TeacherWindowSearchKey)
     ->Iterations(16)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// What the window's worker makes of one snapshot for the period of every attempt: the three
+// tables as shown, their sort keys, and the numbers behind the charts (held_mb: the heap they
+// keep while shown).
+void BM_TeacherWindowView(benchmark::State& state) {
+    bench::TeacherStore recorded(state.range(0));
+    RecordStore store(recorded.directory());
+    const ReportSnapshot snapshot = readReportSnapshot(store);
+    double held = 0;
+    for (auto _ : state) {
+        const std::size_t before = mallinfo2().uordblks;
+        auto view = std::make_unique<TeacherView>(makeTeacherView(snapshot, {}));
+        held = static_cast<double>(mallinfo2().uordblks - before) / (1 << 20);
+        benchmark::DoNotOptimize(view);
+        state.PauseTiming();
+        view.reset();
+        state.ResumeTiming();
+    }
+    state.counters["held_mb"] = held;
+}
+BENCHMARK(BM_TeacherWindowView)->Arg(100000)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace trigtest

@@ -37,16 +37,20 @@ bool keyLess(const QVariant& left, const QVariant& right) {
 
 // Tables outlive their models on a worker: a hundred thousand rows take longer than a frame to free.
 void releaseOnWorker(std::shared_ptr<const ShownTable> table) {
-    if (table && !table->rows.empty())
+    if (table && table->rowCount() > 0)
         QThreadPool::globalInstance()->start([table = std::move(table)]() mutable { table.reset(); });
 }
 
 // Whether a row holds the search text in one of the columns searched, in any case: what a
-// QSortFilterProxyModel filtering on the shown texts of those columns keeps.
-bool holds(const ShownTable& table, const QStringList& row, const QList<int>& columns, const QString& search) {
+// QSortFilterProxyModel filtering on the shown texts of those columns keeps. Each text is
+// looked at once (`known`: 0 not yet, 1 holds it, 2 does not).
+bool holds(const ShownTable& table, std::size_t row, const QList<int>& columns, const QString& search,
+           std::vector<unsigned char>& known) {
     for (const int column : columns) {
-        if (column < 0 || column >= table.header.size() || column >= row.size()) continue;
-        if (row[column].contains(search, Qt::CaseInsensitive)) return true;
+        if (column < 0 || column >= table.header.size()) continue;
+        const std::uint32_t text = table.textNumber(row, column);
+        if (known[text] == 0) known[text] = table.textAt(text).contains(search, Qt::CaseInsensitive) ? 1 : 2;
+        if (known[text] == 1) return true;
     }
     return false;
 }
@@ -60,7 +64,7 @@ const std::shared_ptr<const ShownTable>& emptyTable() {
 
 std::vector<int> sortedRows(const ShownTable& table, int column, Qt::SortOrder order, std::vector<int> from) {
     if (from.empty()) {
-        from.resize(table.rows.size());
+        from.resize(table.rowCount());
         std::iota(from.begin(), from.end(), 0);
     }
     if (column < 0) {
@@ -73,12 +77,12 @@ std::vector<int> sortedRows(const ShownTable& table, int column, Qt::SortOrder o
         int type;
     };
     static const QVariant missing;
-    std::vector<Key> keys(table.rows.size(), Key{&missing, QMetaType::UnknownType});
-    for (std::size_t row = 0; row < keys.size() && row < table.sortKeys.size(); ++row) {
-        const std::vector<QVariant>& rowKeys = table.sortKeys[row];
-        if (static_cast<std::size_t>(column) >= rowKeys.size()) continue;
-        const QVariant& value = rowKeys[static_cast<std::size_t>(column)];
-        keys[row] = {&value, value.userType()};
+    std::vector<Key> keys(table.rowCount(), Key{&missing, QMetaType::UnknownType});
+    if (column < table.header.size()) {
+        for (std::size_t row = 0; row < keys.size(); ++row) {
+            const QVariant& value = table.sortKey(row, column);
+            keys[row] = {&value, value.userType()};
+        }
     }
     const auto less = [&keys](int a, int b) {
         const Key& left = keys[static_cast<std::size_t>(a)];
@@ -166,19 +170,20 @@ void TeacherTableModel::arrange() {
                  mapped = !fresh](const std::atomic<bool>* dropped) mutable {
         Arranged arranged;
         arranged.order = sortIt && column >= 0 ? sortedRows(*table, column, order, std::move(from)) : std::move(from);
-        const std::size_t rows = table->rows.size();
+        const std::size_t rows = table->rowCount();
         const auto tableRowAt = [&arranged](std::size_t i) {
             return arranged.order.empty() ? static_cast<int>(i) : arranged.order[i];
         };
         if (!search.isEmpty()) {
             arranged.searched = true;
+            std::vector<unsigned char> known(table->textCount(), 0);
             for (std::size_t i = 0; i < rows; ++i) {
                 if (dropped && i % 4096 == 0 && dropped->load(std::memory_order_relaxed)) {
                     arranged.dropped = true;
                     return arranged;
                 }
                 const int row = tableRowAt(i);
-                if (holds(*table, table->rows[static_cast<std::size_t>(row)], columns, search))
+                if (holds(*table, static_cast<std::size_t>(row), columns, search, known))
                     arranged.matching.push_back(row);
             }
         }
@@ -198,7 +203,7 @@ void TeacherTableModel::arrange() {
 
     // A new table, neither sorted nor searched, is shown as it is.
     const bool nothingToDo = fresh && m_sortColumn < 0 && m_search.isEmpty();
-    if (nothingToDo || table->rows.size() < sortOnWorkerFrom) {
+    if (nothingToDo || table->rowCount() < sortOnWorkerFrom) {
         apply(table, make(nullptr));
         return;
     }
@@ -252,7 +257,7 @@ void TeacherTableModel::apply(const std::shared_ptr<const ShownTable>& table, Ar
 
 int TeacherTableModel::rowCount(const QModelIndex& parent) const {
     if (parent.isValid()) return 0;
-    return static_cast<int>(m_searched ? m_matching.size() : m_shown->rows.size());
+    return static_cast<int>(m_searched ? m_matching.size() : m_shown->rowCount());
 }
 
 int TeacherTableModel::columnCount(const QModelIndex& parent) const {
@@ -263,9 +268,9 @@ QVariant TeacherTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) return {};
     const auto row = static_cast<std::size_t>(tableRow(index.row()));
     const auto column = index.column();
-    if (row >= m_shown->rows.size() || column >= m_shown->rows[row].size()) return {};
-    if (role == Qt::DisplayRole || role == Qt::ToolTipRole) return m_shown->rows[row][column];
-    if (role == Qt::UserRole) return m_shown->sortKeys[row][static_cast<std::size_t>(column)];
+    if (row >= m_shown->rowCount() || column >= m_shown->header.size()) return {};
+    if (role == Qt::DisplayRole || role == Qt::ToolTipRole) return m_shown->text(row, column);
+    if (role == Qt::UserRole) return m_shown->sortKey(row, column);
     return {};
 }
 

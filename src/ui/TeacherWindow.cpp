@@ -86,9 +86,10 @@ QString htmlTable(const ShownTable& table) {
     QString html = "<table border='1' cellspacing='0' cellpadding='2' style='font-size:small; border-collapse:collapse'><thead><tr>";
     for (const QString& cell : table.header) html += "<th>" + cell.toHtmlEscaped() + "</th>";
     html += "</tr></thead>";
-    for (const QStringList& row : table.rows) {
+    for (std::size_t row = 0; row < table.rowCount(); ++row) {
         html += "<tr>";
-        for (const QString& cell : row) html += "<td>" + cell.toHtmlEscaped() + "</td>";
+        for (int column = 0; column < table.header.size(); ++column)
+            html += "<td>" + table.text(row, column).toHtmlEscaped() + "</td>";
         html += "</tr>";
     }
     return html + "</table>";

@@ -4,10 +4,7 @@
 
 namespace trigtest {
 
-namespace {
-
-// What a cell sorts by: a whole number, a decimal with a comma, a date "31.12.2026", or its text.
-QVariant sortKeyOf(const QString& cell) {
+QVariant shownSortKey(const QString& cell) {
     bool ok = false;
     const qlonglong whole = cell.toLongLong(&ok);
     if (ok) return whole;
@@ -22,25 +19,50 @@ QVariant sortKeyOf(const QString& cell) {
     return cell.toLower();
 }
 
-ShownTable shown(const std::vector<CsvRow>& rows) {
-    ShownTable table;
-    if (rows.empty()) return table;
-    for (const std::string& cell : rows[0]) table.header << QString::fromStdString(cell);
-    table.rows.reserve(rows.size() - 1);
-    table.sortKeys.reserve(rows.size() - 1);
-    for (std::size_t r = 1; r < rows.size(); ++r) {
-        QStringList cells;
-        cells.reserve(static_cast<qsizetype>(rows[r].size()));
-        std::vector<QVariant> keys;
-        keys.reserve(rows[r].size());
-        for (const std::string& cell : rows[r]) {
-            cells << QString::fromStdString(cell);
-            keys.push_back(sortKeyOf(cells.back()));
-        }
-        table.rows.push_back(std::move(cells));
-        table.sortKeys.push_back(std::move(keys));
+ShownTable::Builder::Builder(QStringList header) {
+    m_table.m_width = static_cast<std::size_t>(header.size());
+    m_table.header = std::move(header);
+}
+
+void ShownTable::Builder::reserve(std::size_t rows) { m_table.m_cells.reserve(rows * m_table.m_width); }
+
+std::uint32_t ShownTable::Builder::numberOf(const std::string& utf8) {
+    const auto [at, added] = m_known.try_emplace(utf8, static_cast<std::uint32_t>(m_table.m_texts.size()));
+    if (added) {
+        const QString text = QString::fromStdString(utf8);
+        m_table.m_texts.push_back({text, shownSortKey(text)});
     }
-    return table;
+    return at->second;
+}
+
+void ShownTable::Builder::addRow(const std::vector<std::string>& cells) {
+    static const std::string empty;
+    for (std::size_t column = 0; column < m_table.m_width; ++column)
+        m_table.m_cells.push_back(numberOf(column < cells.size() ? cells[column] : empty));
+}
+
+void ShownTable::Builder::addRow(const QStringList& cells) {
+    std::vector<std::string> utf8;
+    utf8.reserve(static_cast<std::size_t>(cells.size()));
+    for (const QString& cell : cells) utf8.push_back(cell.toStdString());
+    addRow(utf8);
+}
+
+ShownTable ShownTable::Builder::take() {
+    m_known.clear();
+    return std::move(m_table);
+}
+
+namespace {
+
+ShownTable shown(const std::vector<CsvRow>& rows) {
+    if (rows.empty()) return {};
+    QStringList header;
+    for (const std::string& cell : rows[0]) header << QString::fromStdString(cell);
+    ShownTable::Builder table(std::move(header));
+    table.reserve(rows.size() - 1);
+    for (std::size_t r = 1; r < rows.size(); ++r) table.addRow(rows[r]);
+    return table.take();
 }
 
 }  // namespace

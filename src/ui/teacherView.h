@@ -5,6 +5,9 @@
 #include <QStringList>
 #include <QVariant>
 #include <array>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
 #include <memory>
 #include <vector>
 
@@ -12,13 +15,56 @@
 
 namespace trigtest {
 
-// One table as the window shows it: the header, the cells, and for each cell what it sorts by
-// (numbers as numbers, dates by day).
-struct ShownTable {
+// One table as the window shows it: the header, and each cell's text and what it sorts by
+// (numbers as numbers, dates by day). A year's results repeat their logins, names, grades and
+// answers on every row: each distinct text is kept once, with its key, and a cell is its number.
+class ShownTable {
+public:
     QStringList header;
-    std::vector<QStringList> rows;
-    std::vector<std::vector<QVariant>> sortKeys;
+
+    std::size_t rowCount() const { return m_width == 0 ? 0 : m_cells.size() / m_width; }
+    // The text and key of a cell within the header's columns.
+    const QString& text(std::size_t row, int column) const { return m_texts[textNumber(row, column)].text; }
+    const QVariant& sortKey(std::size_t row, int column) const { return m_texts[textNumber(row, column)].key; }
+    // Equal texts have equal numbers, below textCount(): what is asked of a text (a search) is
+    // asked once per text.
+    std::uint32_t textNumber(std::size_t row, int column) const {
+        return m_cells[row * m_width + static_cast<std::size_t>(column)];
+    }
+    std::size_t textCount() const { return m_texts.size(); }
+    const QString& textAt(std::uint32_t number) const { return m_texts[number].text; }
+
+    class Builder;
+
+private:
+    struct Text {
+        QString text;
+        QVariant key;
+    };
+    std::size_t m_width = 0;
+    std::vector<Text> m_texts;
+    std::vector<std::uint32_t> m_cells;  // row by row, m_width each
 };
+
+// Makes a table a row at a time. A row shorter than the header gets empty cells; cells past the
+// header's columns are left out.
+class ShownTable::Builder {
+public:
+    explicit Builder(QStringList header);
+    void reserve(std::size_t rows);
+    void addRow(const std::vector<std::string>& cells);  // UTF-8
+    void addRow(const QStringList& cells);
+    ShownTable take();
+
+private:
+    std::uint32_t numberOf(const std::string& utf8);
+    ShownTable m_table;
+    std::unordered_map<std::string, std::uint32_t> m_known;
+};
+
+// What a cell of the text sorts by: a whole number, a decimal with a comma, a date
+// "31.12.2026", or its text in lower case.
+QVariant shownSortKey(const QString& cell);
 
 // One attempt of a student, for the chart of their attempts over time.
 struct StudentAttempt {

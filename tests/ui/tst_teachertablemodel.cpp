@@ -1,3 +1,4 @@
+#include <QDate>
 #include <QPersistentModelIndex>
 #include <QSortFilterProxyModel>
 #include <QtTest>
@@ -15,21 +16,16 @@ using Click = std::pair<int, Qt::SortOrder>;
 // Rows as the teacher's tables hold them: a row number, whole numbers with gaps (an empty cell
 // sorts by its text), decimals, dates, names in both cases, and many equal keys.
 ShownTable classTable(int rows) {
-    ShownTable table;
-    table.header = {"№", "Верно", "Средняя", "Дата", "Фамилия"};
+    ShownTable::Builder table({"№", "Верно", "Средняя", "Дата", "Фамилия"});
     const QStringList surnames{"Иванов", "иванов", "Петров", "Іванов", "Ёлкин", "", "Abc", "abc"};
     for (int r = 0; r < rows; ++r) {
-        std::vector<QVariant> keys{qlonglong(r + 1)};
-        keys.push_back(r % 7 == 3 ? QVariant(QString()) : QVariant(qlonglong(r * 37 % 9)));
-        keys.push_back(r % 11 == 5 ? QVariant(QString()) : QVariant(static_cast<double>(r * 13 % 17) / 4));
-        keys.push_back(qlonglong(2461000 + r * 7 % 5) * 100000);
-        keys.push_back(surnames[r * 5 % surnames.size()].toLower());
-        QStringList cells;
-        for (const QVariant& key : keys) cells << key.toString();
-        table.rows.push_back(cells);
-        table.sortKeys.push_back(std::move(keys));
+        const QString average = QString::number(static_cast<double>(r * 13 % 17) / 4).replace('.', ',');
+        table.addRow(QStringList{QString::number(r + 1), r % 7 == 3 ? QString() : QString::number(r * 37 % 9),
+                                 r % 11 == 5 ? QString() : average,
+                                 QDate(2026, 12, 1 + r * 7 % 5).toString("dd.MM.yyyy"),
+                                 surnames[r * 5 % surnames.size()]});
     }
-    return table;
+    return table.take();
 }
 
 // The row numbers in the order a model shows them.
@@ -128,7 +124,7 @@ void TestTeacherTableModel::aNewTableKeepsItsSortAndShowsOnceSorted() {
 
     model.setTable(classTable(rows));
     // The new rows are the table at once; on screen they wait until sorted.
-    QCOMPARE(model.table().rows.size(), static_cast<std::size_t>(rows));
+    QCOMPARE(model.table().rowCount(), static_cast<std::size_t>(rows));
     if (model.isSorting()) QCOMPARE(shownOrder(model), before);
     QTRY_VERIFY_WITH_TIMEOUT(!model.isSorting(), 20000);
     QCOMPARE(model.rowCount(), rows);
@@ -231,7 +227,7 @@ void TestTeacherTableModel::aNewTableIsSearchedToo() {
     const std::vector<int> expected = matchingOrder(proxy, "ИВАН");
     QVERIFY(!expected.empty());
     QCOMPARE(shownOrder(model), expected);
-    QCOMPARE(model.table().rows.size(), static_cast<std::size_t>(rows));
+    QCOMPARE(model.table().rowCount(), static_cast<std::size_t>(rows));
 
     model.setSearch("");
     QTRY_VERIFY_WITH_TIMEOUT(!model.isBusy(), 20000);
