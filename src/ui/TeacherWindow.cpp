@@ -81,8 +81,7 @@ QTableView* newTable(QWidget* parent, QAbstractItemModel* model, const QString& 
 }
 
 QString htmlTable(const ShownTable& table) {
-    // The heading is repeated on every page the table runs on; a type a little smaller than the
-    // text's lets the item analysis's eleven headings break between their words only.
+    // The heading is repeated on every page the table runs on, in a type a little smaller than the text's.
     QString html = "<table border='1' cellspacing='0' cellpadding='2' style='font-size:small; border-collapse:collapse'><thead><tr>";
     for (const QString& cell : table.header) html += "<th>" + cell.toHtmlEscaped() + "</th>";
     html += "</tr></thead>";
@@ -568,10 +567,11 @@ ReportContent TeacherWindow::reportContent() const {
         html += "<p><img src='chart:student' width='520' height='260'></p>";
     }
     html += "<h3>Сводка по ученикам</h3>" + htmlTable(m_summary->table());
-    html += "<h3>Анализ заданий</h3>" + htmlTable(m_items->table());
     content.html = html;
-    // The full results table: drawn row by row when printed, since a hundred thousand rows are
-    // too many for a text document.
+    // The item analysis's eleven columns and the full results table: drawn row by row across
+    // landscape pages, since a portrait page breaks the headings inside their words and a
+    // hundred thousand rows are too many for a text document.
+    content.itemsTitle = "Анализ заданий за период: " + periodText();
     content.tableTitle = "Результаты за период: " + periodText();
     content.snapshot = m_snapshot;
     content.period = period();

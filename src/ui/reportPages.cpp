@@ -142,8 +142,11 @@ void printReportPages(QPagedPaintDevice& device, const ReportContent& content) {
     if (!painter.isActive()) return;
     printDocumentPages(painter, device, document);
     if (!content.snapshot) return;
-    // Sixteen columns read best across the page's long side.
+    // Eleven and sixteen columns read best across the page's long side.
     device.setPageOrientation(QPageLayout::Landscape);
+    device.newPage();
+    printTablePages(painter, device, content.font, content.itemsTitle,
+                    itemRows(itemAnalysis(*content.snapshot, content.period)));
     device.newPage();
     printTablePages(painter, device, content.font, content.tableTitle,
                     detailedResultRows(*content.snapshot, content.period));

@@ -37,14 +37,16 @@ void printTablePages(QPainter& painter, QPagedPaintDevice& device, const QFont& 
 // that its pages can be made anywhere (a PDF on a worker).
 struct ReportContent {
     QFont font;
-    QString html;  // the totals, the charts (images by name), the summary and the item analysis
+    QString html;  // the totals, the charts (images by name) and the summary
     std::vector<std::pair<QUrl, QImage>> images;
+    QString itemsTitle;
     QString tableTitle;
-    std::shared_ptr<const ReportSnapshot> snapshot;  // for the full results table; none before a read
+    std::shared_ptr<const ReportSnapshot> snapshot;  // for the item analysis and the full results table; none before a read
     Period period;
 };
 
-// The report's pages: the document, then the results table of the period on landscape pages.
+// The report's pages: the document, then the item analysis and the results table of the period
+// on landscape pages.
 void printReportPages(QPagedPaintDevice& device, const ReportContent& content);
 
 // The report as a PDF file's bytes: A4, 300 dpi, margins of 15 mm.

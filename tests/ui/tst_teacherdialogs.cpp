@@ -185,6 +185,15 @@ void TestTeacherDialogs::theResultsTableIsPrintedReadably() {
                                  QString("ivanov"), QString("Иванов"), QString("31.12.2026"), QString("09:12")}) {
         QVERIFY2(text.contains(whole), qPrintable(whole + " not in:\n" + text));
     }
+    // The item analysis's eleven headings on the page before, each whole on its line.
+    reader.start(pdftotext, {"-f", QString::number(last - 1), "-l", QString::number(last - 1), "-layout",
+                             QString::fromStdString(utf8Of(pdf)), "-"});
+    QVERIFY(reader.waitForFinished(20000));
+    const QString items = QString::fromUtf8(reader.readAllStandardOutput());
+    for (const QString& whole : {QString("Анализ заданий за период"), QString("Доля верных"), QString("Выбрали 3"),
+                                 QString("Без ответа"), QString("Несколько"), QString("Индекс различения")}) {
+        QVERIFY2(items.contains(whole), qPrintable(whole + " not in:\n" + items));
+    }
 }
 
 QTEST_MAIN(TestTeacherDialogs)
