@@ -1,6 +1,7 @@
 #include "ui/BackgroundStep.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QWidget>
 
 namespace trigtest {
@@ -23,10 +24,16 @@ void BackgroundStep::abandon() {
 
 namespace {
 
-// One thread: store steps run one after another, in the order they were started.
+// One thread: store steps run one after another, in the order they were started. Its thread
+// ends with the application, not at the program's exit: OpenSSL, first used on it by a server
+// store, cleans up at exit before this pool would be destroyed, and what it keeps per thread
+// would be lost when the thread ended after that.
 class StoreWorker : public QThreadPool {
 public:
-    StoreWorker() { setMaxThreadCount(1); }
+    StoreWorker() {
+        setMaxThreadCount(1);
+        qAddPostRoutine([] { BackgroundStep::waitForStoreSteps(); });
+    }
 };
 
 }  // namespace
