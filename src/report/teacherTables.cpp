@@ -46,26 +46,6 @@ std::string answerCell(const ResultDetails& details, int question) {
     return ticked + (details.isRight(question) ? " ✓" : " ✗");
 }
 
-// The hash of a text for the table of logins: a login is read for every result, so its first
-// and last eight bytes (overlapping when shorter) stand for it, and the length.
-std::uint32_t textHash(std::string_view text) {
-    const std::size_t size = text.size();
-    std::uint64_t head = 0;
-    std::uint64_t tail = 0;
-    if (size >= 8) {
-        std::memcpy(&head, text.data(), 8);
-        std::memcpy(&tail, text.data() + size - 8, 8);
-    } else {
-        for (std::size_t i = 0; i < size; ++i) head = (head << 8) | static_cast<unsigned char>(text[i]);
-    }
-    // Every input bit must reach the low bits the table is indexed by: mixed both ways.
-    std::uint64_t hash = head * 0x9E3779B97F4A7C15ULL ^ std::rotl(tail * 0xC2B2AE3D27D4EB4FULL, 31) ^ size;
-    hash ^= hash >> 33;
-    hash *= 0xFF51AFD7ED558CCDULL;
-    hash ^= hash >> 33;
-    return static_cast<std::uint32_t>(hash);
-}
-
 }  // namespace
 
 AttemptTime ResultDetails::time() const { return {year, month, day, hour, minute, 0, 0}; }
@@ -96,36 +76,6 @@ ResultDetails ResultDetails::of(const AttemptRecord& record) {
     view.score = record.score;
     view.grade = record.grade.size() == 1 ? record.grade[0] : '\0';
     return of(view);
-}
-
-std::uint32_t DetailedResults::Texts::numberOf(std::string_view text) {
-    if (text.size() == 1) {
-        std::uint32_t& known = ofOneByte[static_cast<unsigned char>(text[0])];
-        if (known == 0) {
-            byNumber.emplace_back(text);
-            known = static_cast<std::uint32_t>(byNumber.size());
-        }
-        return known - 1;
-    }
-    if (places.size() < 2 * (byNumber.size() + 1)) {
-        // Kept at most half full; grown by placing again what is there.
-        std::vector<Place> grown(std::max<std::size_t>(64, places.size() * 2));
-        for (const Place& place : places) {
-            if (place.number == 0) continue;
-            std::size_t at = place.hash & (grown.size() - 1);
-            while (grown[at].number != 0) at = (at + 1) & (grown.size() - 1);
-            grown[at] = place;
-        }
-        places = std::move(grown);
-    }
-    const std::uint32_t hash = textHash(text);
-    std::size_t at = hash & (places.size() - 1);
-    for (; places[at].number != 0; at = (at + 1) & (places.size() - 1)) {
-        if (places[at].hash == hash && byNumber[places[at].number - 1] == text) return places[at].number - 1;
-    }
-    byNumber.emplace_back(text);
-    places[at] = {hash, static_cast<std::uint32_t>(byNumber.size())};
-    return places[at].number - 1;
 }
 
 void DetailedResults::reserve(std::size_t results) {

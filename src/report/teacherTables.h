@@ -10,6 +10,7 @@
 
 #include "report/csv.h"
 #include "report/resultTables.h"
+#include "report/textNumbers.h"
 #include "store/attemptLog.h"
 #include "store/storeRecords.h"
 
@@ -90,22 +91,8 @@ private:
         std::uint32_t student;
         std::uint32_t grade;
     };
-    // Texts by their number, and a table of numbers open-addressed by the text's hash.
-    struct Texts {
-        struct Place {
-            std::uint32_t hash = 0;
-            std::uint32_t number = 0;  // number + 1; 0 is free
-        };
-        std::vector<std::string> byNumber;
-        std::vector<Place> places;
-        std::array<std::uint32_t, 256> ofOneByte{};  // number + 1 of a one-byte text, as grades are
-
-        std::uint32_t numberOf(std::string_view text);
-        const std::string& operator[](std::uint32_t number) const { return byNumber[number]; }
-        std::size_t size() const { return byNumber.size(); }
-    };
-    Texts m_logins;
-    Texts m_grades;
+    TextNumbers m_logins;
+    TextNumbers m_grades;
     std::vector<Result> m_results;
     std::vector<ResultDetails> m_details;
 };

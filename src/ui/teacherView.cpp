@@ -27,12 +27,12 @@ ShownTable::Builder::Builder(QStringList header) {
 void ShownTable::Builder::reserve(std::size_t rows) { m_table.m_cells.reserve(rows * m_table.m_width); }
 
 std::uint32_t ShownTable::Builder::numberOf(const std::string& utf8) {
-    const auto [at, added] = m_known.try_emplace(utf8, static_cast<std::uint32_t>(m_table.m_texts.size()));
-    if (added) {
+    const std::uint32_t number = m_known.numberOf(utf8);
+    if (number == m_table.m_texts.size()) {
         const QString text = QString::fromStdString(utf8);
         m_table.m_texts.push_back({text, shownSortKey(text)});
     }
-    return at->second;
+    return number;
 }
 
 void ShownTable::Builder::addRow(const std::vector<std::string>& cells) {
@@ -49,7 +49,7 @@ void ShownTable::Builder::addRow(const QStringList& cells) {
 }
 
 ShownTable ShownTable::Builder::take() {
-    m_known.clear();
+    m_known = {};
     return std::move(m_table);
 }
 

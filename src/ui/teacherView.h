@@ -7,11 +7,11 @@
 #include <array>
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <memory>
 #include <vector>
 
 #include "report/exportReport.h"
+#include "report/textNumbers.h"
 
 namespace trigtest {
 
@@ -59,7 +59,7 @@ public:
 private:
     std::uint32_t numberOf(const std::string& utf8);
     ShownTable m_table;
-    std::unordered_map<std::string, std::uint32_t> m_known;
+    TextNumbers m_known;  // the texts' numbers in m_table
 };
 
 // What a cell of the text sorts by: a whole number, a decimal with a comma, a date
