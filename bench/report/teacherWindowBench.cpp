@@ -44,6 +44,17 @@ double drainEvents() {
     return longest;
 }
 
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The longest the window thread was busy in one go, over the iterations: median and worst.
+void countStalls(benchmark::State& state, const std::vector<double>& stalls) {
+    state.counters["stall_ms_median"] = median(stalls);
+    state.counters["stall_ms_max"] = *std::max_element(stalls.begin(), stalls.end());
+}
+
 void BM_TeacherWindowFirstDisplay(benchmark::State& state) {
     bench::TeacherStore recorded(state.range(0));
     RecordStore store(recorded.directory());
@@ -70,13 +81,9 @@ void BM_TeacherWindowFirstDisplay(benchmark::State& state) {
         BackgroundStep::waitForStoreSteps();
         state.ResumeTiming();
     }
-    std::sort(stalls.begin(), stalls.end());
-    std::sort(opens.begin(), opens.end());
-    state.counters["stall_ms_median"] = stalls[stalls.size() / 2];
-    state.counters["stall_ms_max"] = stalls.back();
-    std::sort(paints.begin(), paints.end());
-    state.counters["open_ms_median"] = opens[opens.size() / 2];
-    state.counters["paint_ms_median"] = paints[paints.size() / 2];
+    countStalls(state, stalls);
+    state.counters["open_ms_median"] = median(opens);
+    state.counters["paint_ms_median"] = median(paints);
 }
 BENCHMARK(BM_TeacherWindowFirstDisplay)
     ->Arg(1000)
@@ -116,11 +123,8 @@ void BM_TeacherWindowSortClick(benchmark::State& state) {
         paints.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
         if (header->sortIndicatorSection() != column) state.SkipWithError("the click sorted nothing");
     }
-    std::sort(stalls.begin(), stalls.end());
-    state.counters["stall_ms_median"] = stalls[stalls.size() / 2];
-    state.counters["stall_ms_max"] = stalls.back();
-    std::sort(paints.begin(), paints.end());
-    state.counters["paint_ms_median"] = paints[paints.size() / 2];
+    countStalls(state, stalls);
+    state.counters["paint_ms_median"] = median(paints);
     BackgroundStep::waitForStoreSteps();
 }
 BENCHMARK(BM_TeacherWindowSortClick)
@@ -128,7 +132,6 @@ BENCHMARK(BM_TeacherWindowSortClick)
     ->Iterations(8)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-
 
 // Typing a login into the search box over the results of 100,000 attempts, a key at a time
 // ("student1" and back): the longest the window thread is busy in one go until the rows shown
@@ -159,9 +162,7 @@ void BM_TeacherWindowSearchKey(benchmark::State& state) {
             bench::longestPassUntilSettled(window, static_cast<double>(timer.nsecsElapsed()) / 1e6);
         stalls.push_back(std::max(longest, drainEvents()));
     }
-    std::sort(stalls.begin(), stalls.end());
-    state.counters["stall_ms_median"] = stalls[stalls.size() / 2];
-    state.counters["stall_ms_max"] = stalls.back();
+    countStalls(state, stalls);
     BackgroundStep::waitForStoreSteps();
 }
 BENCHMARK(BM_TeacherWindowSearchKey)
