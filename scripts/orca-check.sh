@@ -294,6 +294,17 @@ backtab_to() {
     mark "NOT FOUND on the Shift+Tab path: $pattern (focus: $here)"
     return 1
 }
+# Tab through every stop of $1 (at most $2 keys) until the focus is back on the first, which
+# stays in $first.
+tab_round() {
+    first=$(focused)
+    mark "first focus of $1: $first"
+    mark "Tab through every stop of $1, back to the first"
+    for ((n = 0; n < $2; n++)); do
+        key Tab
+        [ "$(focused)" = "$first" ] && break
+    done
+}
 press() {
     local pattern=$1 settle_for=${2:-2}
     mark "Tab to \"$pattern\""
@@ -426,13 +437,7 @@ if wait_window "^Прохождение тестирования$" 10; then
         mark "the test window opened WITHOUT the focus"
         focus_window "^Прохождение тестирования$"
     fi
-    first=$(focused)
-    mark "first focus of the test window: $first"
-    mark "Tab through every stop of the test window, back to the first"
-    for ((n = 0; n < 90; n++)); do
-        key Tab
-        [ "$(focused)" = "$first" ] && break
-    done
+    tab_round "the test window" 90
     mark "type \"2\" into the A box"
     tab_to "$a_box" 40 && typed 2
     press 'Построить +график' 3
@@ -498,13 +503,7 @@ if [ -n "$server" ]; then
     if wait_window "^Результаты тестирования$" 30; then
         focus_window "^Результаты тестирования$"
         settle 3 30
-        first=$(focused)
-        mark "first focus of the teacher's window: $first"
-        mark "Tab through every stop of the teacher's window, back to the first"
-        for ((n = 0; n < 60; n++)); do
-            key Tab
-            [ "$(focused)" = "$first" ] && break
-        done
+        tab_round "the teacher's window" 60
         press 'Сменить пароль ученика' 2
         if wait_window "^Новый пароль ученика$" 10; then
             settle 1.5
