@@ -16,6 +16,7 @@ jobs=${TRIGTEST_JOBS:-$(nproc 2>/dev/null || echo 2)}
 packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-private-dev qt6-translations-l10n libsodium-dev libpq-dev
+    libcpp-httplib-dev nlohmann-json3-dev libssl-dev
     fonts-liberation2 fonts-urw-base35
 )
 # pdftotext reads the printed report back in its test.
@@ -50,7 +51,9 @@ if [ "$mode" = windows ]; then
     for file in lib/pkgconfig/libsodium.pc lib/pkgconfig/libpq.pc lib/cmake/Qt6/Qt6Config.cmake \
         lib/cmake/Qt6Widgets/Qt6WidgetsConfig.cmake lib/cmake/Qt6PrintSupport/Qt6PrintSupportConfig.cmake \
         lib/cmake/Qt6Concurrent/Qt6ConcurrentConfig.cmake lib/cmake/Qt6Test/Qt6TestConfig.cmake \
-        lib/cmake/GTest/GTestConfig.cmake translations/qtbase_ru.qm; do
+        lib/cmake/GTest/GTestConfig.cmake translations/qtbase_ru.qm \
+        lib/pkgconfig/openssl.pc include/httplib.h include/nlohmann/json.hpp \
+        share/cmake/nlohmann_json/nlohmann_jsonConfig.cmake; do
         [ -f "$deps/$file" ] || absent+=("$file")
     done
     if [ ${#absent[@]} -gt 0 ]; then

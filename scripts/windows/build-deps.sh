@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Builds the Windows dependencies (GoogleTest, libsodium, Qt, OpenSSL and libpq) from Debian's
-# own sources into a cached prefix keyed by their versions, so a second run finds them ready.
-# Prints the prefix, and nothing else, on standard output.
-# Markers: .core-ready once GoogleTest and libsodium are in, .qt-ready once Qt is, and
-# .pq-ready-HASH once OpenSSL and libpq of the versions HASH stands for are. The last stage has
-# its own marker, outside the prefix's key, so that it joins a prefix whose Qt is already built.
+# Builds the Windows dependencies (GoogleTest, libsodium, Qt, OpenSSL, libpq, cpp-httplib and
+# nlohmann JSON) from Debian's own sources into a cached prefix keyed by their versions, so a
+# second run finds them ready. Prints the prefix, and nothing else, on standard output.
+# Markers: .core-ready once GoogleTest and libsodium are in, .qt-ready once Qt is,
+# .pq-ready-HASH once OpenSSL and libpq of the versions HASH stands for are, and
+# .http-ready-HASH once cpp-httplib's header and nlohmann JSON are. The last two stages have
+# their own markers, outside the prefix's key, so that they join a prefix whose Qt is already built.
 set -euo pipefail
 
 # Whatever the steps below print (apt, configure, compilers) goes to standard error; only the
@@ -87,6 +88,13 @@ pq_recipe=1
 pq_description="recipe $pq_recipe
 openssl $openssl_version
 postgresql-15 $postgres_version"
+# The school service's HTTPS + JSON client: cpp-httplib over the OpenSSL above, and nlohmann JSON.
+httplib_version=$(newest_source_version cpp-httplib)
+json_version=$(newest_source_version nlohmann-json3)
+http_recipe=1
+http_description="recipe $http_recipe
+cpp-httplib $httplib_version
+nlohmann-json3 $json_version"
 key="qt${qt_version%%+*}-sodium${sodium_version%%-*}-$(printf '%s\n' "$description" | sha256sum | cut -c1-12)"
 
 cache="${XDG_CACHE_HOME:-$HOME/.cache}/trigtest-windows"
@@ -106,8 +114,9 @@ translations() {
 }
 
 pq_marker="$prefix/.pq-ready-$(printf '%s\n' "$pq_description" | sha256sum | cut -c1-12)"
+http_marker="$prefix/.http-ready-$(printf '%s\n' "$http_description" | sha256sum | cut -c1-12)"
 
-if [ -f "$prefix/.core-ready" ] && [ -f "$prefix/.qt-ready" ] && [ -f "$pq_marker" ]; then
+if [ -f "$prefix/.core-ready" ] && [ -f "$prefix/.qt-ready" ] && [ -f "$pq_marker" ] && [ -f "$http_marker" ]; then
     translations
     log "ready: $prefix"
     echo "$prefix" >&3
@@ -216,6 +225,32 @@ if [ ! -f "$pq_marker" ]; then
     printf '%s\n' "$pq_description" >"$prefix/VERSIONS-pq"
     touch "$pq_marker"
     log "libpq ready: $prefix"
+fi
+
+if [ ! -f "$http_marker" ]; then
+    log "cpp-httplib $httplib_version"
+    httplib_src=$(fetch_source cpp-httplib "$httplib_version")
+    # Debian's package builds the split library for Linux only. The source's own httplib.h is
+    # the whole library in one header, definitions included, which the Windows program compiles
+    # in; one that only declares would leave the client unlinked.
+    grep -q '^inline bool SSLClient::load_certs()' "$httplib_src/httplib.h" ||
+        { log "$httplib_src/httplib.h is not the header-only library"; exit 1; }
+    install -D -m 644 "$httplib_src/httplib.h" "$prefix/include/httplib.h"
+
+    log "nlohmann-json3 $json_version"
+    json_src=$(fetch_source nlohmann-json3 "$json_version")
+    json_build="$scratch/nlohmann-json-build"
+    rm -rf "$json_build"
+    # Headers only, laid out as Debian's package lays them, and the CMake package config that
+    # find_package(nlohmann_json) reads.
+    cmake -S "$json_src" -B "$json_build" -G Ninja "${toolchain[@]}" -DCMAKE_INSTALL_PREFIX="$prefix" \
+        -DJSON_BuildTests=OFF -DJSON_Install=ON -DJSON_MultipleHeaders=ON >&2
+    cmake --build "$json_build" >&2
+    cmake --install "$json_build" >&2
+    rm -rf "$scratch/cpp-httplib" "$scratch/nlohmann-json3" "$json_build"
+    printf '%s\n' "$http_description" >"$prefix/VERSIONS-http"
+    touch "$http_marker"
+    log "cpp-httplib and nlohmann JSON ready: $prefix"
 fi
 rm -rf "$scratch"
 
