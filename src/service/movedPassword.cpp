@@ -1,4 +1,4 @@
-#include "server/movedPassword.h"
+#include "service/movedPassword.h"
 
 #include <sodium.h>
 

@@ -55,10 +55,14 @@ public:
     PgConnection& operator=(PgConnection&&) = delete;
 
     PgResult query(const char* sql, const std::vector<PgParam>& params = {});
+    // A script of the program's own, several statements without values (a migration).
+    void run(const char* script);
 
     // Whether the connection still stands, as far as can be told without a call: whatever the
     // server sent while it was idle (the end of a restart, a closed socket) is read first. Never waits.
     bool stillOpen();
+    // Whether a transaction was begun and not ended.
+    bool idleInTransaction() const;
 
     // What the connection ended up with: its role, host, port and database, and any other
     // connection keyword ("sslrootcert"); empty when unset.

@@ -1,10 +1,10 @@
-#include "server/PgConnection.h"
+#include "service/PgConnection.h"
 
 #include <libpq-fe.h>
 
 #include <string_view>
 
-#include "server/ServerError.h"
+#include "service/ServerError.h"
 
 namespace trigtest {
 namespace {
@@ -101,7 +101,9 @@ std::optional<std::string> PgResult::value(int row, int column) const {
 PgConnection::PgConnection(const std::string& uri, int connectTimeoutSeconds,
                            const std::optional<std::string>& password, int callTimeoutSeconds) {
     const std::string timeout = std::to_string(connectTimeoutSeconds);
-    const std::string options = "-c statement_timeout=" + std::to_string(callTimeoutSeconds * 1000);
+    // Every statement names its schema; nothing a role's defaults say may move what a name means.
+    const std::string options = "-c statement_timeout=" + std::to_string(callTimeoutSeconds * 1000) +
+                                " -c search_path=pg_catalog,pg_temp";
     // A server that stops answering mid-call is noticed by the socket, not waited on forever.
     const std::string userTimeout = std::to_string(connectTimeoutSeconds * 1000);
     // Earlier keywords are defaults: what the URI itself says wins; a password given after it
@@ -109,9 +111,9 @@ PgConnection::PgConnection(const std::string& uri, int connectTimeoutSeconds,
     // unless the URI says otherwise.
     const char* keys[] = {"connect_timeout", "options", "tcp_user_timeout", "keepalives_idle",
                           "keepalives_interval", "keepalives_count", "application_name", "sslmode", "dbname",
-                          password ? "password" : nullptr, nullptr};
+                          "client_encoding", password ? "password" : nullptr, nullptr};
     const char* values[] = {timeout.c_str(), options.c_str(), userTimeout.c_str(), "10", "5", "3", "trigtest",
-                            "verify-full", uri.c_str(), password ? password->c_str() : nullptr, nullptr};
+                            "verify-full", uri.c_str(), "UTF8", password ? password->c_str() : nullptr, nullptr};
     m_conn = PQconnectdbParams(keys, values, 1);
     if (!m_conn) throw ServerError(ServerError::Kind::Failed, "Не хватило памяти для связи с сервером школы.");
     if (PQstatus(m_conn) != CONNECTION_OK) {
@@ -147,6 +149,17 @@ PgResult PgConnection::query(const char* sql, const std::vector<PgParam>& params
     return PgResult(result);
 }
 
+void PgConnection::run(const char* script) {
+    pg_result* result = PQexec(m_conn, script);
+    const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
+    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
+        const ServerError error = callError(m_conn, result);
+        PQclear(result);
+        throw error;
+    }
+    PQclear(result);
+}
+
 bool PgConnection::stillOpen() {
     if (!m_conn || PQstatus(m_conn) != CONNECTION_OK) return false;
     // A server that ends a connection says so and closes it: the first read takes its message,
@@ -155,6 +168,10 @@ bool PgConnection::stillOpen() {
         if (PQconsumeInput(m_conn) == 0 || PQstatus(m_conn) != CONNECTION_OK) return false;
     }
     return true;
+}
+
+bool PgConnection::idleInTransaction() const {
+    return m_conn && PQtransactionStatus(m_conn) != PQTRANS_IDLE;
 }
 
 std::string PgConnection::user() const { return PQuser(m_conn) ? PQuser(m_conn) : ""; }
