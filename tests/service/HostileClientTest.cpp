@@ -1,0 +1,254 @@
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <functional>
+
+#include "protocol/protocol.h"
+#include "serviceHarness.h"
+
+namespace trigtest::service::test {
+namespace {
+
+namespace p = trigtest::protocol;
+
+// What a client on a lab PC can send the service without the program: each case is refused or
+// bounded, and nothing is stored wrong.
+struct Hostile {
+    const char* name;
+    std::function<void(ServiceConfig&)> bounds;
+    std::function<void(Harness&)> attempt;
+};
+
+std::string codeOf(const httplib::Result& result) {
+    if (!result) return "no answer";
+    const auto refusal = p::decode<p::Refusal>(result->body);
+    return refusal ? refusal->code : "no refusal: " + result->body.substr(0, 200);
+}
+
+int statusOf(const httplib::Result& result) { return result ? result->status : 0; }
+
+std::string registration(const std::string& login, const std::string& name = "Анна") {
+    return p::encode(p::Registration{"Петрова", name, login, "pw"});
+}
+
+// A student's session through the service's HTTPS side.
+std::string sessionOf(Harness& h, std::string login = {}) {
+    if (login.empty()) login = TestService::unique("h");
+    h.post(p::registerPath, registration(login));
+    const auto answer = h.post(p::logInPath, p::encode(p::LogIn{login, "pw", "pc"}));
+    return answer ? p::decode<p::LogInAnswer>(answer->body).value_or(p::LogInAnswer{}).token : "";
+}
+
+int tcpConnect(int port) {
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(s, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+        close(s);
+        return -1;
+    }
+    return s;
+}
+
+// Whether the peer closed the connection within `seconds`.
+bool closedWithin(int s, int seconds) {
+    timeval timeout{seconds, 0};
+    setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
+    char byte = 0;
+    return recv(s, &byte, 1, 0) == 0;
+}
+
+const Hostile hostileCases[] = {
+    {"forged token", {},
+     [](Harness& h) {
+         const std::string forged(64, 'a');
+         EXPECT_EQ(codeOf(h.post(p::startPath, "{}", forged)), p::noSession);
+         EXPECT_EQ(codeOf(h.post(p::gradesPath, "{}", "not a token")), p::noSession);
+         EXPECT_EQ(statusOf(h.post(p::finishPath, p::encode(p::Finish{1, std::string(21, '1')}), forged)), 401);
+         EXPECT_EQ(codeOf(h.post(p::resultsPath, "{}", forged)), p::noSession);
+     }},
+    {"a seat's token for the teacher's tables", {},
+     [](Harness& h) {
+         const std::string token = sessionOf(h);
+         EXPECT_EQ(statusOf(h.post(p::resultsPath, "{}", token)), 401);
+         EXPECT_EQ(statusOf(h.post(p::studentPasswordPath, p::encode(p::StudentPassword{"x", "y"}), token)), 401);
+     }},
+    {"another student's attempt", {},
+     [](Harness& h) {
+         const std::string owner = sessionOf(h);
+         const std::string other = sessionOf(h);
+         const auto started = p::decode<p::StartAnswer>(h.post(p::startPath, "{}", owner)->body);
+         ASSERT_TRUE(started);
+         const std::string sheet = p::encode(p::Finish{started->attempt, std::string(21, '0')});
+         EXPECT_EQ(codeOf(h.post(p::finishPath, sheet, other)), p::notFound);
+         const auto graded = p::decode<p::FinishAnswer>(h.post(p::finishPath, sheet, owner)->body);
+         ASSERT_TRUE(graded);
+         EXPECT_EQ(graded->status, "graded");
+     }},
+    {"a finish twice", {},
+     [](Harness& h) {
+         const std::string token = sessionOf(h);
+         const auto started = p::decode<p::StartAnswer>(h.post(p::startPath, "{}", token)->body);
+         const std::string sheet = p::encode(p::Finish{started->attempt, std::string(21, '1')});
+         h.post(p::finishPath, sheet, token);
+         EXPECT_EQ(p::decode<p::FinishAnswer>(h.post(p::finishPath, sheet, token)->body)->status, "finished");
+         EXPECT_EQ(p::decode<p::GradesAnswer>(h.post(p::gradesPath, "{}", token)->body)->grades.size(), 1u);
+     }},
+    {"a name of a megabyte", {},
+     [](Harness& h) {
+         const std::string login = TestService::unique("big");
+         // Refused unread: the answer may even come before the client has sent it all.
+         const auto answer = h.post(p::registerPath, registration(login, std::string(1 << 20, 'x')));
+         EXPECT_TRUE(!answer || codeOf(answer) == p::tooLarge) << codeOf(answer);
+         EXPECT_EQ(p::decode<p::LogInAnswer>(h.post(p::logInPath, p::encode(p::LogIn{login, "pw", ""}))->body)->status,
+                   "unknown");
+     }},
+    {"a body sent in chunks", {},
+     [](Harness& h) {
+         httplib::Headers headers{{"Trigtest-Protocol", "1"}};
+         std::size_t sent = 0;
+         const auto result = h.client()->Post(
+             p::registerPath, headers,
+             [&](size_t, httplib::DataSink& sink) {
+                 const std::string part(4096, ' ');
+                 if (sent++ > 100) {
+                     sink.done();
+                 } else {
+                     sink.write(part.data(), part.size());
+                 }
+                 return true;
+             },
+             "application/json");
+         EXPECT_TRUE(!result || statusOf(result) == 413) << statusOf(result);
+     }},
+    {"not the protocol", {},
+     [](Harness& h) {
+         EXPECT_EQ(codeOf(h.post(p::logInPath, "not json")), p::badRequest);
+         EXPECT_EQ(codeOf(h.post(p::logInPath, R"({"login": 5, "password": "x", "host": ""})")), p::badRequest);
+         EXPECT_EQ(codeOf(h.post(p::logInPath, "[]")), p::badRequest);
+         EXPECT_EQ(codeOf(h.post(p::logInPath, "{\"login\": \"\xff\", \"password\": \"x\", \"host\": \"\"}")),
+                   p::badRequest);
+         EXPECT_EQ(codeOf(h.post("/v1/seat/anything", "{}")), p::notFound);
+         EXPECT_EQ(codeOf(h.post(p::logInPath, p::encode(p::LogIn{"a", "b", ""}), {}, "2")), p::wrongVersion);
+         EXPECT_EQ(codeOf(h.post(p::logInPath, p::encode(p::LogIn{"a", "b", ""}), {}, "")), p::wrongVersion);
+     }},
+    {"a flood of registrations", [](ServiceConfig& c) { c.registrationsPerHour = 5; },
+     [](Harness& h) {
+         int registered = 0;
+         int refused = 0;
+         for (int i = 0; i < 20; ++i) {
+             const auto answer = h.post(p::registerPath, registration(TestService::unique("flood")));
+             if (statusOf(answer) == 200) ++registered;
+             if (codeOf(answer) == p::tooMany) {
+                 ++refused;
+                 EXPECT_FALSE(answer->get_header_value("Retry-After").empty());
+             }
+         }
+         EXPECT_EQ(registered, 5);
+         EXPECT_EQ(refused, 15);
+     }},
+    {"a flood of attempts", [](ServiceConfig& c) { c.attemptsPerHour = 5; },
+     [](Harness& h) {
+         const std::string token = sessionOf(h);
+         int started = 0;
+         for (int i = 0; i < 12; ++i) started += statusOf(h.post(p::startPath, "{}", token)) == 200;
+         EXPECT_EQ(started, 5);
+     }},
+    {"guessing a password", [](ServiceConfig& c) { c.addressSlowAfter = 5; },
+     [](Harness& h) {
+         const std::string login = TestService::unique("pin");
+         h.post(p::registerPath, registration(login));
+         int wrong = 0;
+         int slowed = 0;
+         for (int guess = 0; guess < 30; ++guess) {
+             const auto answer = h.post(p::logInPath, p::encode(p::LogIn{login, std::to_string(1000 + guess), ""}));
+             const std::string status = p::decode<p::LogInAnswer>(answer->body)->status;
+             wrong += status == "wrong";
+             slowed += status == "slowed";
+         }
+         EXPECT_EQ(wrong, 5);
+         EXPECT_EQ(slowed, 25);
+         // Even the right password waits: the address is slowed, not the guess.
+         EXPECT_EQ(p::decode<p::LogInAnswer>(h.post(p::logInPath, p::encode(p::LogIn{login, "pw", ""}))->body)->status,
+                   "slowed");
+     }},
+    {"the teacher's password guessed", [](ServiceConfig& c) { c.addressSlowAfter = 3; },
+     [](Harness& h) {
+         int slowed = 0;
+         for (int guess = 0; guess < 10; ++guess) {
+             const auto answer = h.post(p::teacherLogInPath, p::encode(p::TeacherLogIn{"guess" + std::to_string(guess)}));
+             slowed += p::decode<p::LogInAnswer>(answer->body)->status == "slowed";
+         }
+         EXPECT_EQ(slowed, 7);
+     }},
+    {"more connections than an address may hold", [](ServiceConfig& c) { c.connectionsPerAddress = 3; },
+     [](Harness& h) {
+         std::vector<std::unique_ptr<httplib::SSLClient>> held;
+         for (int i = 0; i < 3; ++i) {
+             held.push_back(h.client());
+             held.back()->set_keep_alive(true);
+             EXPECT_TRUE(held.back()->Get(p::healthPath)) << i;
+         }
+         EXPECT_FALSE(h.client()->Get(p::healthPath));
+         held.pop_back();
+         std::this_thread::sleep_for(std::chrono::milliseconds(200));
+         EXPECT_TRUE(h.client()->Get(p::healthPath));
+     }},
+    {"a peer that connects and says nothing", [](ServiceConfig& c) { c.requestSeconds = 2; },
+     [](Harness& h) {
+         std::vector<int> silent;
+         for (int i = 0; i < 20; ++i) silent.push_back(tcpConnect(h.port()));
+         // Everyone else is still served while they sit there.
+         EXPECT_TRUE(h.client()->Get(p::healthPath));
+         EXPECT_TRUE(closedWithin(silent.front(), 8));
+         for (const int s : silent) close(s);
+     }},
+    {"a peer that stops halfway through its request", [](ServiceConfig& c) { c.requestSeconds = 2; },
+     [](Harness& h) {
+         httplib::SSLClient client("localhost", h.port());
+         // Half a request, then silence: the service gives up on it within its request time.
+         const int s = tcpConnect(h.port());
+         const char hello[] = "\x16\x03\x01\x00\x05";  // the start of a TLS record, never finished
+         ASSERT_GT(send(s, hello, sizeof(hello) - 1, 0), 0);
+         EXPECT_TRUE(closedWithin(s, 8));
+         close(s);
+         EXPECT_TRUE(h.client()->Get(p::healthPath));
+     }},
+    {"a certificate the client does not check", {},
+     [](Harness& h) {
+         // The service only speaks TLS: plain HTTP on its port gets nothing.
+         httplib::Client plain("localhost", h.port());
+         plain.set_connection_timeout(3, 0);
+         plain.set_read_timeout(3, 0);
+         const auto answer = plain.Get(p::healthPath);
+         EXPECT_TRUE(!answer || answer->status == 400);
+         // And a client that checks against another root refuses the service before sending.
+         EXPECT_FALSE(h.client(TestService::otherCa())->Get(p::healthPath));
+     }},
+};
+
+void PrintTo(const Hostile& hostile, std::ostream* out) { *out << hostile.name; }
+
+class HostileClientTest : public ::testing::TestWithParam<Hostile> {};
+
+TEST_P(HostileClientTest, IsRefusedOrBounded) {
+    TRIGTEST_NEEDS_SERVICE();
+    Harness harness(GetParam().bounds);
+    GetParam().attempt(harness);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HostileClientTest, ::testing::ValuesIn(hostileCases), [](const auto& tested) {
+    std::string name;
+    for (const char* c = tested.param.name; *c; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+    return name;
+});
+
+}  // namespace
+}  // namespace trigtest::service::test
