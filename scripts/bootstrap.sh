@@ -62,15 +62,17 @@ if [ "$mode" = windows ]; then
         echo "Remove its .core-ready, .qt-ready or .pq-ready-* marker to build that part again." >&2
         exit 1
     fi
-    # The Linux side of the test that a store moves between the two systems unchanged.
+    # The Linux side of the test that a store moves between the two systems unchanged, and the
+    # school service the Windows program's tests talk to (it runs on Linux only).
     host="$root/build/host-tools"
     cmake -S "$root" -B "$host" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTRIGTEST_BUILD_UI=OFF \
         -DTRIGTEST_BUILD_BENCH=OFF -DBUILD_TESTING=ON
-    cmake --build "$host" --target trigtest_store_tool -j "$jobs"
+    cmake --build "$host" --target trigtest_store_tool trigtest-server -j "$jobs"
     build="$root/build-windows"
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTRIGTEST_WERROR=ON \
         -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DTRIGTEST_WINDOWS_DEPS="$deps" \
-        -DBUILD_TESTING=ON -DTRIGTEST_BUILD_BENCH=OFF -DTRIGTEST_HOST_TOOLS_DIR="$host/tests/crossplatform"
+        -DBUILD_TESTING=ON -DTRIGTEST_BUILD_BENCH=OFF -DTRIGTEST_HOST_TOOLS_DIR="$host/tests/crossplatform" \
+        -DTRIGTEST_HOST_SERVER="$host/src/service/trigtest-server"
     # Listing the tests at build time runs the programs too: their retries count as well.
     retries="$build/wine-retries.log"
     rm -f "$retries"

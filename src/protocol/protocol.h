@@ -30,7 +30,7 @@ inline constexpr const char* importPath = "/v1/teacher/import";
 
 // The largest request body the service reads, and the largest answer a client takes (the
 // teacher's tables of a school's years).
-inline constexpr std::size_t maxRequestBytes = 8u << 20;
+inline constexpr std::size_t maxRequestBytes = 64u << 20;
 inline constexpr std::size_t maxAnswerBytes = 1u << 30;
 
 // Refusal codes.

@@ -19,6 +19,14 @@ namespace p = trigtest::protocol;
 // Any request but a move of a folder is small: a registration's four fields at most.
 constexpr std::size_t smallRequestBytes = 64 * 1024;
 
+// A request's path as the log shows it: printable ASCII only, so a client cannot write into
+// the log anything but its own line.
+std::string loggedPath(const std::string& path) {
+    std::string shown;
+    for (const char c : path.substr(0, 64)) shown.push_back(c > 0x20 && c < 0x7f ? c : '?');
+    return shown;
+}
+
 // The address of a connection's peer, as the per-address bounds count it.
 std::string peerAddress(int socket) {
     sockaddr_storage peer{};
@@ -141,6 +149,11 @@ HttpsFront::HttpsFront(const ServiceConfig& config, SchoolService& service) : m_
             send(response, refused(413, p::tooLarge, "Запрос к серверу школы слишком велик."));
             return httplib::Server::HandlerResponse::Handled;
         }
+        // Only the teacher sends a large body: anyone else is turned away before it is read.
+        if (request.path == p::importPath && !m_service.isTeacherSession(bearerToken(request))) {
+            send(response, refused(401, p::noSession, "Сервер школы не узнал вход учителя: войдите ещё раз с паролем учителя."));
+            return httplib::Server::HandlerResponse::Handled;
+        }
         return httplib::Server::HandlerResponse::Unhandled;
     });
 
@@ -180,7 +193,7 @@ HttpsFront::HttpsFront(const ServiceConfig& config, SchoolService& service) : m_
     // The log names who asked what and the answer, never a body: bodies hold passwords.
     m_server->set_logger([](const httplib::Request& request, const httplib::Response& response) {
         std::fprintf(stderr, "%s %s %s %d\n", request.remote_addr.c_str(), request.method.c_str(),
-                     request.path.substr(0, 64).c_str(), response.status);
+                     loggedPath(request.path).c_str(), response.status);
     });
 }
 

@@ -204,6 +204,15 @@ std::string SchoolService::openSession(PgConnection& database, std::optional<lon
     return token;
 }
 
+bool SchoolService::isTeacherSession(const std::string& token) {
+    bool live = false;
+    withDatabase(true, [&](PgConnection& database) {
+        live = sessionOf(database, {{}, token}, true).has_value();
+        return answer("{}");
+    });
+    return live;
+}
+
 void SchoolService::endIdleSessions() {
     withDatabase(true, [&](PgConnection& database) {
         database.query("DELETE FROM trigtest.sessions WHERE last_seen <= now() - pg_catalog.make_interval(mins => $1::integer)",

@@ -53,6 +53,9 @@ public:
     Reply sessions(const Caller& caller);
     Reply importStore(const Caller& caller, std::string_view body);
 
+    // Whether the token is a live session of the teacher's: asked before a large body is read.
+    bool isTeacherSession(const std::string& token);
+
     // Ends sessions unused for longer than the configured time. Called now and then.
     void endIdleSessions();
 

@@ -136,8 +136,20 @@ const Hostile hostileCases[] = {
          EXPECT_EQ(codeOf(h.post(p::logInPath, "{\"login\": \"\xff\", \"password\": \"x\", \"host\": \"\"}")),
                    p::badRequest);
          EXPECT_EQ(codeOf(h.post("/v1/seat/anything", "{}")), p::notFound);
+         // Nested as deep as a small request allows: refused, the service still standing.
+         EXPECT_EQ(codeOf(h.post(p::logInPath, std::string(60000, '['))), p::badRequest);
+         EXPECT_EQ(codeOf(h.post(p::logInPath, "{\"login\":" + std::string(30000, '[') + std::string(30000, ']') + "}")),
+                   p::badRequest);
+         EXPECT_EQ(codeOf(h.post(p::finishPath, R"({"attempt": 1e300, "boxes": "000000000000000000000"})", std::string(64, 'b'))),
+                   p::badRequest);
          EXPECT_EQ(codeOf(h.post(p::logInPath, p::encode(p::LogIn{"a", "b", ""}), {}, "2")), p::wrongVersion);
          EXPECT_EQ(codeOf(h.post(p::logInPath, p::encode(p::LogIn{"a", "b", ""}), {}, "")), p::wrongVersion);
+     }},
+    {"a large body without the teacher's session", {},
+     [](Harness& h) {
+         const std::string seat = sessionOf(h);
+         const auto answer = h.post(p::importPath, std::string(1 << 20, ' '), seat);
+         EXPECT_TRUE(!answer || codeOf(answer) == p::noSession) << codeOf(answer);
      }},
     {"a flood of registrations", [](ServiceConfig& c) { c.registrationsPerHour = 5; },
      [](Harness& h) {
