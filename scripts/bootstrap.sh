@@ -20,7 +20,7 @@ packages=(
     fonts-liberation2 fonts-urw-base35
 )
 # pdftotext reads the printed report back in its test.
-[ "$mode" = test ] && packages+=(googletest libgtest-dev libgmock-dev libbenchmark-dev desktop-file-utils poppler-utils)
+[ "$mode" = test ] && packages+=(googletest libgtest-dev libgmock-dev libbenchmark-dev desktop-file-utils poppler-utils curl)
 # The school-server tests start a throw-away PostgreSQL cluster with a certificate of their own;
 # the Windows tests run against one too.
 [ "$mode" != run ] && packages+=(postgresql-15 openssl)
