@@ -122,7 +122,11 @@ HttpsFront::HttpsFront(const ServiceConfig& config, SchoolService& service) : m_
         int yes = 1;
         setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
         setsockopt(socket, IPPROTO_TCP, TCP_DEFER_ACCEPT, &deferSeconds, sizeof(deferSeconds));
+        // Accepted connections inherit it: an answer's headers and body go out without waiting
+        // for the client's delayed acknowledgement.
+        setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof(yes));
     });
+    m_server->set_tcp_nodelay(true);
 
     m_server->set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
         if (request.path == p::healthPath) return httplib::Server::HandlerResponse::Unhandled;

@@ -16,7 +16,7 @@ struct ServiceConfig {
     int port = 8443;
     std::string certificate = "/etc/trigtest/server.crt";
     std::string key = "/etc/trigtest/server.key";
-    int workers = 32;  // requests served at once
+    int workers = 64;  // connections served at once: a kept-alive one holds its worker
     // [sessions]
     int sessionMinutes = 120;  // a session unused this long ends
     // [limits] per client address, unless said otherwise

@@ -33,7 +33,9 @@ inline PgConnection fixtureDatabase() { return PgConnection(fixtureConfig().data
 // when asked, its HTTPS side on a free port of this machine.
 class Harness {
 public:
-    explicit Harness(const std::function<void(ServiceConfig&)>& tweak = {}, bool https = true) : m_config(fixtureConfig()) {
+    explicit Harness(const std::function<void(ServiceConfig&)>& tweak = {}, bool https = true,
+                     HashCost cost = HashCost::minimal())
+        : m_config(fixtureConfig()) {
         m_config.port = 0;
         m_config.workers = 8;
         m_config.connectionsPerAddress = 64;
@@ -44,7 +46,7 @@ public:
         if (tweak) tweak(m_config);
         m_pool = std::make_unique<ConnectionPool>(m_config.databaseUri, m_config.databaseConnections,
                                                   m_config.requestSeconds);
-        m_service = std::make_unique<SchoolService>(m_config, *m_pool, "test", HashCost::minimal());
+        m_service = std::make_unique<SchoolService>(m_config, *m_pool, "test", cost);
         if (!https) return;
         m_front = std::make_unique<HttpsFront>(m_config, *m_service);
         if (!m_front->bind()) throw std::runtime_error("no port");
@@ -71,6 +73,7 @@ public:
         c->enable_server_certificate_verification(true);
         c->set_connection_timeout(5, 0);
         c->set_read_timeout(10, 0);
+        c->set_tcp_nodelay(true);
         return c;
     }
     // A POST as the program sends it; the version header unless `version` is empty.
