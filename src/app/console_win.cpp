@@ -38,4 +38,39 @@ void useParentConsole() {
     if (!error && std::freopen("CONOUT$", "w", stderr)) std::setvbuf(stderr, nullptr, _IONBF, 0);
 }
 
+bool inputIsTerminal() {
+    const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    DWORD mode = 0;
+    return input != nullptr && input != INVALID_HANDLE_VALUE && GetConsoleMode(input, &mode);
+}
+
+std::optional<std::string> readHiddenLine(const std::string& prompt) {
+    if (!inputIsTerminal()) return std::nullopt;
+    const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    std::fputs(prompt.c_str(), stderr);
+    std::fflush(stderr);
+    DWORD shown = 0;
+    GetConsoleMode(input, &shown);
+    SetConsoleMode(input, (shown & ~static_cast<DWORD>(ENABLE_ECHO_INPUT)) | ENABLE_LINE_INPUT);
+    std::wstring line;
+    bool ended = true;
+    wchar_t buffer[256];
+    DWORD read = 0;
+    while (ReadConsoleW(input, buffer, 256, &read, nullptr) && read > 0) {
+        line.append(buffer, read);
+        if (const auto end = line.find(L'\n'); end != std::wstring::npos) {
+            line.resize(end);
+            ended = false;
+            break;
+        }
+    }
+    SetConsoleMode(input, shown);
+    std::fputc('\n', stderr);
+    if (!line.empty() && line.back() == L'\r') line.pop_back();
+    if (ended && line.empty()) return std::nullopt;
+    const QString text = QString::fromWCharArray(line.data(), static_cast<qsizetype>(line.size()));
+    SecureZeroMemory(line.data(), line.size() * sizeof(wchar_t));
+    return text.toStdString();
+}
+
 }  // namespace trigtest

@@ -3,15 +3,12 @@
 #include <QStringList>
 
 #include "app/console.h"
-#include "app/serverEntry.h"
 #include "app/startOptions.h"
 #include "app/terminalStart.h"
 #include "app/windowStart.h"
 
 int main(int argc, char** argv) {
     const QStringList arguments = trigtest::commandLineArguments(argc, argv);
-    // The school server's set-up and import run before, and apart from, every other start.
-    if (const auto status = trigtest::runServerCommandIfGiven(arguments)) return *status;
     // Exports and help run over ssh and from scheduled jobs: no display, so no QApplication.
     if (!trigtest::needsWindows(trigtest::StartOptionsParser().preliminaryMode(arguments))) {
         trigtest::useParentConsole();

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QStringList>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,22 +12,27 @@
 
 namespace trigtest {
 
-// The school server's console commands (--setup-server, --import-store), answered before the
-// rest of the command line is looked at: their exit status, or nullopt for any other start.
-std::optional<int> runServerCommandIfGiven(const QStringList& arguments);
-
-// Either the seat's store on the school server, or what to tell the user instead.
+// Either the seat's store on the school service, or what to tell the user instead.
 struct ServerSeatOpening {
     std::unique_ptr<LabStore> store;
     std::optional<Notice> refusal;
 };
 
-// The seat's store on the server the start-up was pointed at. Nothing is connected yet: the
+// The seat's store on the service the start-up was pointed at. Nothing is connected yet: the
 // first call connects, off the window thread, and says so if it cannot.
 ServerSeatOpening openServerSeat(const ServerChoice& choice);
 
-// The teacher's side of the school server at the URI (a lab's connection is read through the
-// teacher's role), not yet connected; nullptr and the Russian reason in a build without it.
-std::unique_ptr<ResultsStore> openTeacherServerStore(const std::string& uri, std::string& refusal);
+// The teacher's side of the service, not yet connected; nullptr and the Russian reason when
+// the choice cannot be used for the teacher.
+std::unique_ptr<ResultsStore> openTeacherServerStore(const ServerChoice& choice, std::string& refusal);
+
+// Opens the store for the teacher on a terminal: the password from TRIGTEST_TEACHER_PASSWORD,
+// else asked without echo when standard input is a terminal, never when it is not. False once
+// the reason has been printed on standard error.
+bool openOnTerminal(ResultsStore& store);
+
+// --import-store DIR --server URL and --check-server URL: their exit status.
+int runImportStore(const StartOptions& options);
+int runCheckServer(const StartOptions& options);
 
 }  // namespace trigtest

@@ -17,6 +17,10 @@ const QString itemsName = "export-items";
 const QString teacherName = "teacher";
 const QString fromName = "from";
 const QString toName = "to";
+const QString storeCaName = "store-ca";
+const QString importName = "import-store";
+const QString serverName = "server";
+const QString checkName = "check-server";
 
 }  // namespace
 
@@ -36,10 +40,16 @@ StartOptionsParser::StartOptionsParser() {
         {{"h", helpName}, "Показать эту справку и выйти."},
         {{"v", versionName}, "Показать версию программы и выйти."},
         {storeName,
-         "Папка с файлами программы (учётные записи и результаты) или сервер школы "
-         "(postgresql://…). Важнее переменной окружения TRIGTEST_STORE и ключа folder в группе [store] "
-         "файла настроек trigtest/trigtest.conf.",
+         "Папка с файлами программы (учётные записи и результаты) или адрес сервера школы "
+         "(https://СЕРВЕР:ПОРТ). Важнее переменной окружения TRIGTEST_STORE и ключа folder в группе [store] "
+         "файла настроек trigtest/trigtest.conf. Окно учителя и выгрузки не берут сервер из файла настроек "
+         "пользователя, только из общего файла настроек компьютера.",
          "папка"},
+        {storeCaName,
+         "Файл корневого сертификата (PEM), которым подписан сертификат сервера школы; без него сертификат "
+         "проверяется по корневым сертификатам системы. Важнее переменной окружения TRIGTEST_STORE_CA и ключа ca в "
+         "группе [store] файла настроек.",
+         "файл"},
         {resultsName,
          "Записать все результаты в порядке записи в таблицу CSV и выйти, не открывая окон. "
          "Вместо файла можно указать «-»: таблица пойдёт в стандартный вывод.",
@@ -59,6 +69,16 @@ StartOptionsParser::StartOptionsParser() {
         {toName, "Только попытки до этого дня (и времени) включительно: 2026-09-30 или 2026-09-30T15:00.",
          "дата"},
         {teacherName, "Открыть окно учителя с результатами, диаграммами и анализом заданий."},
+        {importName,
+         "Перенести учётные записи и результаты из папки с файлами программы на сервер школы (нужен и параметр "
+         "--server) и выйти. Повторный перенос из той же папки добавляет только новые результаты. Пароль учителя "
+         "берётся из переменной окружения TRIGTEST_TEACHER_PASSWORD или спрашивается в терминале.",
+         "папка"},
+        {serverName, "Адрес сервера школы (https://СЕРВЕР:ПОРТ) для --import-store.", "адрес"},
+        {checkName,
+         "Проверить сервер школы: адрес, имя в сети, соединение, сертификат, версию и часы службы, — и выйти. "
+         "Корневой сертификат — как для --store (--store-ca и т. д.).",
+         "адрес"},
     });
 }
 
@@ -90,6 +110,8 @@ StartMode StartOptionsParser::preliminaryMode(const QStringList& arguments) {
     }
     if (m_parser.isSet(helpName)) return StartMode::Help;
     if (m_parser.isSet(versionName)) return StartMode::Version;
+    if (m_parser.isSet(importName)) return StartMode::ImportStore;
+    if (m_parser.isSet(checkName)) return StartMode::CheckServer;
     if (m_parser.isSet(resultsName)) return StartMode::ExportResults;
     if (m_parser.isSet(summaryName)) return StartMode::ExportSummary;
     if (m_parser.isSet(itemsName)) return StartMode::ExportItems;
@@ -118,17 +140,49 @@ StartOptions StartOptionsParser::parse(const QStringList& arguments) {
     if (!m_parser.positionalArguments().isEmpty())
         return fail(QString("Лишний параметр «%1».").arg(m_parser.positionalArguments().first()));
 
-    for (const QString& name : {storeName, resultsName, summaryName, itemsName, fromName, toName}) {
+    for (const QString& name : {storeName, storeCaName, resultsName, summaryName, itemsName, fromName, toName,
+                                importName, serverName, checkName}) {
         if (m_parser.values(name).size() > 1) return fail(QString("Параметр --%1 указан дважды.").arg(name));
     }
     if (m_parser.isSet(storeName)) options.store = m_parser.value(storeName);
+    if (m_parser.isSet(storeCaName)) {
+        options.storeCa = m_parser.value(storeCaName);
+        if (options.storeCa->isEmpty()) return fail("Не указан файл корневого сертификата для --store-ca.");
+    }
 
-    const QStringList modes{resultsName, summaryName, itemsName, resultsDialogName, summaryDialogName, teacherName};
+    const QStringList modes{resultsName,       summaryName, itemsName,  resultsDialogName,
+                            summaryDialogName, teacherName, importName, checkName};
     QStringList given;
     for (const QString& name : modes) {
         if (m_parser.isSet(name)) given << "--" + name;
     }
     if (given.size() > 1) return fail(QString("Параметры %1 нельзя указывать вместе.").arg(given.join(", ")));
+
+    if (m_parser.isSet(importName) || m_parser.isSet(checkName)) {
+        const bool import = m_parser.isSet(importName);
+        if (m_parser.isSet(storeName))
+            return fail(QString("Параметр --store не действует вместе с --%1: сервер школы указывают %2.")
+                            .arg(import ? importName : checkName, import ? "параметром --server" : "в --check-server"));
+        if (m_parser.isSet(fromName) || m_parser.isSet(toName))
+            return fail(QString("Параметры --from и --to не действуют вместе с --%1.").arg(import ? importName : checkName));
+        if (import) {
+            options.mode = StartMode::ImportStore;
+            options.importFolder = m_parser.value(importName);
+            if (options.importFolder.isEmpty()) return fail("Не указана папка для --import-store.");
+            if (!m_parser.isSet(serverName))
+                return fail("Для --import-store нужен адрес сервера школы: --server https://СЕРВЕР:ПОРТ.");
+            options.server = m_parser.value(serverName);
+        } else {
+            if (m_parser.isSet(serverName))
+                return fail("Адрес сервера для --check-server пишут после него самого, без --server.");
+            options.mode = StartMode::CheckServer;
+            options.server = m_parser.value(checkName);
+        }
+        if (options.server.isEmpty()) return fail("Не указан адрес сервера школы.");
+        return options;
+    }
+    if (m_parser.isSet(serverName))
+        return fail("Параметр --server действует только вместе с --import-store; сервер для работы указывают в --store.");
 
     for (const QString& name : {fromName, toName}) {
         if (!m_parser.isSet(name)) continue;

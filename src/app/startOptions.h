@@ -17,6 +17,8 @@ enum class StartMode {
     Teacher,  // the teacher's window
     ExportResultsDialog,
     ExportSummaryDialog,
+    ImportStore,  // a store folder moved onto the school service
+    CheckServer,  // whether a school service can be used from here
     Help,
     Version,
     Error,
@@ -24,7 +26,10 @@ enum class StartMode {
 
 struct StartOptions {
     StartMode mode = StartMode::Windows;
-    std::optional<QString> store;  // --store
+    std::optional<QString> store;    // --store
+    std::optional<QString> storeCa;  // --store-ca
+    QString importFolder;            // --import-store
+    QString server;                  // --server with --import-store, or --check-server
     QString target;                // the file of --export-results / --export-summary / --export-items
     Period period;                 // --from, --to
     QString error;                 // Russian, for StartMode::Error

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/utf8Path.h"
+#include "remote/serviceAddress.h"
 #include "store/StoreError.h"
 #include "store/platform/fileSystem.h"
 #include "store/storeDirectory.h"
@@ -18,11 +19,13 @@ namespace trigtest {
 
 namespace {
 
-std::optional<std::string> environmentStoreFolder() {
+std::optional<std::string> environmentText(const char* name) {
     // Qt reads it wide on Windows, where getenv would give the ANSI code page.
-    if (!qEnvironmentVariableIsSet("TRIGTEST_STORE")) return std::nullopt;
-    return qEnvironmentVariable("TRIGTEST_STORE").toStdString();
+    if (!qEnvironmentVariableIsSet(name)) return std::nullopt;
+    return qEnvironmentVariable(name).toStdString();
 }
+
+std::optional<std::string> environmentStoreFolder() { return environmentText("TRIGTEST_STORE"); }
 
 // The chosen folder as messages should name it: absolute, so an administrator sees which.
 StoreChoice absoluteChoice(StoreChoice choice) {
@@ -37,18 +40,23 @@ bool sameFolder(const std::filesystem::path& a, const std::filesystem::path& b) 
     return std::filesystem::equivalent(a, b, ec) && !ec;
 }
 
-// Which settings file the value came from. QSettings does not say, so the files are asked one
-// by one in the order it reads them: the user's, then the system-wide ones (each folder of
-// XDG_CONFIG_DIRS), the program's own file before the shared trigtest.conf.
-QString settingsFileHolding(const QString& key, const QVariant& value) {
+// Which settings file the value came from, and whether it is the user's own. QSettings does
+// not say, so the files are asked one by one in the order it reads them: the user's, then the
+// system-wide ones (each folder of XDG_CONFIG_DIRS), the program's own file before the shared
+// trigtest.conf.
+std::pair<QString, bool> settingsFileHolding(const QString& key, const QVariant& value, bool systemOnly) {
     std::vector<std::unique_ptr<QSettings>> files;
     const auto scoped = [&](QSettings::Scope scope, const QString& application) {
         auto settings = std::make_unique<QSettings>(QSettings::NativeFormat, scope, "trigtest", application);
         settings->setFallbacksEnabled(false);
         files.push_back(std::move(settings));
     };
-    scoped(QSettings::UserScope, "trigtest");
-    scoped(QSettings::UserScope, QString());
+    std::size_t userFiles = 0;
+    if (!systemOnly) {
+        scoped(QSettings::UserScope, "trigtest");
+        scoped(QSettings::UserScope, QString());
+        userFiles = files.size();
+    }
     scoped(QSettings::SystemScope, "trigtest");
     scoped(QSettings::SystemScope, QString());
     const QStringList systemFolders = qEnvironmentVariable("XDG_CONFIG_DIRS").split(':', Qt::SkipEmptyParts);
@@ -57,10 +65,68 @@ QString settingsFileHolding(const QString& key, const QVariant& value) {
             files.push_back(
                 std::make_unique<QSettings>(QDir(folder).filePath(name), QSettings::NativeFormat));
     }
-    for (const auto& file : files) {
-        if (file->value(key) == value) return file->fileName();
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (files[i]->value(key) == value) return {files[i]->fileName(), i < userFiles};
     }
-    return files.front()->fileName();
+    return {files.front()->fileName(), userFiles > 0};
+}
+
+std::optional<SettingsFolder> storeSetting(const char* name, bool systemOnly) {
+    const QString key = QString("store/") + name;
+    const QSettings settings(QSettings::NativeFormat, systemOnly ? QSettings::SystemScope : QSettings::UserScope,
+                             "trigtest", "trigtest");
+    const QVariant value = settings.value(key);
+    if (!value.isValid()) return std::nullopt;
+    // An unquoted comma makes the INI reader split the value into a list.
+    const QString text =
+        value.typeId() == QMetaType::QStringList ? value.toStringList().join(',') : value.toString();
+    const auto [file, usersOwn] = settingsFileHolding(key, value, systemOnly);
+    return SettingsFolder{text.toStdString(), file.toStdString(), usersOwn};
+}
+
+// A CA file named by the settings: "~/" is the user's home, and a relative path, which would
+// mean another file wherever the program starts, is refused.
+std::string settingsCaPath(const SettingsFolder& setting) {
+    const std::string& file = setting.folder;
+    if (file.starts_with("~/"))
+        return utf8Of(pathFromUtf8(QDir::homePath().toStdString()) / pathFromUtf8(file.substr(2)));
+    if (pathFromUtf8(file).is_absolute()) return file;
+    throw StoreChoiceError("В файле настроек «" + setting.file + "» ключ ca группы [store] задаёт " +
+                           "относительный путь «" + file +
+                           "». Укажите полный путь к файлу корневого сертификата или путь от домашней папки, "
+                           "начиная его с ~/.");
+}
+
+std::string absoluteText(const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(pathFromUtf8(path), ec);
+    return ec ? path : utf8Of(absolute);
+}
+
+// The CA by the same order as the store: the first place that names one.
+void chooseCa(ServerChoice& choice, const StartOptions& options, ServerRole role) {
+    if (options.storeCa && !options.storeCa->isEmpty()) {
+        choice.ca = absoluteText(options.storeCa->toStdString());
+        choice.caSource = StoreSource::Option;
+        return;
+    }
+    if (const std::optional<std::string> environment = environmentText("TRIGTEST_STORE_CA");
+        environment && !environment->empty()) {
+        choice.ca = absoluteText(*environment);
+        choice.caSource = StoreSource::Environment;
+        return;
+    }
+    std::optional<SettingsFolder> setting = storeSetting("ca", false);
+    if (setting && setting->usersOwn && role == ServerRole::Teacher) {
+        // The machine's own, if it names one; else the user's is refused.
+        if (std::optional<SettingsFolder> system = storeSetting("ca", true); system && !system->folder.empty())
+            setting = system;
+    }
+    if (!setting || setting->folder.empty()) return;
+    choice.ca = settingsCaPath(*setting);
+    choice.caSource = StoreSource::Settings;
+    choice.caSettingsFile = setting->file;
+    choice.caFromUsersSettings = setting->usersOwn;
 }
 
 // The seat's folder, made owner-only in the one call like the user's data folder around it.
@@ -86,16 +152,11 @@ std::string seatFolderName(const QString& hostName) {
     return name.toStdString();
 }
 
-std::optional<SettingsFolder> settingsStoreFolder() {
-    const QString key = "store/folder";
-    const QSettings settings(QSettings::NativeFormat, QSettings::UserScope, "trigtest", "trigtest");
-    const QVariant value = settings.value(key);
-    if (!value.isValid()) return std::nullopt;
-    // An unquoted comma makes the INI reader split the value into a list.
-    const QString folder =
-        value.typeId() == QMetaType::QStringList ? value.toStringList().join(',') : value.toString();
-    return SettingsFolder{folder.toStdString(), settingsFileHolding(key, value).toStdString()};
-}
+std::optional<SettingsFolder> settingsStoreFolder() { return storeSetting("folder", false); }
+
+std::optional<SettingsFolder> systemSettingsValue(const char* key) { return storeSetting(key, true); }
+
+std::optional<SettingsFolder> settingsValue(const char* key) { return storeSetting(key, false); }
 
 std::filesystem::path settingsFolderPath(const SettingsFolder& setting, const std::filesystem::path& home) {
     const std::string& folder = setting.folder;
@@ -107,27 +168,60 @@ std::filesystem::path settingsFolderPath(const SettingsFolder& setting, const st
                            "». Укажите полный путь к папке или путь от домашней папки, начиная его с ~/.");
 }
 
-bool namesServer(const std::string& value) {
-    return value.starts_with("postgresql://") || value.starts_with("postgres://");
-}
+bool namesServer(const std::string& value) { return namesAnyServer(value); }
 
-std::optional<ServerChoice> chosenServer(const StartOptions& options) {
+std::optional<ServerChoice> chosenServer(const StartOptions& options, ServerRole role) {
     // The same order as for a folder: the first place that names anything decides.
     const auto given = [](const std::optional<std::string>& value) { return value && !value->empty(); };
+    std::optional<ServerChoice> choice;
     std::optional<std::string> option;
     if (options.store) option = options.store->toStdString();
     if (given(option)) {
         if (!namesServer(*option)) return std::nullopt;
-        return ServerChoice{*option, StoreSource::Option, {}};
-    }
-    const std::optional<std::string> environment = environmentStoreFolder();
-    if (given(environment)) {
+        choice = ServerChoice{*option, StoreSource::Option, {}, false, {}, StoreSource::Option, {}, false};
+    } else if (const std::optional<std::string> environment = environmentStoreFolder(); given(environment)) {
         if (!namesServer(*environment)) return std::nullopt;
-        return ServerChoice{*environment, StoreSource::Environment, {}};
+        choice = ServerChoice{*environment, StoreSource::Environment, {}, false, {}, StoreSource::Option, {}, false};
+    } else {
+        std::optional<SettingsFolder> setting = settingsStoreFolder();
+        if (!setting || !namesServer(setting->folder)) return std::nullopt;
+        if (setting->usersOwn && role == ServerRole::Teacher) {
+            // The machine's own service, if it names one; else the user's is refused.
+            if (std::optional<SettingsFolder> system = systemSettingsValue("folder");
+                system && namesServer(system->folder))
+                setting = system;
+        }
+        choice = ServerChoice{setting->folder, StoreSource::Settings, setting->file, setting->usersOwn,
+                              {},              StoreSource::Option,   {},            false};
     }
-    const std::optional<SettingsFolder> setting = settingsStoreFolder();
-    if (!setting || !namesServer(setting->folder)) return std::nullopt;
-    return ServerChoice{setting->folder, StoreSource::Settings, setting->file};
+    chooseCa(*choice, options, role);
+    return choice;
+}
+
+ServerChoice commandLineServer(const std::string& uri, const StartOptions& options, ServerRole role) {
+    ServerChoice choice{uri, StoreSource::Option, {}, false, {}, StoreSource::Option, {}, false};
+    chooseCa(choice, options, role);
+    return choice;
+}
+
+std::optional<std::string> serverChoiceProblem(const ServerChoice& choice, ServerRole role) {
+    const ParsedServiceAddress parsed = parseServiceAddress(choice.uri);
+    if (!parsed.address) return parsed.problem;
+    if (role != ServerRole::Teacher) return std::nullopt;
+    const std::string elsewhere =
+        "Этот файл может изменить любой, кто входит в компьютер под той же учётной записью, и пароль учителя ушёл бы "
+        "на чужой сервер, поэтому окно учителя и выгрузки его не читают. ";
+    if (choice.usersOwnSettings)
+        return "адрес сервера школы для учителя задан только в файле настроек пользователя «" + choice.settingsFile +
+               "». " + elsewhere +
+               "Укажите адрес параметром --store, переменной окружения TRIGTEST_STORE или в общем файле настроек "
+               "компьютера";
+    if (choice.caFromUsersSettings)
+        return "корневой сертификат сервера школы для учителя задан только в файле настроек пользователя «" +
+               choice.caSettingsFile + "». " + elsewhere +
+               "Укажите файл параметром --store-ca, переменной окружения TRIGTEST_STORE_CA или в общем файле "
+               "настроек компьютера";
+    return std::nullopt;
 }
 
 Notice serverChoiceNotice(const ServerChoice& choice, const std::string& reason) {

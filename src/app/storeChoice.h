@@ -18,11 +18,16 @@ namespace trigtest {
 struct SettingsFolder {
     std::string folder;  // as written
     std::string file;    // the settings file it was read from, for messages
+    bool usersOwn = false;  // from the user's own settings, not the machine's
 };
 
 // The key "folder" of group "store" in the settings (trigtest/trigtest.conf: the user's, then
 // the system-wide one each lab PC shares, e.g. /etc/xdg/trigtest/trigtest.conf).
 std::optional<SettingsFolder> settingsStoreFolder();
+// The same key, or another of group "store" ("ca"), from the machine-wide settings only.
+std::optional<SettingsFolder> systemSettingsValue(const char* key);
+// Another key of group "store", read as "folder" is.
+std::optional<SettingsFolder> settingsValue(const char* key);
 
 // A store folder that cannot be used as named (Russian, naming where it was named).
 class StoreChoiceError : public std::runtime_error {
@@ -35,20 +40,44 @@ public:
 // different folder each time: it is refused (StoreChoiceError naming the file and the key).
 std::filesystem::path settingsFolderPath(const SettingsFolder& setting, const std::filesystem::path& home);
 
-// Whether a value of --store, TRIGTEST_STORE or the settings names the school server (a libpq
-// connection URI: postgresql://… or postgres://…) rather than a folder.
+// Whether a value of --store, TRIGTEST_STORE or the settings names the school server
+// (https://…, or what is refused in its place: http://, a database connection string) rather
+// than a folder.
 bool namesServer(const std::string& value);
 
-// The school server the start-up was pointed at, and where.
+// The school service the start-up was pointed at, where, and the root certificate its own is
+// checked against.
 struct ServerChoice {
-    std::string uri;
+    std::string uri;  // as written
     StoreSource source = StoreSource::Option;
     std::string settingsFile;  // for StoreSource::Settings: the file it was read from
+    bool usersOwnSettings = false;
+    // The CA file (--store-ca, TRIGTEST_STORE_CA, the settings' key ca); nullopt: the
+    // system's root certificates.
+    std::optional<std::string> ca;
+    StoreSource caSource = StoreSource::Option;
+    std::string caSettingsFile;
+    bool caFromUsersSettings = false;
 };
 
-// The server named by the first of --store, TRIGTEST_STORE and the settings that names
+// Who the connection is for. The teacher's password goes over it, so the teacher's side never
+// takes the service or its CA from a user's own settings file, which a student who shares the
+// PC's account could point at a server of their own.
+enum class ServerRole { Seat, Teacher };
+
+// The service named by the first of --store, TRIGTEST_STORE and the settings that names
 // anything; nullopt when that one names a folder, or none does (then chosenStore decides).
-std::optional<ServerChoice> chosenServer(const StartOptions& options);
+// For the teacher, the machine-wide settings are looked at when the user's name a service.
+// Throws StoreChoiceError for a CA file a settings file names by a relative path.
+std::optional<ServerChoice> chosenServer(const StartOptions& options, ServerRole role = ServerRole::Seat);
+
+// An address given on the command line for a command of its own (--import-store, --check-server),
+// with the CA chosen as for --store.
+ServerChoice commandLineServer(const std::string& uri, const StartOptions& options, ServerRole role);
+
+// Why the choice cannot be used (Russian, to follow a colon), or nullopt: an address that is
+// none, or for the teacher a service or CA named only by the user's own settings.
+std::optional<std::string> serverChoiceProblem(const ServerChoice& choice, ServerRole role);
 
 // The start-up notice for a server that cannot be used as named.
 Notice serverChoiceNotice(const ServerChoice& choice, const std::string& reason);

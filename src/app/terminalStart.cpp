@@ -26,16 +26,24 @@ int exportToFile(const StartOptions& options) {
     const Report report = options.mode == StartMode::ExportResults   ? Report::Results
                           : options.mode == StartMode::ExportSummary ? Report::Summary
                                                                      : Report::Items;
-    // The teacher's role password comes from libpq's password file or PGPASSWORD: nothing is
-    // asked on a terminal, where it would be echoed or kept in a script.
-    if (const std::optional<ServerChoice> choice = chosenServer(options)) {
+    // The teacher's password comes from TRIGTEST_TEACHER_PASSWORD, or is asked without echo
+    // when a person is at the terminal.
+    std::optional<ServerChoice> server;
+    try {
+        server = chosenServer(options, ServerRole::Teacher);
+    } catch (const StoreChoiceError& error) {
+        printLine(stderr, QString::fromStdString(error.what()));
+        return 1;
+    }
+    if (server) {
         std::string refusal;
-        const std::unique_ptr<ResultsStore> server = openTeacherServerStore(choice->uri, refusal);
-        if (!server) {
+        const std::unique_ptr<ResultsStore> store = openTeacherServerStore(*server, refusal);
+        if (!store) {
             printLine(stderr, QString::fromStdString(refusal));
             return 1;
         }
-        return exportFrom(*server, report, options);
+        if (!openOnTerminal(*store)) return 1;
+        return exportFrom(*store, report, options);
     }
     StoreChoice choice;
     try {
@@ -89,6 +97,10 @@ int answerOnTerminal(const StartOptionsParser& parser, const StartOptions& optio
         case StartMode::ExportSummary:
         case StartMode::ExportItems:
             return exportToFile(options);
+        case StartMode::ImportStore:
+            return runImportStore(options);
+        case StartMode::CheckServer:
+            return runCheckServer(options);
         case StartMode::Error:
             printLine(stderr, QString("trigtest: %1\nСправка: trigtest --help").arg(options.error));
             return 1;

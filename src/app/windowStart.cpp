@@ -50,10 +50,17 @@ std::optional<StoreChoice> readableStoreOrNotice(const StartOptions& options, No
 std::unique_ptr<ResultsStore> teacherServerOrNotice(const StartOptions& options, NoticePresenter& presenter,
                                                     bool& refused) {
     refused = false;
-    const std::optional<ServerChoice> choice = chosenServer(options);
+    std::optional<ServerChoice> choice;
+    try {
+        choice = chosenServer(options, ServerRole::Teacher);
+    } catch (const StoreChoiceError& error) {
+        refused = true;
+        presenter.present({error.what(), "Ошибка запуска"}, nullptr);
+        return nullptr;
+    }
     if (!choice) return nullptr;
     std::string refusal;
-    std::unique_ptr<ResultsStore> server = openTeacherServerStore(choice->uri, refusal);
+    std::unique_ptr<ResultsStore> server = openTeacherServerStore(*choice, refusal);
     if (!server) {
         refused = true;
         presenter.present({refusal, "Ошибка запуска"}, nullptr);
@@ -133,9 +140,16 @@ int runWithWindows(QApplication& app) {
         presenter.present(*seat.refusal, nullptr);
         return 1;
     }
-    // A school server keeps no file on the seat: the login is the server's session, held in
+    // A school service keeps no file on the seat: the login is the service's session, held in
     // memory for as long as this copy runs; the seat's lock above still lets one copy run.
-    if (const std::optional<ServerChoice> server = chosenServer(options)) {
+    std::optional<ServerChoice> server;
+    try {
+        server = chosenServer(options, ServerRole::Seat);
+    } catch (const StoreChoiceError& error) {
+        presenter.present({error.what(), "Ошибка запуска"}, nullptr);
+        return 1;
+    }
+    if (server) {
         const ServerSeatOpening seatOnServer = openServerSeat(*server);
         if (!seatOnServer.store) {
             presenter.present(seatOnServer.refusal.value_or(Notice{}), nullptr);
