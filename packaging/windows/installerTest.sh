@@ -69,11 +69,12 @@ settings=$(exportKey 'HKLM\Software\trigtest\trigtest')
 grep -qxF '[HKEY_LOCAL_MACHINE\Software\trigtest\trigtest\store]' <<<"$settings" &&
     grep -qxF '"folder"="\\\\server\\trigtest"' <<<"$settings" ||
     fail "the store folder is not in the machine-wide settings: $settings"
-# Installed again over it for a school server: the connection goes into the same key.
-server='postgresql://trigtest_student:5f0c@lab-server:5432/school?sslmode=verify-full&sslrootcert=C:/trigtest/root.crt'
-run "$setup" /S "/SERVER=$server" || fail "the silent install for a server returned $?"
+# Installed again over it for a school service: its address and root certificate go into the same key.
+server='https://lab-server.school.local:8443'
+run "$setup" /S "/SERVER=$server" "/SERVERCA=C:/trigtest/root ca.crt" || fail "the silent install for a server returned $?"
 settings=$(exportKey 'HKLM\Software\trigtest\trigtest')
 grep -qxF "\"folder\"=\"$server\"" <<<"$settings" || fail "the server is not in the machine-wide settings: $settings"
+grep -qxF '"ca"="C:/trigtest/root ca.crt"' <<<"$settings" || fail "the certificate is not in the machine-wide settings: $settings"
 listing=$(exportKey 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\trigtest')
 grep -qxF "\"DisplayName\"=\"$name\"" <<<"$listing" || fail "not listed in Programs and Features: $listing"
 grep -qF '"UninstallString"="\"C:\\Program Files\\trigtest\\uninstall.exe\""' <<<"$listing" ||

@@ -50,34 +50,48 @@ Function un.onInit
     SetShellVarContext all
 FunctionEnd
 
-; The value of /SERVER= on the command line, or "". GetOptions would end it at the first "/" of
-; the URI, so it is read here up to the blank or quote that ends it.
-Function ServerOption
+; The value of an option such as /SERVER= on the command line (pushed before the call), or "".
+; GetOptions would end it at the first "/" of an address or a path written with forward slashes,
+; so it is read here up to the blank or quote that ends it.
+Function LongOption
+    Exch $4
     Push $0
     Push $1
     Push $2
     Push $3
+    Push $5
+    Push $6
+    StrLen $5 $4
     ${GetParameters} $0
     StrCpy $1 0
     find:
-        StrCpy $2 $0 8 $1
+        StrCpy $2 $0 $5 $1
         StrCmp $2 "" none
-        StrCmp $2 "/SERVER=" found
+        StrCmp $2 $4 found
         IntOp $1 $1 + 1
         Goto find
     found:
-        IntOp $1 $1 + 8
+        ; "/SERVERCA=C:\Program Files\…" as cmd.exe passes a value with blanks: it ends at the quote.
+        StrCpy $6 ""
+        IntCmp $1 0 +5
+            IntOp $2 $1 - 1
+            StrCpy $2 $0 1 $2
+            StrCmp $2 '"' 0 +2
+                StrCpy $6 "quoted"
+        IntOp $1 $1 + $5
         StrCpy $0 $0 "" $1
-        ; /SERVER="…" as cmd.exe passes a quoted value.
+        ; /SERVER="…" likewise.
         StrCpy $2 $0 1
-        StrCmp $2 '"' 0 +2
+        StrCmp $2 '"' 0 +3
             StrCpy $0 $0 "" 1
+            StrCpy $6 "quoted"
         StrCpy $1 0
     scan:
         StrCpy $2 $0 1 $1
         StrCmp $2 "" done
-        StrCmp $2 " " done
         StrCmp $2 '"' done
+        StrCmp $6 "quoted" +2
+            StrCmp $2 " " done
         IntOp $1 $1 + 1
         Goto scan
     done:
@@ -86,14 +100,15 @@ Function ServerOption
     none:
         StrCpy $3 ""
     end:
-    ; The result stays on the stack; every register gets its old value back.
-    Exch $3
-    Exch
+    ; The result takes the option's place on the stack; every register gets its old value back.
+    StrCpy $4 $3
+    Pop $6
+    Pop $5
+    Pop $3
     Pop $2
-    Exch
     Pop $1
-    Exch
     Pop $0
+    Exch $4
 FunctionEnd
 
 Section "trigtest"
@@ -115,12 +130,19 @@ Section "trigtest"
     ${GetOptions} $R0 "/STORE=" $R1
     IfErrors +2
         WriteRegStr HKLM "${SETTINGS_KEY}\store" "folder" "$R1"
-    ; Or the school server, given as /SERVER=URI: the connection --setup-server printed, with the
-    ; student role's password at most (every user of the PC may read this key). It wins over /STORE=.
-    Call ServerOption
+    ; Or the school service, given as /SERVER=https://HOST:PORT (no secret: every user of the PC
+    ; may read this key). It wins over /STORE=. /SERVERCA=FILE names the root certificate the
+    ; service's is checked against; without it the system's certificates are used.
+    Push "/SERVER="
+    Call LongOption
     Pop $R1
     StrCmp $R1 "" +2
         WriteRegStr HKLM "${SETTINGS_KEY}\store" "folder" "$R1"
+    Push "/SERVERCA="
+    Call LongOption
+    Pop $R1
+    StrCmp $R1 "" +2
+        WriteRegStr HKLM "${SETTINGS_KEY}\store" "ca" "$R1"
 
     SetOutPath "$INSTDIR"
     CreateShortcut "$SMPROGRAMS\${APP_NAME}.lnk" "$INSTDIR\trigtest.exe" "" "$INSTDIR\trigtest.exe" 0
