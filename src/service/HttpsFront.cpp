@@ -7,6 +7,7 @@
 #include <netinet/tcp.h>
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "protocol/protocol.h"
@@ -47,6 +48,18 @@ std::string peerAddress(int socket) {
     return text;
 }
 
+// The address a client's bounds are counted under: an IPv4 address, or the /64 network of an
+// IPv6 one, which one machine may fill with addresses of its own.
+std::string addressKey(const std::string& address) {
+    if (address.find(':') == std::string::npos) return address;
+    in6_addr six{};
+    if (inet_pton(AF_INET6, address.c_str(), &six) != 1) return address;
+    std::fill(std::begin(six.s6_addr) + 8, std::end(six.s6_addr), 0);
+    char text[INET6_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET6, &six, text, sizeof(text));
+    return std::string(text) + "/64";
+}
+
 // The guard and address of a TLS connection counted against its address, released with it.
 struct Counted {
     Guard* guard;
@@ -69,7 +82,7 @@ int countedIndex() {
 int countConnection(SSL* ssl, int* alert, void* guardPointer) {
     if (SSL_get_ex_data(ssl, countedIndex())) return SSL_CLIENT_HELLO_SUCCESS;
     auto* guard = static_cast<Guard*>(guardPointer);
-    const std::string address = peerAddress(SSL_get_fd(ssl));
+    const std::string address = addressKey(peerAddress(SSL_get_fd(ssl)));
     if (!guard->openConnection(address)) {
         *alert = SSL_AD_HANDSHAKE_FAILURE;
         return SSL_CLIENT_HELLO_ERROR;
@@ -161,7 +174,7 @@ HttpsFront::HttpsFront(const ServiceConfig& config, SchoolService& service) : m_
         return httplib::Server::HandlerResponse::Unhandled;
     });
 
-    const auto caller = [](const httplib::Request& request) { return Caller{request.remote_addr, bearerToken(request)}; };
+    const auto caller = [](const httplib::Request& request) { return Caller{addressKey(request.remote_addr), bearerToken(request)}; };
     m_server->Get(p::healthPath, [this](const httplib::Request&, httplib::Response& response) {
         send(response, m_service.health());
     });

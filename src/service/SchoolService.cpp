@@ -5,6 +5,7 @@
 #include <array>
 #include <ctime>
 #include <map>
+#include <set>
 
 #include "accounts/registerAccount.h"
 #include "protocol/protocol.h"
@@ -165,7 +166,7 @@ Reply SchoolService::withDatabase(bool teacher, Work&& work) {
 }
 
 Reply SchoolService::health() {
-    return withDatabase(true, [&](PgConnection& database) {
+    return withDatabase(false, [&](PgConnection& database) {
         p::Health health;
         health.programVersion = m_programVersion;
         health.schema = schemaVersion(database);
@@ -206,17 +207,28 @@ std::string SchoolService::openSession(PgConnection& database, std::optional<lon
 
 bool SchoolService::isTeacherSession(const std::string& token) {
     bool live = false;
-    withDatabase(true, [&](PgConnection& database) {
+    withDatabase(knownTeacher(token), [&](PgConnection& database) {
         live = sessionOf(database, {{}, token}, true).has_value();
         return answer("{}");
     });
     return live;
 }
 
+bool SchoolService::knownTeacher(const std::string& token) {
+    if (!looksLikeToken(token)) return false;
+    const std::lock_guard lock(m_teacherMutex);
+    return m_teacherDigests.contains(digestOf(token));
+}
+
 void SchoolService::endIdleSessions() {
     withDatabase(true, [&](PgConnection& database) {
         database.query("DELETE FROM trigtest.sessions WHERE last_seen <= now() - pg_catalog.make_interval(mins => $1::integer)",
                        {std::to_string(m_config.sessionMinutes)});
+        const PgResult live = database.query("SELECT pg_catalog.encode(token_digest, 'hex') FROM trigtest.sessions WHERE teacher");
+        std::set<std::string> digests;
+        for (int row = 0; row < live.rows(); ++row) digests.insert(live.text(row, 0));
+        const std::lock_guard lock(m_teacherMutex);
+        m_teacherDigests = std::move(digests);
         return answer("{}");
     });
 }
@@ -441,21 +453,27 @@ Reply SchoolService::teacherLogIn(const Caller& caller, std::string_view body) {
             m_teacherFailures = 0;
         }
         const std::string token = openSession(database, std::nullopt, true, {}, caller.address);
+        {
+            const std::lock_guard lock(m_teacherMutex);
+            m_teacherDigests.insert(digestOf(token));
+        }
         return answer(p::encode(p::LogInAnswer{"ok", token, 0}));
     });
 }
 
 Reply SchoolService::teacherLogOut(const Caller& caller) {
     if (!looksLikeToken(caller.token)) return answer("{}");
-    return withDatabase(true, [&](PgConnection& database) {
+    return withDatabase(knownTeacher(caller.token), [&](PgConnection& database) {
         database.query("DELETE FROM trigtest.sessions WHERE token_digest = pg_catalog.decode($1, 'hex') AND teacher",
                        {digestOf(caller.token)});
+        const std::lock_guard lock(m_teacherMutex);
+        m_teacherDigests.erase(digestOf(caller.token));
         return answer("{}");
     });
 }
 
 Reply SchoolService::results(const Caller& caller) {
-    return withDatabase(true, [&](PgConnection& database) {
+    return withDatabase(knownTeacher(caller.token), [&](PgConnection& database) {
         if (!sessionOf(database, caller, true)) return noTeacherSession();
         // The accounts and the results as they stood at one moment.
         database.query("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
@@ -488,7 +506,7 @@ Reply SchoolService::results(const Caller& caller) {
 Reply SchoolService::setStudentPassword(const Caller& caller, std::string_view body) {
     const auto request = p::decode<p::StudentPassword>(body);
     if (!request) return malformed();
-    return withDatabase(true, [&](PgConnection& database) {
+    return withDatabase(knownTeacher(caller.token), [&](PgConnection& database) {
         if (!sessionOf(database, caller, true)) return noTeacherSession();
         if (request->password.empty()) return answer(p::encode(p::StudentPasswordAnswer{"empty"}));
         if (database.query("SELECT 1 FROM trigtest.accounts WHERE login = $1", {request->login}).rows() != 1)
@@ -512,7 +530,7 @@ Reply SchoolService::setStudentPassword(const Caller& caller, std::string_view b
 }
 
 Reply SchoolService::sessions(const Caller& caller) {
-    return withDatabase(true, [&](PgConnection& database) {
+    return withDatabase(knownTeacher(caller.token), [&](PgConnection& database) {
         if (!sessionOf(database, caller, true)) return noTeacherSession();
         const std::string statement =
             std::string("SELECT coalesce(a.login, ''), s.host, s.address, to_char(s.started_at AT TIME ZONE 'UTC', ") +
@@ -532,7 +550,7 @@ Reply SchoolService::sessions(const Caller& caller) {
 Reply SchoolService::importStore(const Caller& caller, std::string_view body) {
     const auto request = p::decode<p::Import>(body);
     if (!request || request->source.empty() || request->source.size() > longestHost) return malformed();
-    return withDatabase(true, [&](PgConnection& database) {
+    return withDatabase(knownTeacher(caller.token), [&](PgConnection& database) {
         if (!sessionOf(database, caller, true)) return noTeacherSession();
         const auto refused = [](const std::string& why) {
             return refusal(400, p::badRequest, "Перенос отменён, на сервер ничего не записано: " + why + ".");

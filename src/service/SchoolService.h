@@ -5,6 +5,7 @@
 #include <mutex>
 #include <condition_variable>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -80,6 +81,9 @@ private:
 
     template <typename Work>
     Reply withDatabase(bool teacher, Work&& work);
+    // Whether the token is one of the teacher's sessions this service opened: only those may
+    // take the connection kept for the teacher, so forged tokens cannot use it up.
+    bool knownTeacher(const std::string& token);
 
     ServiceConfig m_config;
     ConnectionPool& m_pool;
@@ -93,6 +97,7 @@ private:
     // The teacher's password is one for the whole school: wrong ones slow it from everywhere.
     std::mutex m_teacherMutex;
     int m_teacherFailures = 0;
+    std::set<std::string> m_teacherDigests;
     std::chrono::steady_clock::time_point m_teacherLastFailure{};
     Guard::Clock m_clock;
 };

@@ -118,6 +118,8 @@ int serve(const ServiceConfig& config) {
 
     ConnectionPool pool(config.databaseUri, config.databaseConnections, config.requestSeconds);
     SchoolService service(config, pool, TRIGTEST_VERSION);
+    // The teacher's sessions still open from before a restart are known again.
+    service.endIdleSessions();
     HttpsFront front(config, service);
     if (!front.bind()) {
         std::cerr << "Не удалось занять адрес " << config.address << " порт " << config.port
