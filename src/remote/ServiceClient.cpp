@@ -135,6 +135,9 @@ struct ServiceClient::Impl {
             made->set_ca_cert_path(bundle);
         }
         made->set_keep_alive(true);
+        // A request's headers and body go in two writes: without this the body waits for the
+        // service's delayed acknowledgement.
+        made->set_tcp_nodelay(true);
         made->set_follow_location(false);
         client = std::move(made);
         return *client;
@@ -159,10 +162,9 @@ struct ServiceClient::Impl {
     }
 
     ServiceError timedOut(int seconds) const {
-        return {ServiceError::Kind::TimedOut, "Сервер школы " + name() + " не ответил вовремя: ответа нет дольше " +
-                                                  secondsText(seconds) +
-                                                  ". Попробуйте ещё раз; если так будет и дальше, сообщите "
-                                                  "администратору сервера."};
+        return {ServiceError::Kind::TimedOut, "Сервер школы " + name() + " не ответил вовремя: за " + secondsText(seconds) +
+                                                  " ответа не пришло. Попробуйте ещё раз; если так будет и дальше, "
+                                                  "сообщите администратору сервера."};
     }
 
     ServiceError transportError(httplib::Error error, bool tooLarge, bool stopped, Clock::duration elapsed,

@@ -123,9 +123,10 @@ bool namesAnyServer(std::string_view text) {
 }
 
 ParsedServiceAddress parseServiceAddress(std::string_view text) {
+    // The refusals quote the text only once it is known to hold no user info, which may be a
+    // password.
     if (startsWithIgnoringCase(text, "http://"))
-        return refused("адрес «" + std::string(text) +
-                       "» ведёт к незащищённому соединению (http://): пароли учеников и учителя передаются только по "
+        return refused("адрес с http:// ведёт к незащищённому соединению: пароли учеников и учителя передаются только по "
                        "защищённому соединению с проверенным сертификатом сервера, поэтому адрес начинается с https://");
     if (startsWithIgnoringCase(text, "postgresql://") || startsWithIgnoringCase(text, "postgres://"))
         return refused(
@@ -133,13 +134,17 @@ ParsedServiceAddress parseServiceAddress(std::string_view text) {
             "обращаются к службе сервера школы (trigtest-server) по адресу вида " +
             std::string(example));
     if (!namesService(text))
-        return refused("адрес сервера школы «" + std::string(text) + "» должен быть вида " + std::string(example));
+        return refused("адрес сервера школы должен быть вида " + std::string(example));
+    std::string_view rest = text.substr(https.size());
+    // Checked before anything else quotes the text: what stands before "@" may be a password.
+    if (rest.find('@') != std::string_view::npos)
+        return refused("в адресе сервера школы есть имя пользователя (до знака @): его в адрес не пишут, а пароль "
+                       "в нём был бы виден всем");
     for (const char c : text) {
         if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7f)
             return refused("в адресе сервера школы «" + std::string(text) + "» есть пробел или управляющий знак");
     }
 
-    std::string_view rest = text.substr(https.size());
     // What follows the host and port: nothing, or a single "/".
     const std::size_t end = rest.find_first_of("/?#");
     if (end != std::string_view::npos) {
@@ -150,9 +155,7 @@ ParsedServiceAddress parseServiceAddress(std::string_view text) {
                            "»): нужен только адрес вида " + std::string(example));
         rest = rest.substr(0, end);
     }
-    if (rest.find('@') != std::string_view::npos)
-        return refused("в адресе сервера школы «" + std::string(text) +
-                       "» есть имя пользователя (до знака @): его в адрес не пишут, а пароль в нём был бы виден всем");
+
 
     ServiceAddress address;
     std::string_view port;
