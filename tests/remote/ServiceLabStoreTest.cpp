@@ -1,0 +1,417 @@
+// What only a seat on the school service meets: the service's answers told in the folder's
+// words, its slowing of wrong passwords, its memory of a finished attempt and of sessions, a
+// login nobody waits for any more; against a service of the test's own, then the real one.
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <cctype>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "fakeService.h"
+#include "protocol/protocol.h"
+#include "remote/ServiceLabStore.h"
+#include "remote/ServiceResultsStore.h"
+#include "remote/waitText.h"
+#include "support/TempDir.h"
+#include "support/testService.h"
+#include "testCertificates.h"
+
+namespace trigtest {
+namespace {
+
+namespace p = protocol;
+using test::FakeService;
+using test::TestService;
+
+struct Wait {
+    int seconds;
+    const char* text;
+};
+
+class WaitTextTest : public ::testing::TestWithParam<Wait> {};
+
+TEST_P(WaitTextTest, ReadsAsRussian) { EXPECT_EQ(waitText(GetParam().seconds), GetParam().text); }
+
+INSTANTIATE_TEST_SUITE_P(Remote, WaitTextTest,
+                         ::testing::Values(Wait{0, "1 секунду"}, Wait{1, "1 секунду"}, Wait{2, "2 секунды"},
+                                           Wait{4, "4 секунды"}, Wait{5, "5 секунд"}, Wait{11, "11 секунд"},
+                                           Wait{14, "14 секунд"}, Wait{15, "15 секунд"}, Wait{21, "21 секунду"},
+                                           Wait{32, "32 секунды"}, Wait{60, "1 минуту"},
+                                           Wait{90, "1 минуту 30 секунд"}, Wait{125, "2 минуты 5 секунд"},
+                                           Wait{300, "5 минут"}),
+                         [](const ::testing::TestParamInfo<Wait>& tested) {
+                             return std::to_string(tested.param.seconds) + "_seconds";
+                         });
+
+const test::TestCertificates& certificates() {
+    static const test::TempDir folder;
+    static const test::TestCertificates made(folder.path());
+    return made;
+}
+
+// A service of the test's own that answers each path with what the test put there.
+class Scripted {
+public:
+    Scripted()
+        : m_service(&certificates().service(),
+                    [this](const httplib::Request& request, httplib::Response& response, FakeService&) {
+                        std::lock_guard lock(m_mutex);
+                        const auto found = m_answers.find(request.path);
+                        if (found == m_answers.end()) return test::answerJson(response, "{}");
+                        test::answerJson(response, found->second.first, found->second.second);
+                    }) {}
+
+    void answer(const std::string& path, const std::string& json, int status = 200) {
+        std::lock_guard lock(m_mutex);
+        m_answers[path] = {json, status};
+    }
+    std::unique_ptr<ServiceClient> client() const {
+        return std::make_unique<ServiceClient>(*parseServiceAddress(m_service.url()).address,
+                                               certificates().root().certificate.string(), 5);
+    }
+    std::vector<test::ArrivedRequest> arrived(const std::string& path) const {
+        std::vector<test::ArrivedRequest> found;
+        for (const auto& request : m_service.arrived()) {
+            if (request.path == path) found.push_back(request);
+        }
+        return found;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::map<std::string, std::pair<std::string, int>> m_answers;
+    FakeService m_service;
+};
+
+using Marks = std::array<FieldMark, 4>;
+
+struct Registered {
+    const char* status;
+    const char* notice;
+    Marks marks;
+    bool ends;
+    const char* noticeText;  // expected, or nullptr for the folder's own notice
+};
+
+void PrintTo(const Registered& registered, std::ostream* out) { *out << registered.status; }
+
+class RegistrationAnswerTest : public ::testing::TestWithParam<Registered> {};
+
+TEST_P(RegistrationAnswerTest, IsToldAsAFolderTellsIt) {
+    Scripted service;
+    service.answer(p::registerPath, p::encode(p::RegistrationAnswer{GetParam().status, GetParam().notice}));
+    ServiceLabStore seat(service.client(), "pc");
+    const RegistrationForm form{"Иванова", "Анна", "ann", "pw"};
+    const RegistrationOutcome checked = checkRegistrationForm(form);
+    const RegistrationOutcome outcome = seat.registerStudent(form, checked, {});
+    EXPECT_EQ(outcome.marks, GetParam().marks);
+    EXPECT_EQ(outcome.endProgram, GetParam().ends);
+    ASSERT_TRUE(outcome.notice);
+    if (GetParam().noticeText) {
+        EXPECT_EQ(outcome.notice->text, GetParam().noticeText);
+    }
+    // The form went as the student typed it.
+    const auto sent = service.arrived(p::registerPath);
+    ASSERT_EQ(sent.size(), 1U);
+    const std::optional<p::Registration> form2 = p::decode<p::Registration>(sent[0].body);
+    ASSERT_TRUE(form2);
+    EXPECT_EQ(form2->surname, "Иванова");
+    EXPECT_EQ(form2->login, "ann");
+}
+
+constexpr FieldMark ok = FieldMark::Ok;
+constexpr FieldMark question = FieldMark::Question;
+const Marks allOk{ok, ok, ok, ok};
+
+INSTANTIATE_TEST_SUITE_P(
+    Remote, RegistrationAnswerTest,
+    ::testing::Values(
+        Registered{"registered", "", allOk, true,
+                   "Вы успешно зарегистрированы, запустите программу заново и войти в систему под своим ЛОГИНОМ  и  "
+                   "ПАРОЛЕМ"},
+        // The first account has nothing to compare its login with: the folder leaves it unmarked.
+        Registered{"first", "", Marks{ok, ok, FieldMark::Unchanged, ok}, true, nullptr},
+        Registered{"taken", "", Marks{ok, ok, question, ok}, false, "Такой ЛОГИН уже есть"},
+        Registered{"invalid", "Поле «Логин» слишком длинное.", Marks{ok, ok, FieldMark::Unchanged, ok}, false,
+                   "Поле «Логин» слишком длинное."}),
+    [](const ::testing::TestParamInfo<Registered>& tested) {
+        std::string name;
+        for (const char* c = tested.param.status; *c; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+        return name;
+    });
+
+TEST(ServiceLabStoreTest, AnUnknownRegistrationAnswerIsAFailureNotice) {
+    Scripted service;
+    service.answer(p::registerPath, p::encode(p::RegistrationAnswer{"accepted?", ""}));
+    ServiceLabStore seat(service.client(), "pc");
+    const RegistrationForm form{"Иванова", "Анна", "ann", "pw"};
+    const RegistrationOutcome outcome = seat.registerStudent(form, checkRegistrationForm(form), {});
+    ASSERT_TRUE(outcome.notice);
+    EXPECT_EQ(outcome.notice->title, "Ошибка связи с сервером школы");
+    EXPECT_NE(outcome.notice->text.find("ответил не так, как ожидалось (регистрация)"), std::string::npos);
+}
+
+TEST(ServiceLabStoreTest, RepeatedWrongPasswordsSayHowLongToWait) {
+    Scripted service;
+    service.answer(p::logInPath, p::encode(p::LogInAnswer{"slowed", "", 90}));
+    ServiceLabStore seat(service.client(), "pc");
+    const LoginOutcome slowed = seat.logIn("ann", "pw", {});
+    EXPECT_FALSE(slowed.openMenu);
+    EXPECT_TRUE(slowed.accountFound);
+    EXPECT_EQ(slowed.lines, (StatusLines{"", "ИМЯ  НАЙДЕНО", "ВХОД  НЕ  ВЫПОЛНЕН"}));
+    ASSERT_TRUE(slowed.notice);
+    EXPECT_EQ(*slowed.notice, (Notice{"Слишком много неверных паролей подряд для логина «ann». Сервер школы примет "
+                                      "следующую попытку входа через 1 минуту 30 секунд.",
+                                      "Вход не выполнен"}));
+}
+
+TEST(ServiceLabStoreTest, ALoginNobodyWaitsForIsEndedAndTheSeatKeepsItsOwn) {
+    Scripted service;
+    service.answer(p::logInPath, p::encode(p::LogInAnswer{"ok", "first-token", 0}));
+    ServiceLabStore seat(service.client(), "pc");
+    ASSERT_TRUE(seat.logIn("ann", "pw", {}).openMenu);
+
+    service.answer(p::logInPath, p::encode(p::LogInAnswer{"ok", "late-token", 0}));
+    int asked = 0;
+    // Wanted when the call starts, gone by the time it is answered.
+    const LoginOutcome late = seat.logIn("bob", "pw", [&] { return ++asked == 1; });
+    EXPECT_FALSE(late.openMenu);
+    EXPECT_EQ(seat.student(), "ann");
+    const auto ended = service.arrived(p::logOutPath);
+    ASSERT_EQ(ended.size(), 1U);
+    EXPECT_EQ(ended[0].authorization, "Bearer late-token");
+
+    // A new login that is wanted ends the seat's earlier session.
+    service.answer(p::logInPath, p::encode(p::LogInAnswer{"ok", "carl-token", 0}));
+    ASSERT_TRUE(seat.logIn("carl", "pw", {}).openMenu);
+    ASSERT_EQ(service.arrived(p::logOutPath).size(), 2U);
+    EXPECT_EQ(service.arrived(p::logOutPath)[1].authorization, "Bearer first-token");
+}
+
+TEST(ServiceLabStoreTest, ASessionTheServiceNoLongerKnowsAsksForANewLogin) {
+    Scripted service;
+    service.answer(p::logInPath, p::encode(p::LogInAnswer{"ok", "token", 0}));
+    service.answer(p::startPath, p::encode(p::Refusal{"Сеанс не найден.", p::noSession}), 401);
+    ServiceLabStore seat(service.client(), "pc");
+    ASSERT_TRUE(seat.logIn("ann", "pw", {}).openMenu);
+    const StartedAttempt attempt = seat.startAttempt("ann");
+    EXPECT_FALSE(attempt.drawn);
+    ASSERT_TRUE(attempt.notice);
+    EXPECT_EQ(*attempt.notice, (Notice{"Сервер школы не узнал ваш вход в программу. Войдите в программу ещё раз.",
+                                       "Ошибка связи с сервером школы"}));
+    // The seat no longer acts for anyone, as the notice says.
+    EXPECT_TRUE(seat.student().empty());
+    EXPECT_TRUE(seat.grades("ann").notice.text.starts_with("Оценки не показаны: не найден ученик"));
+    // Nothing is left to end at the close.
+    EXPECT_TRUE(service.arrived(p::logOutPath).empty());
+}
+
+TEST(ServiceLabStoreTest, AFinishTheServiceHadGradedGetsTheRepeatWarning) {
+    Scripted service;
+    service.answer(p::logInPath, p::encode(p::LogInAnswer{"ok", "token", 0}));
+    service.answer(p::startPath, p::encode(p::StartAnswer{12, 2}));
+    service.answer(p::finishPath, p::encode(p::FinishAnswer{"finished", 0, "", ""}));
+    ServiceLabStore seat(service.client(), "pc");
+    ASSERT_TRUE(seat.logIn("ann", "pw", {}).openMenu);
+    const StartedAttempt attempt = seat.startAttempt("ann");
+    AnswerSheet sheet;
+    sheet.setTicked(1, true);
+    sheet.setTicked(21, true);
+    const FinishOutcome again = seat.finishAttempt(attempt, false, sheet, "ann");
+    EXPECT_TRUE(again.graded);
+    EXPECT_TRUE(again.endProgram);
+    EXPECT_EQ(again.notice, repeatedFinishNotice());
+    const std::optional<p::Finish> sent = p::decode<p::Finish>(service.arrived(p::finishPath).at(0).body);
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->attempt, 12);
+    EXPECT_EQ(sent->boxes, "100000000000000000001");
+}
+
+TEST(ServiceLabStoreTest, ADrawOrAGradeOutsideTheTestIsNoAnswer) {
+    Scripted service;
+    service.answer(p::logInPath, p::encode(p::LogInAnswer{"ok", "token", 0}));
+    service.answer(p::startPath, p::encode(p::StartAnswer{12, 6}));
+    service.answer(p::finishPath, p::encode(p::FinishAnswer{"graded", 9, "", "6"}));
+    ServiceLabStore seat(service.client(), "pc");
+    ASSERT_TRUE(seat.logIn("ann", "pw", {}).openMenu);
+    const StartedAttempt drawn = seat.startAttempt("ann");
+    EXPECT_FALSE(drawn.drawn);
+    ASSERT_TRUE(drawn.notice);
+    EXPECT_NE(drawn.notice->text.find("начало теста"), std::string::npos) << drawn.notice->text;
+    const FinishOutcome graded = seat.finishAttempt(StartedAttempt{DrawnVariant{1, &variant(1)}, 12, {}}, false,
+                                                    AnswerSheet{}, "ann");
+    EXPECT_FALSE(graded.graded);
+    EXPECT_NE(graded.notice.text.find("окончание теста"), std::string::npos) << graded.notice.text;
+}
+
+TEST(ServiceResultsStoreTest, AnEndedTeachersSessionIsOpenedAgainWithTheEnvironmentsPassword) {
+    Scripted service;
+    service.answer(p::teacherLogInPath, p::encode(p::LogInAnswer{"ok", "teacher-1", 0}));
+    service.answer(p::resultsPath, p::encode(p::Refusal{"Сеанс не найден.", p::noSession}), 401);
+    int asked = 0;
+    {
+        ServiceResultsStore store(service.client(), [&]() -> std::optional<std::string> {
+            ++asked;
+            return std::string("учитель");
+        });
+        const ResultsRead first = store.readResults();
+        // Opened, refused as ended, opened again, refused again: told, and the password asked for.
+        EXPECT_FALSE(first.snapshot);
+        EXPECT_EQ(asked, 2);
+        EXPECT_EQ(service.arrived(p::resultsPath).size(), 2U);
+
+        service.answer(p::resultsPath, p::encode(p::ResultsAnswer{{{"ann", "Иванова", "Анна"}}, {}}));
+        const ResultsRead second = store.readResults();
+        ASSERT_TRUE(second.snapshot) << second.error;
+        EXPECT_EQ(second.snapshot->accounts.size(), 1U);
+    }
+    const auto logins = service.arrived(p::teacherLogInPath);
+    ASSERT_FALSE(logins.empty());
+    EXPECT_EQ(p::decode<p::TeacherLogIn>(logins[0].body)->password, "учитель");
+    // The teacher's session ends with the store.
+    ASSERT_EQ(service.arrived(p::teacherLogOutPath).size(), 1U);
+}
+
+TEST(ServiceResultsStoreTest, WithoutAPasswordTheTeachersOneIsAskedFor) {
+    Scripted service;
+    service.answer(p::teacherLogInPath, p::encode(p::LogInAnswer{"wrong", "", 0}));
+    ServiceResultsStore store(service.client(), [] { return std::optional<std::string>(); });
+    const ResultsRead read = store.readResults();
+    EXPECT_TRUE(read.passwordNeeded);
+    EXPECT_NE(read.error.find("нужен пароль учителя"), std::string::npos);
+    // Nothing was sent without a password.
+    EXPECT_TRUE(service.arrived(p::teacherLogInPath).empty());
+
+    const TeacherLogin typed = store.open(std::string("не тот"));
+    EXPECT_FALSE(typed.ok);
+    EXPECT_TRUE(typed.passwordNeeded);
+    EXPECT_TRUE(typed.error.starts_with("Сервер школы не принял пароль учителя."));
+
+    service.answer(p::teacherLogInPath, p::encode(p::LogInAnswer{"slowed", "", 40}));
+    const TeacherLogin slowed = store.open(std::string("ещё"));
+    EXPECT_FALSE(slowed.passwordNeeded);
+    EXPECT_NE(slowed.error.find("через 40 секунд"), std::string::npos) << slowed.error;
+}
+
+TEST(ServiceResultsStoreTest, TablesNotOfTheProtocolAreToldAndNeverShown) {
+    Scripted service;
+    service.answer(p::teacherLogInPath, p::encode(p::LogInAnswer{"ok", "teacher-1", 0}));
+    ServiceResultsStore store(service.client(), [] { return std::string("pw"); });
+    for (const char* answer : {"[]", R"({"students":[],"results":[{"attempt":"1"}]})", R"({"students":{}})", "",
+                               R"({"students":[{"login":"a","surname":"b","firstName":3}],"results":[]})"}) {
+        service.answer(p::resultsPath, answer);
+        const ResultsRead read = store.readResults();
+        EXPECT_FALSE(read.snapshot) << answer;
+        EXPECT_NE(read.error.find("ответил не так, как ожидалось (результаты)"), std::string::npos) << read.error;
+    }
+}
+
+// --- The real service ------------------------------------------------------------------
+
+std::unique_ptr<ServiceClient> realClient(const std::string& ca = TestService::ca(), int waitSeconds = 10) {
+    return std::make_unique<ServiceClient>(*parseServiceAddress(TestService::url()).address, ca, waitSeconds);
+}
+
+AnswerSheet keySheet(int variantNumber) {
+    AnswerSheet sheet;
+    const AnswerKey key = keyFor(variantNumber);
+    for (int q = 2; q <= questionCount; ++q) sheet.setTicked(AnswerSheet::checkNoFor(q, key.optionFor(q)), true);
+    return sheet;
+}
+
+class RealServiceTest : public ::testing::Test {
+protected:
+    void SetUp() override { TRIGTEST_NEEDS_SERVICE(); }
+
+    std::string loggedIn(ServiceLabStore& seat, const std::string& password = "pw") {
+        const std::string login = TestService::unique("sl");
+        const RegistrationForm form{"Петров", "Пётр", login, password};
+        EXPECT_TRUE(seat.registerStudent(form, checkRegistrationForm(form), {}).endProgram);
+        EXPECT_TRUE(seat.logIn(login, password, {}).openMenu);
+        return login;
+    }
+    std::unique_ptr<ServiceResultsStore> teacher() {
+        auto store = std::make_unique<ServiceResultsStore>(realClient(), [] { return TestService::teacherPassword(); });
+        EXPECT_TRUE(store->open().ok);
+        return store;
+    }
+};
+
+TEST_F(RealServiceTest, AnAttemptTheServiceFinishedIsNotGradedAgainAndKeepsTheSeatAndVariant) {
+    const std::string host = TestService::unique("kab-7-pc");
+    ServiceLabStore seat(realClient(), host);
+    const std::string login = loggedIn(seat);
+    const StartedAttempt attempt = seat.startAttempt(login);
+    ASSERT_TRUE(attempt.drawn);
+    EXPECT_GT(attempt.id, 0);
+    ASSERT_TRUE(seat.finishAttempt(attempt, false, keySheet(attempt.drawn->number), login).graded);
+    // Even a window that lost track of it (a finish whose answer did not arrive) is refused.
+    const FinishOutcome again = seat.finishAttempt(attempt, false, AnswerSheet{}, login);
+    EXPECT_TRUE(again.graded);
+    EXPECT_TRUE(again.endProgram);
+    EXPECT_EQ(again.notice.title, "ВНИМАНИЕ");
+    EXPECT_EQ(seat.grades(login).lines, (StatusLines{"Полученные Вами оценки: ", "5"}));
+
+    const std::unique_ptr<ServiceResultsStore> tables = teacher();
+    const p::ResultsAnswer answer = tables->client().call<p::ResultsAnswer>(p::resultsPath, p::emptyRequest(),
+                                                                            tables->token(), "результаты");
+    bool found = false;
+    for (const p::Result& result : answer.results) {
+        if (result.login != login) continue;
+        found = true;
+        EXPECT_EQ(result.host, host);
+        EXPECT_EQ(result.variant, attempt.drawn->number);
+        EXPECT_EQ(result.attempt, attempt.id);
+        EXPECT_EQ(result.grade, "5");
+    }
+    EXPECT_TRUE(found);
+}
+
+TEST_F(RealServiceTest, ASeatsSessionEndsWhenTheProgramCloses) {
+    const std::string host = TestService::unique("closing-pc");
+    const auto open = [&] {
+        const SessionsRead read = teacher()->sessions();
+        EXPECT_TRUE(read.ok) << read.error;
+        int count = 0;
+        for (const p::Session& session : read.sessions) count += session.host == host;
+        return count;
+    };
+    {
+        ServiceLabStore seat(realClient(), host);
+        loggedIn(seat);
+        EXPECT_EQ(open(), 1);
+    }
+    EXPECT_EQ(open(), 0);
+}
+
+TEST_F(RealServiceTest, TheServiceWithAnotherRootsCertificateNeverSeesThePassword) {
+    const std::string password = TestService::unique("never-sent-");
+    ServiceLabStore seat(realClient(TestService::otherCa()), "pc");
+    const LoginOutcome login = seat.logIn("ann", password, {});
+    ASSERT_TRUE(login.notice);
+    EXPECT_NE(login.notice->text.find("сертификат сервера школы не подтверждён"), std::string::npos)
+        << login.notice->text;
+    EXPECT_NE(login.notice->text.find(TestService::otherCa()), std::string::npos) << login.notice->text;
+
+    ServiceResultsStore store(realClient(TestService::otherCa()), [] { return std::optional<std::string>(); });
+    const TeacherLogin teacher = store.open(TestService::teacherPassword());
+    EXPECT_FALSE(teacher.ok);
+    EXPECT_NE(teacher.error.find("сертификат сервера школы не подтверждён"), std::string::npos) << teacher.error;
+    EXPECT_EQ(TestService::read("service.log").find(password), std::string::npos);
+}
+
+TEST_F(RealServiceTest, TheTeachersWrongPasswordIsAskedAgainAndTheRightOneReads) {
+    ServiceResultsStore store(realClient(), [] { return std::optional<std::string>(); });
+    const TeacherLogin wrong = store.open(TestService::unique("wrong-"));
+    EXPECT_FALSE(wrong.ok);
+    EXPECT_TRUE(wrong.passwordNeeded);
+    const TeacherLogin right = store.open(TestService::teacherPassword());
+    ASSERT_TRUE(right.ok) << right.error;
+    const ResultsRead read = store.readResults();
+    EXPECT_TRUE(read.snapshot) << read.error;
+}
+
+}  // namespace
+}  // namespace trigtest
