@@ -1,5 +1,5 @@
 // One student's day at a seat, told to either store a lab may use: a store folder and the school
-// server must answer with the same lines, marks and notices.
+// service must answer with the same lines, marks and notices.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,15 +10,15 @@
 #include <vector>
 
 #include "lab/FolderLabStore.h"
-#include "server/ServerLabStore.h"
+#include "remote/ServiceLabStore.h"
 #include "support/TempDir.h"
 #include "support/TempStore.h"
-#include "testServer.h"
+#include "support/testService.h"
 
 namespace trigtest {
 namespace {
 
-using test::TestServer;
+using test::TestService;
 
 // A store folder of its own for every test.
 struct FolderSide {
@@ -28,11 +28,13 @@ struct FolderSide {
     std::string login(const std::string& name) const { return name; }
 };
 
-// The test server, shared with every other test: logins of its own each time.
-struct ServerSide {
+// The test service, shared with every other test: logins of its own each time.
+struct ServiceSide {
     static constexpr bool needsServer = true;
-    ServerLabStore store{TestServer::lab(), "contract-pc"};
-    std::string prefix = TestServer::unique("c") + "-";
+    ServiceLabStore store{std::make_unique<ServiceClient>(*parseServiceAddress(TestService::url()).address,
+                                                          TestService::ca()),
+                          "contract-pc"};
+    std::string prefix = TestService::unique("c") + "-";
     std::string login(const std::string& name) const { return prefix + name; }
 };
 
@@ -40,7 +42,7 @@ template <typename Side>
 class LabStoreContract : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (Side::needsServer) TRIGTEST_NEEDS_SERVER();
+        if (Side::needsServer) TRIGTEST_NEEDS_SERVICE();
         m_side.emplace();
     }
 
@@ -65,12 +67,12 @@ protected:
     std::optional<Side> m_side;
 };
 
-using Sides = ::testing::Types<FolderSide, ServerSide>;
+using Sides = ::testing::Types<FolderSide, ServiceSide>;
 class SideName {
 public:
     template <typename Side>
     static std::string GetName(int) {
-        return Side::needsServer ? "Server" : "Folder";
+        return Side::needsServer ? "Service" : "Folder";
     }
 };
 TYPED_TEST_SUITE(LabStoreContract, Sides, SideName);
@@ -101,7 +103,7 @@ constexpr FieldMark ok = FieldMark::Ok;
 constexpr FieldMark question = FieldMark::Question;
 
 TYPED_TEST(LabStoreContract, RegistersAndRefusesATakenLogin) {
-    // Another account is there first, as on any school's server.
+    // Another account is there first, as on any school's service.
     ASSERT_TRUE(this->registered("neighbour", "n").endProgram);
     const RegistrationOutcome first = this->registered("ann", "secret");
     EXPECT_EQ(first.marks, (Marks{ok, ok, ok, ok}));
