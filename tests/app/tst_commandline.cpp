@@ -12,6 +12,7 @@
 #include "support/appSettings.h"
 #include "support/folderSnapshot.h"
 #include "support/smallClass.h"
+#include "support/testService.h"
 #include "support/testSystem.h"
 
 using namespace trigtest;
@@ -44,6 +45,12 @@ private slots:
     void exportLeavesTheStoreAsItWas();
     void helpAndVersionNeedNoDisplay();
     void unknownOptionFails();
+    void theTeachersExportsFromTheService_data();
+    void theTeachersExportsFromTheService();
+    void aServiceOfTheUsersOwnSettingsIsRefusedForTheTeacher();
+    void aFolderIsMovedOntoTheServiceOnce();
+    void aServerIsChecked_data();
+    void aServerIsChecked();
 
 private:
     QString expand(QString text) const;
@@ -75,6 +82,12 @@ void TestCommandLine::cleanup() {
 }
 
 QString TestCommandLine::expand(QString text) const {
+    if (TestService::available()) {
+        text.replace("%U", QString::fromStdString(TestService::url()))
+            .replace("%C", QString::fromStdString(TestService::ca()))
+            .replace("%X", QString::fromStdString(TestService::otherCa()))
+            .replace("%P", QString::fromStdString(TestService::teacherPassword()));
+    }
     return text.replace("%S", QString::fromStdString(utf8Of(m_store)))
         .replace("%O", QString::fromStdString(utf8Of(m_out)))
         .replace("%D", QString::fromStdString(utf8Of(m_data)));
@@ -82,7 +95,8 @@ QString TestCommandLine::expand(QString text) const {
 
 Run TestCommandLine::run(const QStringList& arguments, const QStringList& environment) const {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "TRIGTEST_STORE"})
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "TRIGTEST_STORE", "TRIGTEST_STORE_CA",
+                             "TRIGTEST_TEACHER_PASSWORD"})
         env.remove(name);
     env.insert("XDG_DATA_HOME", QString::fromStdString(m_data.string()));
     m_settings->passTo(env);
@@ -274,7 +288,8 @@ void TestCommandLine::helpAndVersionNeedNoDisplay() {
     const QString text = QString::fromUtf8(help.out);
     for (const char* expected :
          {"--store <папка>", "--export-results <файл>", "--export-summary <файл>", "--export-results-dialog",
-          "--export-summary-dialog", "Параметры:", "Записать все результаты"})
+          "--export-summary-dialog", "Параметры:", "Записать все результаты", "--store-ca <файл>",
+          "--import-store <папка>", "--server <адрес>", "--check-server <адрес>"})
         QVERIFY2(text.contains(expected), expected);
 
     const Run version = run({"--version"});
@@ -287,6 +302,104 @@ void TestCommandLine::unknownOptionFails() {
     QCOMPARE(result.code, 1);
     QVERIFY(result.out.isEmpty());
     QVERIFY(messageText(result.err).contains("«export-result»"));
+}
+
+void TestCommandLine::theTeachersExportsFromTheService_data() {
+    QTest::addColumn<QStringList>("environment");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("words");  // in standard error
+
+    QTest::newRow("the password from the environment")
+        << QStringList{"TRIGTEST_TEACHER_PASSWORD=%P"} << 0 << "Записано учеников: ";
+    // Standard input is no terminal here: nothing is asked, and the way to give it is told.
+    QTest::newRow("no password and no terminal")
+        << QStringList{} << 1 << "Программа запущена не из терминала, поэтому пароль не спрошен";
+    QTest::newRow("a wrong password")
+        << QStringList{"TRIGTEST_TEACHER_PASSWORD=not-the-teachers"} << 1
+        << "не принял пароль учителя из переменной окружения TRIGTEST_TEACHER_PASSWORD";
+    QTest::newRow("the CA from the environment")
+        << QStringList{"TRIGTEST_TEACHER_PASSWORD=%P", "TRIGTEST_STORE_CA=%X"} << 1
+        << "сертификат сервера школы не подтверждён";
+}
+
+void TestCommandLine::theTeachersExportsFromTheService() {
+    if (!TestService::available()) QSKIP("no test service: run through ctest, which starts one");
+    QFETCH(QStringList, environment);
+    QFETCH(int, code);
+    QFETCH(QString, words);
+    // The option's CA goes before the environment's: without it the environment's is the one.
+    QStringList arguments{"--export-summary", "-", "--store", "%U"};
+    if (!environment.join(' ').contains("TRIGTEST_STORE_CA")) arguments << "--store-ca" << "%C";
+    const Run result = run(arguments, environment);
+    QCOMPARE(result.code, code);
+    QVERIFY2(messageText(result.err).contains(words), qPrintable(messageText(result.err)));
+    if (code == 0) QVERIFY(QString::fromUtf8(result.out).startsWith("Логин"));
+    QVERIFY(!messageText(result.err).contains(QString::fromStdString(TestService::teacherPassword())));
+}
+
+void TestCommandLine::aServiceOfTheUsersOwnSettingsIsRefusedForTheTeacher() {
+    // A student sharing the PC's account points the user's settings at a server of their own.
+    m_settings->write(QSettings::UserScope, "https://127.0.0.1:9");
+    const Run result = run({"--export-summary", "-"}, {"TRIGTEST_TEACHER_PASSWORD=secret-of-the-teacher"});
+    QCOMPARE(result.code, 1);
+    const QString err = messageText(result.err);
+    QVERIFY2(err.contains("задан только в файле настроек пользователя"), qPrintable(err));
+    QVERIFY(err.contains(QString::fromStdString(m_settings->name(QSettings::UserScope))));
+    QVERIFY(result.out.isEmpty());
+}
+
+void TestCommandLine::aFolderIsMovedOntoTheServiceOnce() {
+    if (!TestService::available()) QSKIP("no test service: run through ctest, which starts one");
+    const QStringList arguments{"--import-store", "%S", "--server", "%U", "--store-ca", "%C"};
+    const QStringList password{"TRIGTEST_TEACHER_PASSWORD=%P"};
+    const Run first = run(arguments, password);
+    QCOMPARE(first.code, 0);
+    const QString moved = messageText(first.out);
+    QVERIFY2(moved.contains(QRegularExpression("Перенесено на сервер школы: учётных записей \\d+, результатов [1-9]")),
+             qPrintable(moved + messageText(first.err)));
+    QVERIFY(moved.contains("Подготовлено и перенесено: "));
+
+    const Run second = run(arguments, password);
+    QCOMPARE(second.code, 0);
+    const QString again = messageText(second.out);
+    QVERIFY2(again.contains("учётных записей 0, результатов 0"), qPrintable(again));
+    QVERIFY(again.contains("Результаты, перенесённые из этой папки раньше, не перенесены второй раз: "));
+
+    const Run refused = run(arguments);
+    QCOMPARE(refused.code, 1);
+    QVERIFY(messageText(refused.err).contains("нужен пароль учителя"));
+}
+
+void TestCommandLine::aServerIsChecked_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("words");  // in standard output
+
+    QTest::newRow("the test service") << QStringList{"--check-server", "%U", "--store-ca", "%C"} << 0
+                                      << "Сервер школы готов к работе.";
+    QTest::newRow("another root") << QStringList{"--check-server", "%U", "--store-ca", "%X"} << 1
+                                  << "сертификат сервера школы не подтверждён";
+    QTest::newRow("plain HTTP") << QStringList{"--check-server", "http://localhost:1"} << 1
+                                << "Адрес сервера школы не годится: адрес с http://";
+    QTest::newRow("an unknown name") << QStringList{"--check-server", "https://no-such-host.invalid"} << 1
+                                     << "в сети не найдено";
+}
+
+void TestCommandLine::aServerIsChecked() {
+    QFETCH(QStringList, arguments);
+    QFETCH(int, code);
+    QFETCH(QString, words);
+    if (arguments.join(' ').contains("%U") && !TestService::available())
+        QSKIP("no test service: run through ctest, which starts one");
+    const Run result = run(arguments);
+    QCOMPARE(result.code, code);
+    const QString out = messageText(result.out);
+    QVERIFY2(out.contains(words), qPrintable(out + messageText(result.err)));
+    if (code == 0) {
+        for (const char* step : {"записан верно", "найдено в сети", "подтверждены", "Версия протокола службы: 1",
+                                 "Часы сервера школы и этого компьютера расходятся на", "Версия программы на сервере"})
+            QVERIFY2(out.contains(step), step);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

@@ -41,6 +41,11 @@ private slots:
     void relativeFolders();
     void aServerIsNamedInTheSamePlaces_data();
     void aServerIsNamedInTheSamePlaces();
+    void theCaIsNamedInTheSameOrder_data();
+    void theCaIsNamedInTheSameOrder();
+    void theTeacherNeverTakesAServiceFromTheUsersSettings_data();
+    void theTeacherNeverTakesAServiceFromTheUsersSettings();
+    void commandsKeepTheirValues();
 };
 
 void TestStartOptions::parse_data() {
@@ -99,6 +104,31 @@ void TestStartOptions::parse_data() {
         << StartMode::Error << none << "";
     QTest::newRow("from twice") << QStringList{"--teacher", "--from", "2026-09-01", "--from", "2026-09-02"}
                                 << StartMode::Error << none << "";
+    QTest::newRow("a service with its CA") << QStringList{"--store", "https://s:8443", "--store-ca", "/etc/ca.crt"}
+                                           << StartMode::Windows << "https://s:8443" << "";
+    QTest::newRow("no CA file") << QStringList{"--store-ca", ""} << StartMode::Error << none << "";
+    QTest::newRow("CA twice") << QStringList{"--store-ca", "/a.crt", "--store-ca", "/b.crt"} << StartMode::Error
+                              << none << "";
+    QTest::newRow("import") << QStringList{"--import-store", "/mnt/lab", "--server", "https://s:8443"}
+                            << StartMode::ImportStore << none << "";
+    QTest::newRow("import without a server") << QStringList{"--import-store", "/mnt/lab"} << StartMode::Error
+                                             << none << "";
+    QTest::newRow("import to the store") << QStringList{"--import-store", "/mnt/lab", "--store", "https://s"}
+                                         << StartMode::Error << none << "";
+    QTest::newRow("import and export")
+        << QStringList{"--import-store", "/mnt/lab", "--server", "https://s", "--export-results", "r.csv"}
+        << StartMode::Error << none << "";
+    QTest::newRow("import of a period")
+        << QStringList{"--import-store", "/mnt/lab", "--server", "https://s", "--from", "2026-09-01"}
+        << StartMode::Error << none << "";
+    QTest::newRow("server alone") << QStringList{"--server", "https://s"} << StartMode::Error << none << "";
+    QTest::newRow("check") << QStringList{"--check-server", "https://s:8443", "--store-ca", "/etc/ca.crt"}
+                           << StartMode::CheckServer << none << "";
+    QTest::newRow("check with a server") << QStringList{"--check-server", "https://s", "--server", "https://t"}
+                                         << StartMode::Error << none << "";
+    QTest::newRow("check and the teacher") << QStringList{"--check-server", "https://s", "--teacher"}
+                                           << StartMode::Error << none << "";
+    QTest::newRow("check of nothing") << QStringList{"--check-server", ""} << StartMode::Error << none << "";
 }
 
 void TestStartOptions::periodBounds() {
@@ -143,6 +173,10 @@ void TestStartOptions::qtOptionsDoNotHideTheMode_data() {
     QTest::newRow("typo") << QStringList{"--export-result", "r.csv"} << StartMode::Error;
     QTest::newRow("items") << QStringList{"--export-items", "-", "-platform", "offscreen"} << StartMode::ExportItems;
     QTest::newRow("teacher") << QStringList{"--teacher"} << StartMode::Teacher;
+    // The console commands need no display either.
+    QTest::newRow("import") << QStringList{"--import-store", "d", "--server", "https://s", "-platform", "xcb"}
+                            << StartMode::ImportStore;
+    QTest::newRow("check") << QStringList{"--check-server", "https://s"} << StartMode::CheckServer;
 }
 
 void TestStartOptions::qtOptionsDoNotHideTheMode() {
@@ -158,11 +192,15 @@ void TestStartOptions::helpListsEveryOptionInRussian() {
     for (const char* option :
          {"--help", "--version", "--store <папка>", "--export-results <файл>", "--export-summary <файл>",
           "--export-results-dialog", "--export-summary-dialog", "--export-items <файл>", "--from <дата>",
-          "--to <дата>", "--teacher"})
+          "--to <дата>", "--teacher", "--store-ca <файл>", "--import-store <папка>", "--server <адрес>",
+          "--check-server <адрес>"})
         QVERIFY2(help.contains(option), option);
     QVERIFY(help.contains("Тест по графикам тригонометрических функций."));
     QVERIFY(help.contains("Показать эту справку и выйти."));
     QVERIFY(help.contains("TRIGTEST_STORE"));
+    QVERIFY(help.contains("TRIGTEST_STORE_CA"));
+    QVERIFY(help.contains("TRIGTEST_TEACHER_PASSWORD"));
+    QVERIFY(!help.contains("postgresql"));
 }
 
 void TestStartOptions::settingsFolder_data() {
@@ -324,6 +362,133 @@ void TestStartOptions::relativeFolders() {
     QCOMPARE(choice->directory, base / rest);
 }
 
+void TestStartOptions::theCaIsNamedInTheSameOrder_data() {
+    QTest::addColumn<QString>("option");       // --store-ca, "" for none
+    QTest::addColumn<QString>("environment");  // TRIGTEST_STORE_CA, "" for none
+    QTest::addColumn<QString>("settings");     // the machine's [store] ca, "" for none
+    QTest::addColumn<QString>("ca");           // chosen, "" for the system's certificates
+    QTest::addColumn<int>("source");
+
+    const int option = int(StoreSource::Option), environment = int(StoreSource::Environment),
+              settings = int(StoreSource::Settings);
+    QTest::newRow("settings") << "" << "" << "/etc/trigtest/school.crt" << "/etc/trigtest/school.crt" << settings;
+    QTest::newRow("environment over settings")
+        << "" << "/srv/env.crt" << "/etc/trigtest/school.crt" << "/srv/env.crt" << environment;
+    QTest::newRow("option over all") << "/opt/mine.crt" << "/srv/env.crt" << "/etc/trigtest/school.crt"
+                                     << "/opt/mine.crt" << option;
+    QTest::newRow("none: the system's") << "" << "" << "" << "" << option;
+}
+
+void TestStartOptions::theCaIsNamedInTheSameOrder() {
+    QFETCH(QString, option);
+    QFETCH(QString, environment);
+    QFETCH(QString, settings);
+    QFETCH(QString, ca);
+    QFETCH(int, source);
+    test::AppSettings place;
+    place.write(QSettings::SystemScope, "https://lab-server:8443", absolute(settings).toStdString());
+    if (!environment.isEmpty()) qputenv("TRIGTEST_STORE_CA", absolute(environment).toUtf8());
+    StartOptions options;
+    if (!option.isEmpty()) options.storeCa = absolute(option);
+
+    for (const ServerRole role : {ServerRole::Seat, ServerRole::Teacher}) {
+        const std::optional<ServerChoice> chosen = chosenServer(options, role);
+        QVERIFY(chosen);
+        QCOMPARE(QString::fromStdString(chosen->ca.value_or("")), ca.isEmpty() ? QString() : absolute(ca));
+        if (!chosen->ca) continue;
+        QCOMPARE(int(chosen->caSource), source);
+        if (chosen->caSource == StoreSource::Settings)
+            QCOMPARE(chosen->caSettingsFile, place.name(QSettings::SystemScope));
+        QCOMPARE(serverChoiceProblem(*chosen, role), std::nullopt);
+    }
+    qunsetenv("TRIGTEST_STORE_CA");
+}
+
+void TestStartOptions::theTeacherNeverTakesAServiceFromTheUsersSettings_data() {
+    QTest::addColumn<QString>("userStore");    // the user's own [store] folder, "" for none
+    QTest::addColumn<QString>("userCa");       // and ca
+    QTest::addColumn<QString>("systemStore");  // the machine's
+    QTest::addColumn<QString>("systemCa");
+    QTest::addColumn<QString>("seat");         // what a seat is pointed at: "address|ca"
+    QTest::addColumn<QString>("teacher");      // the teacher's side, or "refused: WORDS"
+
+    const QString own = "https://student-laptop:8443";
+    const QString school = "https://school:8443";
+    QTest::newRow("only the user's settings name a service")
+        << own << "" << "" << ""
+        << own + "|" << "refused: задан только в файле настроек пользователя";
+    QTest::newRow("the machine's service wins for the teacher")
+        << own << "" << school << "" << own + "|" << school + "|";
+    QTest::newRow("the user's CA for the machine's service")
+        << "" << "/home/u/mine.crt" << school << ""
+        << school + "|/home/u/mine.crt" << "refused: корневой сертификат сервера школы для учителя задан только";
+    QTest::newRow("the machine's CA wins for the teacher")
+        << own << "/home/u/mine.crt" << school << "/etc/school.crt"
+        << own + "|/home/u/mine.crt" << school + "|/etc/school.crt";
+    QTest::newRow("a folder of the user's own is a folder for both")
+        << "/home/u/store" << "" << school << "" << "" << "";
+    QTest::newRow("the machine's settings alone")
+        << "" << "" << school << "/etc/school.crt" << school + "|/etc/school.crt" << school + "|/etc/school.crt";
+}
+
+void TestStartOptions::theTeacherNeverTakesAServiceFromTheUsersSettings() {
+    QFETCH(QString, userStore);
+    QFETCH(QString, userCa);
+    QFETCH(QString, systemStore);
+    QFETCH(QString, systemCa);
+    QFETCH(QString, seat);
+    QFETCH(QString, teacher);
+    const auto pathOf = [](const QString& path) { return path.isEmpty() ? std::string() : absolute(path).toStdString(); };
+    const auto storeOf = [&](const QString& store) {
+        return store.startsWith("https://") ? store.toStdString() : pathOf(store);
+    };
+    test::AppSettings place;
+    if (!userStore.isEmpty() || !userCa.isEmpty())
+        place.write(QSettings::UserScope, storeOf(userStore), pathOf(userCa));
+    if (!systemStore.isEmpty() || !systemCa.isEmpty())
+        place.write(QSettings::SystemScope, storeOf(systemStore), pathOf(systemCa));
+    const StartOptions options;
+    const auto described = [&](const std::optional<ServerChoice>& choice) {
+        if (!choice) return QString();
+        return QString::fromStdString(choice->uri) + "|" + QString::fromStdString(choice->ca.value_or(""));
+    };
+    const auto expected = [&](const QString& text) {
+        if (!text.contains('|')) return text;
+        const QString ca = text.section('|', 1);
+        return text.section('|', 0, 0) + "|" + (ca.isEmpty() ? QString() : absolute(ca));
+    };
+
+    const std::optional<ServerChoice> forSeat = chosenServer(options, ServerRole::Seat);
+    QCOMPARE(described(forSeat), expected(seat));
+    if (forSeat) QCOMPARE(serverChoiceProblem(*forSeat, ServerRole::Seat), std::nullopt);
+
+    const std::optional<ServerChoice> forTeacher = chosenServer(options, ServerRole::Teacher);
+    if (teacher.startsWith("refused: ")) {
+        QVERIFY(forTeacher);
+        const std::optional<std::string> problem = serverChoiceProblem(*forTeacher, ServerRole::Teacher);
+        QVERIFY(problem);
+        QVERIFY2(problem->find(teacher.mid(9).toStdString()) != std::string::npos, problem->c_str());
+        QVERIFY2(problem->find(place.name(QSettings::UserScope)) != std::string::npos, problem->c_str());
+        return;
+    }
+    QCOMPARE(described(forTeacher), expected(teacher));
+    if (forTeacher) QCOMPARE(serverChoiceProblem(*forTeacher, ServerRole::Teacher), std::nullopt);
+}
+
+void TestStartOptions::commandsKeepTheirValues() {
+    StartOptionsParser parser;
+    const StartOptions import = parser.parse({"trigtest", "--import-store", "/mnt/школа", "--server",
+                                              "https://s:8443", "--store-ca", "/etc/ca.crt"});
+    QCOMPARE(import.mode, StartMode::ImportStore);
+    QCOMPARE(import.importFolder, "/mnt/школа");
+    QCOMPARE(import.server, "https://s:8443");
+    QCOMPARE(import.storeCa.value_or(""), "/etc/ca.crt");
+    const StartOptions check = parser.parse({"trigtest", "--check-server=https://s"});
+    QCOMPARE(check.mode, StartMode::CheckServer);
+    QCOMPARE(check.server, "https://s");
+    QVERIFY(!check.storeCa);
+}
+
 QTEST_GUILESS_MAIN(TestStartOptions)
 #include "tst_startoptions.moc"
 
@@ -331,16 +496,15 @@ void TestStartOptions::aServerIsNamedInTheSamePlaces_data() {
     QTest::addColumn<QString>("option");       // "" for none
     QTest::addColumn<QString>("environment");  // "" for none
     QTest::addColumn<QString>("settings");     // "" for none
-    QTest::addColumn<QString>("server");       // the URI chosen, "" for a folder
+    QTest::addColumn<QString>("server");       // the address chosen, "" for a folder
     QTest::addColumn<int>("source");
 
-    const QString lab = "postgresql://trigtest_student:5f0c9a@lab-server:5432/school?sslmode=verify-full&"
-                        "sslrootcert=/etc/trigtest/root%2Ecrt&connect_timeout=5";
-    const QString short_ = "postgres://lab-server/school";
+    const QString lab = "https://lab-server.school.local:8443";
+    const QString short_ = "https://lab-server";
     const int option = int(StoreSource::Option), environment = int(StoreSource::Environment),
               settings = int(StoreSource::Settings);
     QTest::newRow("settings") << "" << "" << lab << lab << settings;
-    QTest::newRow("settings, short scheme") << "" << "" << short_ << short_ << settings;
+    QTest::newRow("settings, no port") << "" << "" << short_ << short_ << settings;
     QTest::newRow("environment over settings") << "" << short_ << lab << short_ << environment;
     QTest::newRow("option over all") << lab << short_ << "/mnt/lab" << lab << option;
     // The first place that names anything decides, folder or server.
@@ -348,8 +512,11 @@ void TestStartOptions::aServerIsNamedInTheSamePlaces_data() {
     QTest::newRow("a folder in the environment") << "" << "/srv/env" << lab << "" << environment;
     QTest::newRow("an empty environment hides nothing") << "" << "" << lab << lab << settings;
     QTest::newRow("a folder in the settings") << "" << "" << "/mnt/lab" << "" << settings;
-    QTest::newRow("another scheme is a folder") << "" << "" << "PostgreSQL://lab-server/school" << "" << settings;
-    QTest::newRow("a folder named like one") << "" << "" << "/mnt/postgresql://x" << "" << settings;
+    // Chosen, to be refused with the reason rather than taken for a folder of that name.
+    QTest::newRow("plain HTTP is a server") << "" << "" << "http://lab-server" << "http://lab-server" << settings;
+    QTest::newRow("a database is a server")
+        << "" << "postgresql://lab-server/school" << "" << "postgresql://lab-server/school" << environment;
+    QTest::newRow("a folder named like one") << "" << "" << "/mnt/https://x" << "" << settings;
     QTest::newRow("nothing") << "" << "" << "" << "" << settings;
 }
 

@@ -19,8 +19,9 @@ public:
     AppSettings(const AppSettings&) = delete;
     AppSettings& operator=(const AppSettings&) = delete;
 
-    // The store's folder, as an administrator names it.
-    void write(QSettings::Scope scope, const std::string& folder);
+    // The store's folder, as an administrator names it, and the root certificate of a school
+    // service's when `ca` is not empty.
+    void write(QSettings::Scope scope, const std::string& folder, const std::string& ca = {});
     // What messages call the place the folder was named in.
     std::string name(QSettings::Scope scope) const;
     // Makes a program started with this environment read these settings and no others.

@@ -27,10 +27,13 @@ AppSettings::AppSettings() : m_folders(std::make_unique<Folders>()) {
 
 AppSettings::~AppSettings() = default;
 
-void AppSettings::write(QSettings::Scope scope, const std::string& folder) {
+void AppSettings::write(QSettings::Scope scope, const std::string& folder, const std::string& ca) {
     const std::filesystem::path dir = m_folders->of(scope) / "trigtest";
     std::filesystem::create_directories(dir);
-    writeBytes(dir / "trigtest.conf", "[store]\r\nfolder=" + folder + "\r\n");
+    std::string text = "[store]\r\n";
+    if (!folder.empty()) text += "folder=" + folder + "\r\n";
+    if (!ca.empty()) text += "ca=" + ca + "\r\n";
+    writeBytes(dir / "trigtest.conf", text);
 }
 
 std::string AppSettings::name(QSettings::Scope scope) const {

@@ -28,9 +28,11 @@ AppSettings::AppSettings() { clear(); }
 
 AppSettings::~AppSettings() { clear(); }
 
-void AppSettings::write(QSettings::Scope scope, const std::string& folder) {
+void AppSettings::write(QSettings::Scope scope, const std::string& folder, const std::string& ca) {
     QSettings key = keyOf(scope);
-    key.setValue("store/folder", QString::fromStdString(folder));
+    key.remove("store");
+    if (!folder.empty()) key.setValue("store/folder", QString::fromStdString(folder));
+    if (!ca.empty()) key.setValue("store/ca", QString::fromStdString(ca));
     key.sync();
 }
 

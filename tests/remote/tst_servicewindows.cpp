@@ -1,5 +1,5 @@
-// The student's windows on the school server, as a lab's PC runs them: register, start again,
-// log in, take a test the server drew and grades, list the grades, log out.
+// The student's windows on the school service, as a lab's PC runs them: register, start again,
+// log in, take a test the service drew and grades, list the grades, log out.
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "server/ServerLabStore.h"
-#include "testServer.h"
+#include "remote/ServiceLabStore.h"
+#include "support/testService.h"
 #include "ui/LinesBox.h"
 #include "ui/Program.h"
 #include "ui/StatusLinesView.h"
@@ -21,6 +21,10 @@ using namespace trigtest::test;
 namespace {
 
 constexpr int stepTimeout = 20000;
+
+std::unique_ptr<ServiceClient> client(const std::string& url = TestService::url()) {
+    return std::make_unique<ServiceClient>(*parseServiceAddress(url).address, TestService::ca(), 3);
+}
 
 // One start of the program on a seat: its own session, as a fresh process would have.
 struct Seat {
@@ -37,7 +41,7 @@ struct Seat {
         BackgroundStep::waitForStoreSteps();
     }
 
-    ServerLabStore store{TestServer::lab(), "window-pc"};
+    ServiceLabStore store{client(), "window-pc"};
     int ends = 0;
     std::unique_ptr<Program> program;
 };
@@ -55,16 +59,16 @@ Notice notice(const char* text, const char* title, Notice::Buttons buttons = Not
 
 }  // namespace
 
-class TestServerWindows : public QObject {
+class TestServiceWindows : public QObject {
     Q_OBJECT
 
 private slots:
     void initTestCase() {
-        if (!TestServer::available()) QSKIP("no test server: run through ctest, which starts one");
+        if (!TestService::available()) QSKIP("no test service: run through ctest, which starts one");
         setUpFonts();
     }
-    void aStudentsDayOnTheServer();
-    void aServerThatIsDownIsTold();
+    void aStudentsDayOnTheService();
+    void aServiceThatIsDownIsTold();
 
 private:
     // Presses a button and waits until its store step has answered with a notice.
@@ -82,10 +86,14 @@ private:
     RecordingPresenter m_presenter;
 };
 
-void TestServerWindows::aStudentsDayOnTheServer() {
-    const QString login = QString::fromStdString(TestServer::unique("w"));
-    // Someone registered before, as on any school's server: the login is then marked too.
-    ServerStore(TestServer::lab()).registerStudent("Ф", "И", TestServer::unique("w"), "pw");
+void TestServiceWindows::aStudentsDayOnTheService() {
+    const QString login = QString::fromStdString(TestService::unique("w"));
+    // Someone registered before, as on any school's service: the login is then marked too.
+    {
+        ServiceLabStore before(client(), "pc");
+        const RegistrationForm form{"Ф", "И", TestService::unique("w"), "pw"};
+        QVERIFY(before.registerStudent(form, checkRegistrationForm(form), {}).endProgram);
+    }
     {
         Seat seat(m_presenter);
         QTest::mouseClick(control<QPushButton>(seat.program->loginWindow(), "Command2"), Qt::LeftButton);
@@ -118,7 +126,7 @@ void TestServerWindows::aStudentsDayOnTheServer() {
     QVERIFY(menu && menu->isVisible());
     QCOMPARE(seat.store.student(), login.toStdString());
 
-    // The server draws the variant; the test window shows it and the server grades the boxes.
+    // The service draws the variant; the test window shows it and the service grades the boxes.
     QTest::mouseClick(control<QPushButton>(menu, "Command1"), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(visibleWindows("Form3").size(), std::size_t{1}, stepTimeout);
     QWidget* test = visibleWindows("Form3").front();
@@ -147,18 +155,17 @@ void TestServerWindows::aStudentsDayOnTheServer() {
     QCOMPARE(control<LinesBox>(menu, "statusLines")->lines(), QStringList({"Полученные Вами оценки: ", "4"}));
     QCOMPARE(m_presenter.notices().back().text, "Все  полученные  Вами оценки выведены  в левой части окна");
 
-    // Выход ends the session on the server: a new start must log in again.
+    // Выход ends the session on the service: a new start must log in again.
     QTest::mouseClick(control<QPushButton>(menu, "Command3"), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(seat.ends, 2, stepTimeout);
     QVERIFY(seat.store.student().empty());
 }
 
-void TestServerWindows::aServerThatIsDownIsTold() {
+void TestServiceWindows::aServiceThatIsDownIsTold() {
     // A seat pointed at a port nothing listens on.
-    std::string uri = TestServer::lab();
-    const auto at = uri.find(':', uri.find('@'));
-    uri.replace(at, uri.find('/', at) - at, ":1");
-    ServerLabStore down(uri, "window-pc", 3);
+    std::string url = TestService::url();
+    url.replace(url.rfind(':'), std::string::npos, ":1");
+    ServiceLabStore down(client(url), "window-pc");
     AppContext context;
     context.lab = &down;
     context.presenter = &m_presenter;
@@ -170,12 +177,12 @@ void TestServerWindows::aServerThatIsDownIsTold() {
     typeInto(control<QLineEdit>(loginWindow, "txt2"), "pw");
     pressForNotice(loginWindow, "d1");
     QCOMPARE(m_presenter.notices().back().title, "Ошибка связи с сервером школы");
-    QVERIFY2(m_presenter.notices().back().text.find("не отвечает") != std::string::npos,
+    QVERIFY2(m_presenter.notices().back().text.find("не принимает соединения") != std::string::npos,
              m_presenter.notices().back().text.c_str());
     QVERIFY(control<QPushButton>(loginWindow, "d1")->isEnabled());
     QVERIFY(!program.menuWindow());
     BackgroundStep::waitForStoreSteps();
 }
 
-QTEST_MAIN(TestServerWindows)
-#include "tst_serverwindows.moc"
+QTEST_MAIN(TestServiceWindows)
+#include "tst_servicewindows.moc"

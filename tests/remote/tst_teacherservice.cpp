@@ -1,5 +1,5 @@
-// The teacher's window on the school server, the throw-away one the server fixtures start: the
-// teacher's password asked and a wrong one told, the tables saved from the server, and a
+// The teacher's window on the school service, the throw-away one the service fixture starts: the
+// teacher's password asked and a wrong one told, the tables saved from the service, and a
 // student's new password set.
 #include <QComboBox>
 #include <QLabel>
@@ -12,13 +12,16 @@
 #include <random>
 #include <sstream>
 
+#include "accounts/PasswordHash.h"
 #include "common/utf8Path.h"
 #include "lab/FolderResultsStore.h"
 #include "quiz/VariantBank.h"
-#include "server/PgConnection.h"
-#include "server/ServerResultsStore.h"
-#include "server/ServerStore.h"
+#include "quiz/testAttempt.h"
+#include "remote/ServiceLabStore.h"
+#include "remote/ServiceResultsStore.h"
 #include "support/TempDir.h"
+#include "support/TempStore.h"
+#include "support/testService.h"
 #include "support/testSystem.h"
 #include "testSupport.h"
 #include "ui/TeacherWindow.h"
@@ -28,18 +31,18 @@ using namespace trigtest::test;
 
 namespace {
 
-std::string serverFile(const std::string& name) {
-    std::ifstream in(qEnvironmentVariable("TRIGTEST_SERVER_DIR").toStdString() + "/" + name, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string value = text.str();
-    while (!value.empty() && (value.back() == '\n' || value.back() == '\r')) value.pop_back();
-    return value;
+namespace p = trigtest::protocol;
+
+std::unique_ptr<ServiceClient> client() {
+    return std::make_unique<ServiceClient>(*parseServiceAddress(TestService::url()).address, TestService::ca());
 }
 
-std::string unique(const std::string& prefix) {
-    static std::mt19937_64 random{std::random_device{}()};
-    return prefix + std::to_string(random() % 1000000000000ULL);
+// The teacher's side as the window gets it: the password from the environment when `fromEnvironment`.
+std::unique_ptr<ServiceResultsStore> teacherStore(bool fromEnvironment) {
+    return std::make_unique<ServiceResultsStore>(client(), [fromEnvironment]() -> std::optional<std::string> {
+        if (!fromEnvironment) return std::nullopt;
+        return TestService::teacherPassword();
+    });
 }
 
 std::string bytesOf(const std::filesystem::path& path) {
@@ -49,12 +52,12 @@ std::string bytesOf(const std::filesystem::path& path) {
     return bytes.str();
 }
 
-// A lesson no other test has: its attempts are moved to that day by the owner.
+// A lesson no other test has: its attempts are moved onto the service from a folder of that day.
 const QDate lessonDay(2020, 2, 2);
 
 }  // namespace
 
-class TestTeacherServer : public QObject {
+class TestTeacherService : public QObject {
     Q_OBJECT
 
 private slots:
@@ -62,7 +65,7 @@ private slots:
     void init();
     void asksThePasswordAndTellsAWrongOne();
     void aPasswordNotGivenLeavesTheWindowReady();
-    void savesTheServersTablesAndNeverAFolder();
+    void savesTheServicesTablesAndNeverAFolder();
     void setsAStudentsNewPassword();
     void aFolderOffersNoPasswordChange();
 
@@ -76,36 +79,40 @@ private:
     std::string m_student;
 };
 
-void TestTeacherServer::initTestCase() {
-    if (!qEnvironmentVariableIsSet("TRIGTEST_SERVER_DIR")) QSKIP("no test server: run through ctest, which starts one");
-    // libpq's password file knows the owner, never the teacher.
-    setEnvironment("PGPASSFILE", qEnvironmentVariable("TRIGTEST_SERVER_DIR").toStdString() + "/pgpass");
-    setEnvironment("PGPASSWORD", std::nullopt);
+void TestTeacherService::initTestCase() {
+    if (!TestService::available()) QSKIP("no test service: run through ctest, which starts one");
 
-    // Two attempts of one student on the lesson day.
-    m_student = unique("teach");
-    ServerStore lab(serverFile("lab.uri"));
-    QCOMPARE(lab.registerStudent("Учеников", "Пётр", m_student, "old-pw"), ServerRegistration::Registered);
-    const ServerLogin session = lab.logIn(m_student, "old-pw", "kab-12-pc3");
-    QCOMPARE(session.status, ServerLogin::Status::LoggedIn);
-    PgConnection owner(serverFile("owner.uri"));
+    // One student with two attempts on the lesson day, moved from a folder: only a move can
+    // place attempts at a time of the test's choosing.
+    m_student = TestService::unique("teach");
+    p::Import lesson{TestService::unique("lesson-folder-"), {}, {}};
+    lesson.accounts.push_back({m_student, "Учеников", "Пётр", hashPassword("old-pw", HashCost::minimal())});
+    long long number = 1;
     for (const char* at : {"2020-02-02T07:10:00Z", "2020-02-02T07:40:00Z"}) {
-        const ServerAttempt attempt = lab.startAttempt(session.token, "kab-12-pc3");
+        const int variantNumber = static_cast<int>(number);
         AnswerSheet sheet;
-        sheet.setTicked(AnswerSheet::checkNoFor(2, keyFor(attempt.variant).optionFor(2)), true);
-        QVERIFY(!lab.finishAttempt(session.token, attempt.id, sheet).alreadyFinished);
-        owner.query("UPDATE trigtest.attempts SET finished_at = $1::timestamptz WHERE id = $2",
-                    {std::string(at), std::to_string(attempt.id)});
+        sheet.setTicked(AnswerSheet::checkNoFor(2, keyFor(variantNumber).optionFor(2)), true);
+        const Score score = scoreAnswers(variantNumber, sheet);
+        std::string boxes;
+        for (const bool box : sheet.boxes) boxes.push_back(box ? '1' : '0');
+        lesson.results.push_back({number++, m_student, gradeForScore(score.score), variantNumber, at, "kab-12-pc3",
+                                  boxes, score.errors, score.score});
     }
-    lab.logOut(session.token);
+    const std::unique_ptr<ServiceResultsStore> teacher = teacherStore(true);
+    QVERIFY(teacher->open().ok);
+    const auto moved = teacher->client().call<p::ImportAnswer>(p::importPath, p::encode(lesson), teacher->token(),
+                                                               "перенос папки");
+    QCOMPARE(moved.accounts, 1);
+    QCOMPARE(moved.results, 2);
 }
 
-void TestTeacherServer::init() { m_presenter.clear(); }
+void TestTeacherService::init() { m_presenter.clear(); }
 
-void TestTeacherServer::asksThePasswordAndTellsAWrongOne() {
-    ServerResultsStore store(serverFile("teacher-nopw.uri"));
-    const std::string wrong = unique("wrong-teacher-pw-");
-    const std::string right = serverFile("teacher.password");
+void TestTeacherService::asksThePasswordAndTellsAWrongOne() {
+    const std::unique_ptr<ServiceResultsStore> teacher = teacherStore(false);
+    ServiceResultsStore& store = *teacher;
+    const std::string wrong = TestService::unique("wrong-teacher-pw-");
+    const std::string right = TestService::teacherPassword();
     QStringList reasons;
     {
         TeacherWindow window(store, m_presenter, lessonDay);
@@ -127,13 +134,14 @@ void TestTeacherServer::asksThePasswordAndTellsAWrongOne() {
         QVERIFY(window.findChild<QPushButton*>("reload")->isEnabled());
     }
     BackgroundStep::waitForStoreSteps();
-    const std::string log = serverFile("server.log");
+    const std::string log = TestService::read("service.log");
     QVERIFY(log.find(wrong) == std::string::npos);
     QVERIFY(log.find(right) == std::string::npos);
 }
 
-void TestTeacherServer::aPasswordNotGivenLeavesTheWindowReady() {
-    ServerResultsStore store(serverFile("teacher-nopw.uri"));
+void TestTeacherService::aPasswordNotGivenLeavesTheWindowReady() {
+    const std::unique_ptr<ServiceResultsStore> teacher = teacherStore(false);
+    ServiceResultsStore& store = *teacher;
     int asked = 0;
     TeacherWindow window(store, m_presenter, lessonDay);
     window.setTeacherPasswordAsker([&](QWidget*, const QString&) -> std::optional<QString> {
@@ -151,8 +159,9 @@ void TestTeacherServer::aPasswordNotGivenLeavesTheWindowReady() {
     QTRY_COMPARE_WITH_TIMEOUT(asked, 2, 20000);
 }
 
-void TestTeacherServer::savesTheServersTablesAndNeverAFolder() {
-    ServerResultsStore store(serverFile("teacher.uri"));
+void TestTeacherService::savesTheServicesTablesAndNeverAFolder() {
+    const std::unique_ptr<ServiceResultsStore> teacher = teacherStore(true);
+    ServiceResultsStore& store = *teacher;
     TeacherWindow window(store, m_presenter, lessonDay);
     window.show();
     settle(window);
@@ -160,7 +169,8 @@ void TestTeacherServer::savesTheServersTablesAndNeverAFolder() {
     TempDir out;
     const std::vector<std::pair<QString, Report>> buttons{
         {"saveResults", Report::Results}, {"saveSummary", Report::Summary}, {"saveItems", Report::Items}};
-    ServerResultsStore reader(serverFile("teacher.uri"));
+    const std::unique_ptr<ServiceResultsStore> readerStore = teacherStore(true);
+    ServiceResultsStore& reader = *readerStore;
     for (const auto& [button, report] : buttons) {
         const std::filesystem::path path = out.path() / (button.toStdString() + ".csv");
         window.setTableChooser([&](const QString&, const QString&) { return QString::fromStdString(utf8Of(path)); });
@@ -174,7 +184,7 @@ void TestTeacherServer::savesTheServersTablesAndNeverAFolder() {
     }
     QVERIFY(bytesOf(out.path() / "saveResults.csv").find(m_student) != std::string::npos);
 
-    // A server has no folder of its own to protect, and still writes only regular files.
+    // A service has no folder of its own to protect, and still writes only regular files.
     m_presenter.clear();
     window.setPdfChooser([&](const QString&, const QString&) { return QString::fromStdString(utf8Of(out.path())); });
     QTest::mouseClick(window.findChild<QPushButton*>("saveReportPdf"), Qt::LeftButton);
@@ -183,8 +193,9 @@ void TestTeacherServer::savesTheServersTablesAndNeverAFolder() {
     QVERIFY(std::filesystem::is_directory(out.path()));
 }
 
-void TestTeacherServer::setsAStudentsNewPassword() {
-    ServerResultsStore store(serverFile("teacher.uri"));
+void TestTeacherService::setsAStudentsNewPassword() {
+    const std::unique_ptr<ServiceResultsStore> teacher = teacherStore(true);
+    ServiceResultsStore& store = *teacher;
     TeacherWindow window(store, m_presenter, lessonDay);
     window.show();
     settle(window);
@@ -207,11 +218,13 @@ void TestTeacherServer::setsAStudentsNewPassword() {
     QTRY_COMPARE_WITH_TIMEOUT(m_presenter.notices().size(), std::size_t(1), 20000);
     QCOMPARE(offered, QString::fromStdString(m_student));
     QCOMPARE(m_presenter.notices()[0].text, "Пароль ученика «" + m_student + "» изменён: ученик входит с новым паролем.");
-    ServerStore lab(serverFile("lab.uri"));
-    QCOMPARE(lab.logIn(m_student, "новый-пароль", "seat").status, ServerLogin::Status::LoggedIn);
-    QCOMPARE(lab.logIn(m_student, "old-pw", "seat").status, ServerLogin::Status::WrongPassword);
+    ServiceLabStore lab(client(), "seat");
+    QVERIFY(lab.logIn(m_student, "новый-пароль", {}).openMenu);
+    const LoginOutcome old = lab.logIn(m_student, "old-pw", {});
+    QVERIFY(!old.openMenu);
+    QVERIFY(old.accountFound);
 
-    const std::string nobody = unique("nobody");
+    const std::string nobody = TestService::unique("nobody");
     window.setStudentPasswordAsker([&](QWidget*, const QString&) -> std::optional<StudentPasswordRequest> {
         return StudentPasswordRequest{QString::fromStdString(nobody), "x"};
     });
@@ -220,7 +233,7 @@ void TestTeacherServer::setsAStudentsNewPassword() {
     QCOMPARE(m_presenter.notices()[1].text, "Ученика с логином «" + nobody + "» на сервере школы нет.");
 }
 
-void TestTeacherServer::aFolderOffersNoPasswordChange() {
+void TestTeacherService::aFolderOffersNoPasswordChange() {
     TempStore folder;
     FolderResultsStore store(folder.store());
     TeacherWindow window(store, m_presenter, lessonDay);
@@ -231,5 +244,5 @@ void TestTeacherServer::aFolderOffersNoPasswordChange() {
     QVERIFY(!store.setStudentPassword("ivanov", "x").changed);
 }
 
-QTEST_MAIN(TestTeacherServer)
-#include "tst_teacherserver.moc"
+QTEST_MAIN(TestTeacherService)
+#include "tst_teacherservice.moc"
