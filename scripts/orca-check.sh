@@ -6,10 +6,10 @@
 #
 #   scripts/orca-check.sh [-o FILE] [-k] [-s SERVERDIR [-T]] path/to/trigtest
 #
-# With -s, a third run opens the teacher's window on a school server: the teacher's password
+# With -s, a third run opens the teacher's window on a school service: the teacher's password
 # asked (a wrong one first), the window's stops, and a student's new password typed twice.
-# SERVERDIR is a server made as the tests make theirs (scripts/test-postgres.sh start, then
-# trigtest_server_helper setup and register, from tests/server). -T runs the teacher's run only.
+# SERVERDIR is a service started as the tests start theirs (scripts/test-service.sh start DIR
+# path/to/trigtest-server): its url, ca.crt and teacher.password. -T runs the teacher's run only.
 #
 # Everything runs in a private X display (Xvfb) with its own session bus, accessibility bus,
 # speech-dispatcher and Orca, and a throw-away home, runtime folder and store. Speech goes to
@@ -39,7 +39,7 @@ done
 shift $((OPTIND - 1))
 [ $# -eq 1 ] || { echo "$usage" >&2; exit 2; }
 if [ -n "$server" ]; then
-    for file in teacher-nopw.uri teacher.password; do
+    for file in url ca.crt teacher.password; do
         [ -s "$server/$file" ] || { echo "no $file in $server: set the server up first" >&2; exit 2; }
     done
 fi
@@ -478,9 +478,9 @@ fi
 
 # --- run 3: the teacher's window on a school server -------------------------------------------
 if [ -n "$server" ]; then
-    mark "start: trigtest --teacher on the school server (no password in the settings or a password file)"
-    QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 QT_QPA_PLATFORM=xcb PGPASSFILE=/nonexistent \
-        "$app" --teacher --store "$(tr -d '\r' <"$server/teacher-nopw.uri")" >>"$work/app.log" 2>&1 &
+    mark "start: trigtest --teacher on the school service (no password in the environment)"
+    QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 QT_QPA_PLATFORM=xcb TRIGTEST_TEACHER_PASSWORD= \
+        "$app" --teacher --store "$(tr -d '\r' <"$server/url")" --store-ca "$server/ca.crt" >>"$work/app.log" 2>&1 &
     app_pid=$!
     pids+=($app_pid)
     if wait_window "^Пароль учителя$" 30; then
