@@ -6,8 +6,6 @@
 #include <random>
 #include <system_error>
 
-#include "server/PgConnection.h"
-#include "server/serverSetup.h"
 #include "store/storeFiles.h"
 
 namespace trigtest::bench {
@@ -22,37 +20,21 @@ std::string firstLine(const fs::path& path) {
     return line;
 }
 
-// The test server's certificate names localhost and 127.0.0.1; libpq would try localhost's
-// ::1 first, where nothing listens.
-std::string overLoopbackAddress(std::string uri) {
-    const std::string name = "@localhost:";
-    if (const auto at = uri.find(name); at != std::string::npos) uri.replace(at, name.size(), "@127.0.0.1:");
-    return uri;
-}
-
-void updateCost(const std::string& ownerUri, int cost) {
-    PgConnection(ownerUri).query("UPDATE trigtest.settings SET bf_cost = $1", {std::to_string(cost)});
-}
-
-std::unique_ptr<BenchServer> setUp() {
-    const char* dir = std::getenv("TRIGTEST_SERVER_DIR");
+std::unique_ptr<BenchService> find() {
+    const char* dir = std::getenv("TRIGTEST_SERVICE_DIR");
     if (!dir) return nullptr;
-    auto server = std::make_unique<BenchServer>();
-    server->ownerUri = firstLine(fs::path(dir) / "owner.uri");
-    server->labUri = overLoopbackAddress(setUpServer(server->ownerUri).labUri);
-    // The tests' own set-up lowers the cost; a lab runs with the set-up's.
-    updateCost(server->ownerUri, productionBlowfishCost);
-    return server;
+    auto service = std::make_unique<BenchService>();
+    service->url = firstLine(fs::path(dir) / "url");
+    service->ca = (fs::path(dir) / "ca.crt").string();
+    return service;
 }
 
 }  // namespace
 
-const BenchServer* benchServer() {
-    static const std::unique_ptr<BenchServer> server = setUp();
-    return server.get();
+const BenchService* benchService() {
+    static const std::unique_ptr<BenchService> service = find();
+    return service.get();
 }
-
-void setBlowfishCost(int cost) { updateCost(benchServer()->ownerUri, cost); }
 
 std::string uniqueLogin(const std::string& prefix) {
     static std::mt19937_64 random{std::random_device{}()};

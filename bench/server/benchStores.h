@@ -7,20 +7,13 @@
 
 namespace trigtest::bench {
 
-// The server in TRIGTEST_SERVER_DIR (scripts/test-postgres.sh start DIR), set up by the
-// benchmark itself on first use through the owner's connection (DIR/owner.uri, its password
-// from PGPASSFILE). The lab's connection goes to 127.0.0.1 with sslmode=verify-full, as a
-// lab's PCs connect. Null when no server is named; throws ServerError when it cannot be set up.
-struct BenchServer {
-    std::string ownerUri;
-    std::string labUri;
+// The service in TRIGTEST_SERVICE_DIR (scripts/test-service.sh start DIR SERVER): its address and
+// the root certificate its own is signed with. Null when no service is named.
+struct BenchService {
+    std::string url;
+    std::string ca;
 };
-const BenchServer* benchServer();
-
-// Blowfish cost of the hashes the server makes from now on (registrations, changed passwords);
-// 10 is what a set-up leaves.
-constexpr int productionBlowfishCost = 10;
-void setBlowfishCost(int cost);
+const BenchService* benchService();
 
 // A login no earlier run used, even against the same server.
 std::string uniqueLogin(const std::string& prefix);

@@ -9,7 +9,7 @@
 
 #include "benchStores.h"
 #include "lab/FolderLabStore.h"
-#include "server/ServerStore.h"
+#include "remote/ServiceLabStore.h"
 #include "store/RecordStore.h"
 #include "support/ChildProcess.h"
 
@@ -59,43 +59,8 @@ private:
     int m_failures = 0;
 };
 
-// One round on the server; false after a failure.
-bool serverRound(ServerStore& store, const std::string& login, int round, SeatTimes& time) {
-    const ServerLogin in = time("login", [&] { return store.logIn(login, passwordOf(login), login); });
-    if (in.status != ServerLogin::Status::LoggedIn) return time.fail(login, "login", "not logged in");
-    const ServerAttempt attempt = time("start", [&] { return store.startAttempt(in.token, login); });
-    const ServerFinish finish =
-        time("finish", [&] { return store.finishAttempt(in.token, attempt.id, sheetFor(round)); });
-    if (finish.alreadyFinished) return time.fail(login, "finish", "already finished");
-    const auto grades = time("grades", [&] { return store.ownGrades(in.token); });
-    if (grades.size() != static_cast<std::size_t>(round + 1))
-        return time.fail(login, "grades", "a grade is missing");
-    time("logout", [&] {
-        store.logOut(in.token);
-        return 0;
-    });
-    return true;
-}
-
-int serverSeat(const std::string& uri, const std::string& login, int rounds, const std::string& out) {
-    ServerStore store(uri);
-    if (store.registerStudent("Фамилия", "Имя", login, passwordOf(login)) != ServerRegistration::Registered) {
-        std::fprintf(stderr, "%s: not registered\n", login.c_str());
-        return 1;
-    }
-    waitForStart();
-    SeatTimes time;
-    for (int round = 0; round < rounds; ++round) {
-        try {
-            serverRound(store, login, round, time);
-        } catch (const std::exception& error) {
-            time.fail(login, "round " + std::to_string(round), error.what());
-        }
-    }
-    return time.write(out);
-}
-
-bool folderRound(FolderLabStore& store, const std::string& login, int round, SeatTimes& time) {
+// One round at a seat, whichever store it is; false after a failure.
+bool seatRound(LabStore& store, const std::string& login, int round, SeatTimes& time) {
     const LoginOutcome in = time("login", [&] { return store.logIn(login, passwordOf(login), {}); });
     if (!in.openMenu) return time.fail(login, "login", in.notice ? in.notice->text : "not logged in");
     const StartedAttempt attempt = time("start", [&] { return store.startAttempt(in.student); });
@@ -126,7 +91,25 @@ int folderSeat(const std::string& folder, const std::string& seat, const std::st
     }
     waitForStart();
     SeatTimes time;
-    for (int round = 0; round < rounds; ++round) folderRound(store, login, round, time);
+    for (int round = 0; round < rounds; ++round) seatRound(store, login, round, time);
+    return time.write(out);
+}
+
+int serviceSeat(const std::string& url, const std::string& ca, const std::string& login, int rounds,
+                const std::string& out) {
+    const ParsedServiceAddress address = parseServiceAddress(url);
+    if (!address.address) throw std::runtime_error(address.problem);
+    ServiceLabStore store(std::make_unique<ServiceClient>(*address.address, ca), login);
+    const RegistrationForm form{"Фамилия", "Имя", login, passwordOf(login)};
+    const RegistrationOutcome registered = store.registerStudent(form, checkRegistrationForm(form), {});
+    if (!registered.endProgram) {
+        std::fprintf(stderr, "%s: not registered: %s\n", login.c_str(),
+                     registered.notice ? registered.notice->text.c_str() : "");
+        return 1;
+    }
+    waitForStart();
+    SeatTimes time;
+    for (int round = 0; round < rounds; ++round) seatRound(store, login, round, time);
     return time.write(out);
 }
 
@@ -134,8 +117,8 @@ int folderSeat(const std::string& folder, const std::string& seat, const std::st
 
 int runSeatCopy(const std::vector<std::string>& arguments) {
     try {
-        if (arguments.size() == 5 && arguments[0] == "server")
-            return serverSeat(arguments[1], arguments[2], std::stoi(arguments[3]), arguments[4]);
+        if (arguments.size() == 6 && arguments[0] == "service")
+            return serviceSeat(arguments[1], arguments[2], arguments[3], std::stoi(arguments[4]), arguments[5]);
         if (arguments.size() == 7 && arguments[0] == "folder")
             return folderSeat(arguments[1], arguments[2], arguments[3], arguments[4], std::stoi(arguments[5]),
                               arguments[6]);
@@ -143,7 +126,7 @@ int runSeatCopy(const std::vector<std::string>& arguments) {
         std::fprintf(stderr, "seat: %s\n", error.what());
         return 1;
     }
-    std::fputs("usage: --seat server URI LOGIN ROUNDS OUT | --seat folder STORE SEAT LOGIN HASH ROUNDS OUT\n",
+    std::fputs("usage: --seat service URL CA LOGIN ROUNDS OUT | --seat folder STORE SEAT LOGIN HASH ROUNDS OUT\n",
                stderr);
     return 2;
 }

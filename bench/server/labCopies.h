@@ -11,7 +11,7 @@ namespace trigtest::bench {
 inline const std::vector<std::string> seatOperations{"login", "start", "finish", "grades", "logout"};
 
 // One copy of the program at a seat, started by the benchmark as a process of its own:
-//   server URI LOGIN ROUNDS OUT            against the school server
+//   service URL CA LOGIN ROUNDS OUT        against the school service, as a lab's PC reaches it
 //   folder STORE SEAT LOGIN HASH ROUNDS OUT
 //                                          against a store folder, fam.erm in SEAT, Argon2id
 //                                          at the program's cost (HASH interactive) or the

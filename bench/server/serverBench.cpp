@@ -1,11 +1,12 @@
-// The school server store against the folder store on the same machine, in one run: a finish and
-// a login over a local TLS connection (127.0.0.1, sslmode=verify-full, as a lab connects) beside
-// the folder's, what the password hashes alone cost on each side, and 30 copies at once doing
-// what students do. The ratios and the copies' worst times are summed up at the end.
+// The school service as a lab's PC reaches it, against the folder store on the same machine, in
+// one run: a finish and a login through the program's own client (HTTPS to 127.0.0.1, the
+// certificate checked, as a lab connects) beside the folder's, what a call costs at least, and
+// 30 copies at once doing what students do. The ratios and the copies' worst times are summed
+// up at the end.
 //
-// One command starts a throw-away server, runs this and removes the server again:
+// One command starts a throw-away service, runs this and removes the service again:
 //   bench/server/run.sh BUILD_DIR [benchmark options]
-// Without a server (no TRIGTEST_SERVER_DIR) only the folder's figures are measured.
+// Without a service (no TRIGTEST_SERVICE_DIR) only the folder's figures are measured.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -23,9 +24,8 @@
 #include "benchStores.h"
 #include "lab/FolderLabStore.h"
 #include "labCopies.h"
-#include "server/PgConnection.h"
-#include "server/ServerError.h"
-#include "server/ServerStore.h"
+#include "protocol/protocol.h"
+#include "remote/ServiceLabStore.h"
 #include "store/RecordStore.h"
 
 namespace trigtest::bench {
@@ -35,15 +35,15 @@ namespace fs = std::filesystem;
 
 fs::path ownProgram;
 
-// The server for a benchmark, or why it is skipped.
-const BenchServer* serverFor(benchmark::State& state) {
-    try {
-        if (const BenchServer* server = benchServer()) return server;
-        state.SkipWithError("no server: TRIGTEST_SERVER_DIR is not set (see bench/server/run.sh)");
-    } catch (const std::exception& error) {
-        state.SkipWithError(error.what());
-    }
+// The service for a benchmark, or why it is skipped.
+const BenchService* serviceFor(benchmark::State& state) {
+    if (const BenchService* service = benchService()) return service;
+    state.SkipWithError("no service: TRIGTEST_SERVICE_DIR is not set (see bench/server/run.sh)");
     return nullptr;
+}
+
+std::unique_ptr<ServiceClient> clientOf(const BenchService& service) {
+    return std::make_unique<ServiceClient>(*parseServiceAddress(service.url).address, service.ca);
 }
 
 // A student of a store folder with a seat of its own, registered with the hash cost `cost`.
@@ -59,12 +59,17 @@ struct FolderStudent {
     std::string password = "pw-" + login;
 };
 
-// A new student's session on the server, for the calls that need one.
-std::string newSession(ServerStore& store) {
-    const std::string login = uniqueLogin("bench");
-    store.registerStudent("Фамилия", "Имя", login, "pw");
-    return store.logIn(login, "pw", "bench").token;
-}
+// A new student of the service, logged in at a seat of the benchmark.
+struct ServiceStudent {
+    explicit ServiceStudent(const BenchService& service) : seat(clientOf(service), "bench") {
+        const RegistrationForm form{"Фамилия", "Имя", login, "pw"};
+        registered = seat.registerStudent(form, checkRegistrationForm(form), {}).endProgram &&
+                     seat.logIn(login, "pw", {}).openMenu;
+    }
+    ServiceLabStore seat;
+    std::string login = uniqueLogin("bench");
+    bool registered = false;
+};
 
 // --- A finish ----------------------------------------------------------------------------
 
@@ -82,36 +87,38 @@ void folderFinish(benchmark::State& state) {
 }
 BENCHMARK(folderFinish)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The server: one call that grades and records an attempt started before (the start is not
-// timed here; serverStartAndFinish has both).
-void serverFinish(benchmark::State& state) {
-    const BenchServer* server = serverFor(state);
-    if (!server) return;
-    ServerStore store(server->labUri);
-    const std::string token = newSession(store);
+// The service: one call that grades and records an attempt started before (the start is not
+// timed here; serviceStartAndFinish has both).
+void serviceFinish(benchmark::State& state) {
+    const BenchService* service = serviceFor(state);
+    if (!service) return;
+    ServiceStudent student(*service);
+    if (!student.registered) return state.SkipWithError("service login failed");
     int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        const ServerAttempt attempt = store.startAttempt(token, "bench");
+        const StartedAttempt attempt = student.seat.startAttempt(student.login);
         state.ResumeTiming();
-        benchmark::DoNotOptimize(store.finishAttempt(token, attempt.id, sheetFor(round++)));
+        const FinishOutcome finish = student.seat.finishAttempt(attempt, false, sheetFor(round++), student.login);
+        if (!finish.graded) state.SkipWithError(finish.notice.text.c_str());
     }
 }
-BENCHMARK(serverFinish)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(serviceFinish)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A test as it costs the server: the call that draws and remembers the variant, then the finish.
-void serverStartAndFinish(benchmark::State& state) {
-    const BenchServer* server = serverFor(state);
-    if (!server) return;
-    ServerStore store(server->labUri);
-    const std::string token = newSession(store);
+// A test as it costs the service: the call that draws and remembers the variant, then the finish.
+void serviceStartAndFinish(benchmark::State& state) {
+    const BenchService* service = serviceFor(state);
+    if (!service) return;
+    ServiceStudent student(*service);
+    if (!student.registered) return state.SkipWithError("service login failed");
     int round = 0;
     for (auto _ : state) {
-        const ServerAttempt attempt = store.startAttempt(token, "bench");
-        benchmark::DoNotOptimize(store.finishAttempt(token, attempt.id, sheetFor(round++)));
+        const StartedAttempt attempt = student.seat.startAttempt(student.login);
+        const FinishOutcome finish = student.seat.finishAttempt(attempt, false, sheetFor(round++), student.login);
+        if (!finish.graded) state.SkipWithError(finish.notice.text.c_str());
     }
 }
-BENCHMARK(serverStartAndFinish)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(serviceStartAndFinish)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // --- A login -----------------------------------------------------------------------------
 
@@ -135,37 +142,17 @@ BENCHMARK(folderLogin)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// The server with its account hashed at Blowfish cost bf_cost: 10 is the set-up's, 4 the
-// lowest (what is left is the call, the row lock and the session's insert).
-void serverLogin(benchmark::State& state) {
-    const BenchServer* server = serverFor(state);
-    if (!server) return;
-    ServerStore store(server->labUri);
-    const std::string login = uniqueLogin("bench");
-    try {
-        setBlowfishCost(static_cast<int>(state.range(0)));
-        store.registerStudent("Фамилия", "Имя", login, "pw");
-        setBlowfishCost(productionBlowfishCost);
-    } catch (const ServerError& error) {
-        return state.SkipWithError(error.what());
-    }
+// The service at its own Argon2id cost, its session's insert included.
+void serviceLogin(benchmark::State& state) {
+    const BenchService* service = serviceFor(state);
+    if (!service) return;
+    ServiceStudent student(*service);
+    if (!student.registered) return state.SkipWithError("service login failed");
     for (auto _ : state) {
-        const ServerLogin in = store.logIn(login, "pw", "bench");
-        if (in.status != ServerLogin::Status::LoggedIn) state.SkipWithError("server login failed");
-        state.PauseTiming();
-        store.logOut(in.token);
-        state.ResumeTiming();
+        if (!student.seat.logIn(student.login, "pw", {}).openMenu) state.SkipWithError("service login failed");
     }
 }
-BENCHMARK(serverLogin)
-    ->ArgName("bf_cost")
-    ->Arg(10)
-    ->Arg(4)
-    ->Arg(8)
-    ->Arg(12)
-    ->MinTime(hashMinTime)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(serviceLogin)->MinTime(hashMinTime)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // --- What the hashes alone cost ----------------------------------------------------------
 
@@ -176,47 +163,23 @@ void argon2idCheck(benchmark::State& state) {
 }
 BENCHMARK(argon2idCheck)->MinTime(hashMinTime)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// pgcrypto's Blowfish crypt() at cost bf_cost on the server, as the login checks it: one call
-// through the owner's connection, its round trip included.
-void blowfishCheck(benchmark::State& state) {
-    const BenchServer* server = serverFor(state);
-    if (!server) return;
-    PgConnection owner(server->ownerUri);
-    const std::string cost = std::to_string(state.range(0));
-    const std::string hash =
-        owner.query("SELECT trigtest_crypto.crypt('pw', trigtest_crypto.gen_salt('bf', $1::integer))", {cost})
-            .text(0, 0);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(owner.query("SELECT trigtest_crypto.crypt('pw', $1) = $1", {hash}));
+// The floor under every call: one answer over the seat's kept TLS connection.
+void serviceRoundTrip(benchmark::State& state) {
+    const BenchService* service = serviceFor(state);
+    if (!service) return;
+    const std::unique_ptr<ServiceClient> client = clientOf(*service);
+    state.SetLabel("version " + client->health().programVersion);
+    for (auto _ : state) benchmark::DoNotOptimize(client->get(protocol::healthPath));
 }
-BENCHMARK(blowfishCheck)
-    ->ArgName("bf_cost")
-    ->Arg(10)
-    ->Arg(8)
-    ->Arg(12)
-    ->MinTime(hashMinTime)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(serviceRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-// The floor under every call: one round trip over the lab's TLS connection.
-void serverRoundTrip(benchmark::State& state) {
-    const BenchServer* server = serverFor(state);
-    if (!server) return;
-    PgConnection lab(server->labUri);
-    const PgResult tls = lab.query("SELECT version FROM pg_stat_ssl WHERE pid = pg_backend_pid() AND ssl");
-    if (tls.rows() != 1) return state.SkipWithError("the lab's connection is not over TLS");
-    state.SetLabel(tls.text(0, 0) + ", fsync " + lab.query("SHOW fsync").text(0, 0));
-    for (auto _ : state) benchmark::DoNotOptimize(lab.query("SELECT 1"));
+// A copy's first call: TCP, the TLS handshake with the certificate checked, the answer.
+void serviceConnect(benchmark::State& state) {
+    const BenchService* service = serviceFor(state);
+    if (!service) return;
+    for (auto _ : state) benchmark::DoNotOptimize(clientOf(*service)->get(protocol::healthPath));
 }
-BENCHMARK(serverRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime();
-
-// A copy's start: TCP, the TLS handshake with the certificate checked, SCRAM.
-void serverConnect(benchmark::State& state) {
-    const BenchServer* server = serverFor(state);
-    if (!server) return;
-    for (auto _ : state) ServerStore store(server->labUri);
-}
-BENCHMARK(serverConnect)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(serviceConnect)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // --- 30 copies at once -------------------------------------------------------------------
 
@@ -249,32 +212,23 @@ fs::path workFolder() {
     return fs::temp_directory_path() / ("trigtest-bench-copies-" + std::to_string(std::random_device{}()));
 }
 
-// Every copy its own process, connection and account, all on one server; `rounds` each, the
-// accounts hashed at Blowfish cost bf_cost.
-void serverCopies(benchmark::State& state) {
-    const BenchServer* server = serverFor(state);
-    if (!server) return;
-    setBlowfishCost(static_cast<int>(state.range(1)));
+// Every copy its own process, connection and account, all on one service; `rounds` each.
+void serviceCopies(benchmark::State& state) {
+    const BenchService* service = serviceFor(state);
+    if (!service) return;
     const fs::path work = workFolder();
     std::vector<std::vector<std::string>> copies;
     const std::string prefix = uniqueLogin("copy") + "x";
     for (int i = 0; i < copyCount; ++i)
-        copies.push_back(
-            {"server", server->labUri, prefix + std::to_string(i), std::to_string(state.range(0))});
+        copies.push_back({"service", service->url, service->ca, prefix + std::to_string(i),
+                          std::to_string(state.range(0))});
     CopiesOutcome outcome;
     for (auto _ : state) outcome = runCopies(ownProgram, copies, work);
-    setBlowfishCost(productionBlowfishCost);
     std::error_code ignored;
     fs::remove_all(work, ignored);
     reportCopies(state, outcome);
 }
-BENCHMARK(serverCopies)
-    ->ArgNames({"rounds", "bf_cost"})
-    ->Args({20, 10})
-    ->Args({20, 12})
-    ->Iterations(1)
-    ->Unit(benchmark::kSecond)
-    ->UseRealTime();
+BENCHMARK(serviceCopies)->ArgName("rounds")->Arg(20)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 // The same on one store folder, every copy with its own seat folder, Argon2id at the program's
 // cost (interactive:1), or at the lowest (interactive:0), which leaves the store's lock and files.
@@ -314,7 +268,7 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-            // By function and arguments: "serverLogin/bf_cost:10".
+            // By function and arguments: "folderLogin/interactive:1".
             const std::string& args = run.run_name.args;
             const double ms =
                 run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1000.0;
@@ -325,16 +279,10 @@ public:
     void summarise() const {
         if (m_runs.empty()) return;
         std::printf("\nSummary (milliseconds, real time)\n");
-        ratio("finish", "serverFinish", "folderFinish");
-        ratio("start and finish", "serverStartAndFinish", "folderFinish");
-        ratio("login, bf 10 against Argon2id interactive", "serverLogin/bf_cost:10",
-              "folderLogin/interactive:1");
-        ratio("login less its hash (bf 4, Argon2id minimum)", "serverLogin/bf_cost:4",
-              "folderLogin/interactive:0", false);
-        ratio("the hash alone, bf 10 against Argon2id interactive", "blowfishCheck/bf_cost:10",
-              "argon2idCheck", false);
-        copies({{"serverCopies/rounds:20/bf_cost:10", "server"},
-                {"serverCopies/rounds:20/bf_cost:12", "server, bf 12"},
+        ratio("finish", "serviceFinish", "folderFinish");
+        ratio("start and finish", "serviceStartAndFinish", "folderFinish");
+        ratio("login, the service's Argon2id against the folder's", "serviceLogin", "folderLogin/interactive:1");
+        copies({{"serviceCopies/rounds:20", "service"},
                 {"folderCopies/rounds:20/interactive:1", "folder"},
                 {"folderCopies/rounds:20/interactive:0", "folder, lowest Argon2id cost"}});
     }
@@ -350,17 +298,17 @@ private:
         return found == m_runs.end() ? nullptr : &found->second;
     }
 
-    // `goal`: whether the bound (at most 3 times the folder's) applies to this line.
-    void ratio(const char* what, const std::string& server, const std::string& folder,
+    // `goal`: whether the bound (at most 3 times the folder's) applies to this line.
+    void ratio(const char* what, const std::string& service, const std::string& folder,
                bool goal = true) const {
-        const Figures* s = find(server);
+        const Figures* s = find(service);
         const Figures* f = find(folder);
         if (!s || !f) {
             std::printf("  %s: not measured\n", what);
             return;
         }
         std::printf(
-            "  %s: server %.3f, folder %.3f, server/folder %.2f%s\n", what, s->ms, f->ms, s->ms / f->ms,
+            "  %s: service %.3f, folder %.3f, service/folder %.2f%s\n", what, s->ms, f->ms, s->ms / f->ms,
             goal ? (s->ms <= 3 * f->ms ? " (goal at most 3: met)" : " (goal at most 3: MISSED)") : "");
     }
 
