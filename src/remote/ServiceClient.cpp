@@ -123,10 +123,34 @@ struct ServiceClient::Impl {
                                    "строкой -----BEGIN CERTIFICATE-----).");
     }
 
-    httplib::SSLClient& connection() {
+    bool isAddressLiteral() const {
+        if (address.ipv6()) return true;
+        for (const char c : address.host) {
+            if (c != '.' && (c < '0' || c > '9')) return false;
+        }
+        return true;
+    }
+
+    httplib::SSLClient& connection(int wait) {
         if (client) return *client;
         checkCaFile();
         auto made = std::make_unique<httplib::SSLClient>(address.host, address.port);
+        if (!isAddressLiteral()) {
+            // Looked up here, within the call's time; the connection goes to that address and the
+            // certificate is still checked for the name.
+            const remote::HostLookup found = remote::lookUpHost(address.host, wait);
+            if (found.status == remote::HostLookup::Status::Unknown)
+                throw ServiceError(ServiceError::Kind::UnknownHost,
+                                   "Сервер школы «" + address.host +
+                                       "» не найден: такого имени в сети нет. Проверьте адрес сервера и подключение "
+                                       "этого компьютера к сети.");
+            if (found.status == remote::HostLookup::Status::TimedOut)
+                throw ServiceError(ServiceError::Kind::UnknownHost,
+                                   "Сервер школы «" + address.host + "» не найден за " + secondsText(wait) +
+                                       ": служба имён сети (DNS) не ответила. Проверьте подключение этого компьютера "
+                                       "к сети и попробуйте ещё раз.");
+            made->set_hostname_addr_map({{address.host, found.address}});
+        }
         SSL_CTX_set_min_proto_version(made->ssl_context(), TLS1_2_VERSION);
         made->enable_server_certificate_verification(true);
         if (caFile) {
@@ -188,11 +212,6 @@ struct ServiceClient::Impl {
                                              "файл корневого сертификата сервера школы (") +
                                      caPlaces + ")."};
             case E::Connection:
-                if (!address.ipv6() && !remote::hostResolves(address.host))
-                    return {ServiceError::Kind::UnknownHost,
-                            "Сервер школы «" + address.host +
-                                "» не найден: такого имени в сети нет. Проверьте адрес сервера и подключение этого "
-                                "компьютера к сети."};
                 return {ServiceError::Kind::Refused,
                         "Сервер школы " + name() +
                             " не принимает соединения: служба программы на нём не запущена, указан не тот порт, или "
@@ -226,7 +245,8 @@ struct ServiceClient::Impl {
         std::lock_guard lock(calls);
         const int wait = limits.waitSeconds > 0 ? limits.waitSeconds : timeout;
         const int total = limits.totalSeconds > 0 ? limits.totalSeconds : wait;
-        httplib::SSLClient& c = connection();
+        const Clock::time_point started = Clock::now();
+        httplib::SSLClient& c = connection(wait);
         c.set_connection_timeout(wait);
         c.set_read_timeout(wait);
         c.set_write_timeout(wait);
@@ -264,7 +284,6 @@ struct ServiceClient::Impl {
 
         httplib::Response response;
         httplib::Error error = httplib::Error::Success;
-        const Clock::time_point started = Clock::now();
         bool sent = false;
         bool stopped = false;
         {

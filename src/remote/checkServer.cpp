@@ -37,12 +37,18 @@ int checkServer(const std::string& text, const std::optional<std::string>& caFil
     out << "Адрес сервера школы записан верно: " << address.text() << ".\n";
 
     if (!isAddressLiteral(address)) {
-        if (!remote::hostResolves(address.host)) {
+        const remote::HostLookup found = remote::lookUpHost(address.host, timeoutSeconds);
+        if (found.status == remote::HostLookup::Status::Unknown) {
             out << "Имя «" << address.host
                 << "» в сети не найдено: проверьте, как записано имя сервера, и подключение этого компьютера к сети.\n";
             return 1;
         }
-        out << "Имя «" << address.host << "» найдено в сети.\n";
+        if (found.status == remote::HostLookup::Status::TimedOut) {
+            out << "Имя «" << address.host << "» в сети не найдено: служба имён сети (DNS) не ответила за "
+                << waitText(timeoutSeconds) << ".\n";
+            return 1;
+        }
+        out << "Имя «" << address.host << "» найдено в сети: " << found.address << ".\n";
     }
 
     ServiceClient client(address, caFile, timeoutSeconds);

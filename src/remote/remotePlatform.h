@@ -6,9 +6,14 @@
 // What the client needs of the system, one file per system.
 namespace trigtest::remote {
 
-// Whether the system's resolver finds an address for the host name (asked only after a
-// connection failed, to tell an unknown name from a server that is down).
-bool hostResolves(const std::string& host);
+// The system resolver's answer for a host name, waited for `seconds` at most: a resolver that
+// hangs (its DNS server gone) would hold the call for as long as it likes, so the lookup runs on
+// a thread of its own that is left to finish alone.
+struct HostLookup {
+    enum class Status { Found, Unknown, TimedOut } status = Status::Unknown;
+    std::string address;  // numeric: an IPv4 address when there is one, else the first IPv6 one
+};
+HostLookup lookUpHost(const std::string& host, int seconds);
 
 // An environment variable as UTF-8 (Windows keeps the environment wide); nullopt when unset.
 std::optional<std::string> environmentText(const char* name);
