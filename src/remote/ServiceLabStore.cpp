@@ -103,7 +103,8 @@ void ServiceLabStore::endSession(const std::string& token, int waitSeconds) {
 RegistrationOutcome ServiceLabStore::registerStudent(const RegistrationForm& form, const RegistrationOutcome& checked,
                                                      const StillWanted& stillWanted) {
     RegistrationOutcome outcome = checked;
-    if (!wanted(stillWanted)) return outcome;
+    // A form the seat's own checks refused never goes (the service checks again what comes).
+    if (!readyToStore(checked) || !wanted(stillWanted)) return outcome;
     try {
         const auto answer = m_client->call<p::RegistrationAnswer>(
             p::registerPath, p::encode(p::Registration{form.surname, form.firstName, form.login, form.password}), {},

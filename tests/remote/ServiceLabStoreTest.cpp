@@ -153,6 +153,18 @@ TEST(ServiceLabStoreTest, AnUnknownRegistrationAnswerIsAFailureNotice) {
     EXPECT_NE(outcome.notice->text.find("ответил не так, как ожидалось (регистрация)"), std::string::npos);
 }
 
+TEST(ServiceLabStoreTest, AFormTheSeatsChecksRefuseIsNeverSent) {
+    Scripted service;
+    ServiceLabStore seat(service.client(), "pc");
+    const RegistrationForm form{"", "Анна", "ann", "pw"};
+    const RegistrationOutcome checked = checkRegistrationForm(form);
+    ASSERT_FALSE(readyToStore(checked));
+    const RegistrationOutcome outcome = seat.registerStudent(form, checked, {});
+    EXPECT_EQ(outcome.marks, checked.marks);
+    EXPECT_EQ(outcome.notice, checked.notice);
+    EXPECT_TRUE(service.arrived(p::registerPath).empty());
+}
+
 TEST(ServiceLabStoreTest, RepeatedWrongPasswordsSayHowLongToWait) {
     Scripted service;
     service.answer(p::logInPath, p::encode(p::LogInAnswer{"slowed", "", 90}));
