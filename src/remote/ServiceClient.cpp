@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 #include <openssl/bio.h>
+#include <openssl/err.h>
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
@@ -72,15 +73,34 @@ std::string sizeText(std::size_t bytes) {
 
 std::string secondsText(int seconds) { return counted(seconds, "секунду", "секунды", "секунд"); }
 
-// Whether the file holds at least one certificate in PEM form.
-bool holdsCertificate(const std::string& bytes) {
+// Adds every certificate the PEM text holds to the store: how many.
+int addCertificates(X509_STORE* store, const std::string& bytes) {
     BIO* bio = BIO_new_mem_buf(bytes.data(), static_cast<int>(bytes.size()));
-    if (!bio) return false;
-    X509* certificate = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr);
-    const bool found = certificate != nullptr;
-    X509_free(certificate);
+    if (!bio) return 0;
+    int added = 0;
+    while (X509* certificate = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) {
+        if (X509_STORE_add_cert(store, certificate) == 1) ++added;
+        X509_free(certificate);
+    }
+    ERR_clear_error();
     BIO_free(bio);
-    return found;
+    return added;
+}
+
+// The first reason the certificate check failed, kept for the message: the library only says
+// that the handshake did.
+int verifyIndex() {
+    static const int index = SSL_CTX_get_ex_new_index(0, nullptr, nullptr, nullptr, nullptr);
+    return index;
+}
+
+int noteVerifyFailure(int ok, X509_STORE_CTX* store) {
+    if (ok) return ok;
+    auto* ssl = static_cast<SSL*>(X509_STORE_CTX_get_ex_data(store, SSL_get_ex_data_X509_STORE_CTX_idx()));
+    if (!ssl) return ok;
+    auto* failure = static_cast<long*>(SSL_CTX_get_ex_data(SSL_get_SSL_CTX(ssl), verifyIndex()));
+    if (failure && *failure == X509_V_OK) *failure = X509_STORE_CTX_get_error(store);
+    return ok;
 }
 
 constexpr const char* caPlaces = "параметр --store-ca, переменная окружения TRIGTEST_STORE_CA или ключ ca группы [store] "
@@ -95,6 +115,7 @@ struct ServiceClient::Impl {
     std::size_t maxAnswer;
     std::mutex calls;
     std::unique_ptr<httplib::SSLClient> client;
+    long verifyFailure = X509_V_OK;  // of the call being made
 
     std::string name() const { return address.text(); }
 
@@ -107,8 +128,17 @@ struct ServiceClient::Impl {
                       : std::string("проверка по корневым сертификатам этого компьютера");
     }
 
-    void checkCaFile() const {
-        if (!caFile) return;
+    // The roots the service's certificate must lead to: the CA file's, or the system's.
+    void trustRoots(SSL_CTX* context) const {
+        if (!caFile) {
+            if (!remote::trustSystemRoots(context))
+                throw ServiceError(ServiceError::Kind::CaFile,
+                                   std::string("Не удалось загрузить корневые сертификаты этого компьютера: укажите "
+                                               "файл корневого сертификата сервера школы (") +
+                                       caPlaces + ").");
+            return;
+        }
+        // Read here, by the program's own path rules, rather than by the TLS library's.
         std::ifstream in(pathFromUtf8(*caFile), std::ios::binary);
         std::stringstream bytes;
         if (in) bytes << in.rdbuf();
@@ -116,7 +146,7 @@ struct ServiceClient::Impl {
             throw ServiceError(ServiceError::Kind::CaFile,
                                "Не удалось прочитать файл корневого сертификата сервера школы «" + *caFile +
                                    "»: проверьте путь к нему (" + caPlaces + ").");
-        if (!holdsCertificate(bytes.str()))
+        if (addCertificates(SSL_CTX_get_cert_store(context), bytes.str()) == 0)
             throw ServiceError(ServiceError::Kind::CaFile,
                                "В файле «" + *caFile +
                                    "» нет корневого сертификата сервера школы в формате PEM (текст, начинающийся "
@@ -133,8 +163,22 @@ struct ServiceClient::Impl {
 
     httplib::SSLClient& connection(int wait) {
         if (client) return *client;
-        checkCaFile();
         auto made = std::make_unique<httplib::SSLClient>(address.host, address.port);
+        // The certificate is checked by OpenSSL itself during the handshake, chain and name alike:
+        // the library's own check matches no IP address in a Windows build.
+        SSL_CTX* context = made->ssl_context();
+        made->enable_server_certificate_verification(false);
+        SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION);
+        trustRoots(context);
+        X509_VERIFY_PARAM* check = SSL_CTX_get0_param(context);
+        if (isAddressLiteral()) {
+            X509_VERIFY_PARAM_set1_ip_asc(check, address.host.c_str());
+        } else {
+            X509_VERIFY_PARAM_set_hostflags(check, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
+            X509_VERIFY_PARAM_set1_host(check, address.host.c_str(), 0);
+        }
+        SSL_CTX_set_ex_data(context, verifyIndex(), &verifyFailure);
+        SSL_CTX_set_verify(context, SSL_VERIFY_PEER, noteVerifyFailure);
         if (!isAddressLiteral()) {
             // Looked up here, within the call's time; the connection goes to that address and the
             // certificate is still checked for the name.
@@ -151,13 +195,6 @@ struct ServiceClient::Impl {
                                        "к сети и попробуйте ещё раз.");
             made->set_hostname_addr_map({{address.host, found.address}});
         }
-        SSL_CTX_set_min_proto_version(made->ssl_context(), TLS1_2_VERSION);
-        made->enable_server_certificate_verification(true);
-        if (caFile) {
-            made->set_ca_cert_path(*caFile);
-        } else if (const std::string bundle = remote::systemCaBundle(); !bundle.empty()) {
-            made->set_ca_cert_path(bundle);
-        }
         made->set_keep_alive(true);
         // A request's headers and body go in two writes: without this the body waits for the
         // service's delayed acknowledgement.
@@ -169,7 +206,8 @@ struct ServiceClient::Impl {
 
     ServiceError certificateError(long verifyResult) const {
         std::string reason;
-        if (verifyResult == X509_V_OK) {
+        if (verifyResult == X509_V_OK || verifyResult == X509_V_ERR_HOSTNAME_MISMATCH ||
+            verifyResult == X509_V_ERR_IP_ADDRESS_MISMATCH) {
             reason = "он выдан не для «" + address.host + "»";
         } else if (verifyResult == X509_V_ERR_CERT_HAS_EXPIRED) {
             reason = "срок его действия истёк";
@@ -204,7 +242,7 @@ struct ServiceClient::Impl {
         if (stopped) return timedOut(total);
         switch (error) {
             case E::SSLServerVerification:
-                return certificateError(client ? client->get_openssl_verify_result() : X509_V_OK);
+                return certificateError(verifyFailure);
             case E::SSLLoadingCerts:
                 return {ServiceError::Kind::CaFile,
                         caFile ? "Не удалось загрузить корневой сертификат сервера школы из файла «" + *caFile + "»."
@@ -222,6 +260,7 @@ struct ServiceClient::Impl {
                                                           " соединение не установлено. Проверьте, что сервер включён "
                                                           "и доступен по сети."};
             case E::SSLConnection:
+                if (verifyFailure != X509_V_OK) return certificateError(verifyFailure);
                 if (waitedOut) return timedOut(wait);
                 return {ServiceError::Kind::Tls,
                         "Не удалось установить защищённое соединение (TLS 1.2 или новее) с " + name() +
@@ -246,6 +285,7 @@ struct ServiceClient::Impl {
         const int wait = limits.waitSeconds > 0 ? limits.waitSeconds : timeout;
         const int total = limits.totalSeconds > 0 ? limits.totalSeconds : wait;
         const Clock::time_point started = Clock::now();
+        verifyFailure = X509_V_OK;
         httplib::SSLClient& c = connection(wait);
         c.set_connection_timeout(wait);
         c.set_read_timeout(wait);

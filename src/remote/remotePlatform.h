@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+struct ssl_ctx_st;
+
 // What the client needs of the system, one file per system.
 namespace trigtest::remote {
 
@@ -18,8 +20,8 @@ HostLookup lookUpHost(const std::string& host, int seconds);
 // An environment variable as UTF-8 (Windows keeps the environment wide); nullopt when unset.
 std::optional<std::string> environmentText(const char* name);
 
-// The bundle of the system's root certificates a client trusts when no CA file is named;
-// empty where the TLS library finds the system's own (Windows' certificate store).
-std::string systemCaBundle();
+// Makes the TLS context trust the system's root certificates (when no CA file is named): the
+// distribution's bundle, or Windows' own store. False when none could be loaded.
+bool trustSystemRoots(ssl_ctx_st* context);
 
 }  // namespace trigtest::remote

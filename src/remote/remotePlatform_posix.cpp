@@ -1,4 +1,5 @@
 #include <netdb.h>
+#include <openssl/ssl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 
@@ -72,12 +73,13 @@ std::optional<std::string> environmentText(const char* name) {
     return std::string(value);
 }
 
-std::string systemCaBundle() {
-    // Debian's and Ubuntu's bundle; elsewhere OpenSSL's own default places are used.
+bool trustSystemRoots(SSL_CTX* context) {
+    // Debian's and Ubuntu's bundle; elsewhere OpenSSL's own default places.
     constexpr const char* bundle = "/etc/ssl/certs/ca-certificates.crt";
     struct stat status {};
-    if (::stat(bundle, &status) == 0 && S_ISREG(status.st_mode)) return bundle;
-    return {};
+    if (::stat(bundle, &status) == 0 && S_ISREG(status.st_mode))
+        return SSL_CTX_load_verify_locations(context, bundle, nullptr) == 1;
+    return SSL_CTX_set_default_verify_paths(context) == 1;
 }
 
 }  // namespace trigtest::remote

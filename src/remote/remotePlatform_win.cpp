@@ -2,6 +2,12 @@
 // after winsock2.h, which it needs
 #include <ws2tcpip.h>
 #include <windows.h>
+// after windows.h, which it needs
+#include <wincrypt.h>
+// OpenSSL after wincrypt.h, whose names it takes back
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -89,7 +95,22 @@ std::optional<std::string> environmentText(const char* name) {
     return value;
 }
 
-// The TLS library reads Windows' own store when no bundle is named.
-std::string systemCaBundle() { return {}; }
+bool trustSystemRoots(SSL_CTX* context) {
+    HCERTSTORE system = CertOpenSystemStoreW(0, L"ROOT");
+    if (!system) return false;
+    X509_STORE* store = SSL_CTX_get_cert_store(context);
+    int added = 0;
+    for (PCCERT_CONTEXT at = CertEnumCertificatesInStore(system, nullptr); at;
+         at = CertEnumCertificatesInStore(system, at)) {
+        const unsigned char* bytes = at->pbCertEncoded;
+        X509* certificate = d2i_X509(nullptr, &bytes, static_cast<long>(at->cbCertEncoded));
+        if (!certificate) continue;
+        if (X509_STORE_add_cert(store, certificate) == 1) ++added;
+        X509_free(certificate);
+    }
+    CertCloseStore(system, 0);
+    ERR_clear_error();
+    return added > 0;
+}
 
 }  // namespace trigtest::remote
