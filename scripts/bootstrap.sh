@@ -48,7 +48,7 @@ if [ "$mode" = windows ]; then
     esac
     [ -d "$deps" ] || { echo "build-deps.sh printed $deps, which is no folder" >&2; exit 1; }
     absent=()
-    for file in lib/pkgconfig/libsodium.pc lib/pkgconfig/libpq.pc lib/cmake/Qt6/Qt6Config.cmake \
+    for file in lib/pkgconfig/libsodium.pc lib/cmake/Qt6/Qt6Config.cmake \
         lib/cmake/Qt6Widgets/Qt6WidgetsConfig.cmake lib/cmake/Qt6PrintSupport/Qt6PrintSupportConfig.cmake \
         lib/cmake/Qt6Concurrent/Qt6ConcurrentConfig.cmake lib/cmake/Qt6Test/Qt6TestConfig.cmake \
         lib/cmake/GTest/GTestConfig.cmake translations/qtbase_ru.qm \
@@ -59,7 +59,7 @@ if [ "$mode" = windows ]; then
     if [ ${#absent[@]} -gt 0 ]; then
         echo "The Windows dependency folder $deps lacks:" >&2
         printf '    %s\n' "${absent[@]}" >&2
-        echo "Remove its .core-ready, .qt-ready or .pq-ready-* marker to build that part again." >&2
+        echo "Remove its .core-ready, .qt-ready, .ssl-ready-* or .http-ready-* marker to build that part again." >&2
         exit 1
     fi
     # The Linux side of the test that a store moves between the two systems unchanged, and the

@@ -60,7 +60,7 @@ while(pending)
             continue()
         endif()
         list(APPEND seen "${key}")
-        # Windows names are case-blind: libpq's import library names "LIBPQ.dll".
+        # Windows names are case-blind: an import library may name a DLL in capitals.
         foreach(dir IN LISTS search)
             if(EXISTS "${dir}/${name}")
                 list(APPEND pending ".|${dir}/${name}")

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Builds the Windows dependencies (GoogleTest, libsodium, Qt, OpenSSL, libpq, cpp-httplib and
+# Builds the Windows dependencies (GoogleTest, libsodium, Qt, OpenSSL, cpp-httplib and
 # nlohmann JSON) from Debian's own sources into a cached prefix keyed by their versions, so a
 # second run finds them ready. Prints the prefix, and nothing else, on standard output.
 # Markers: .core-ready once GoogleTest and libsodium are in, .qt-ready once Qt is,
-# .pq-ready-HASH once OpenSSL and libpq of the versions HASH stands for are, and
+# .ssl-ready-HASH once OpenSSL of the version HASH stands for is, and
 # .http-ready-HASH once cpp-httplib's header and nlohmann JSON are. The last two stages have
 # their own markers, outside the prefix's key, so that they join a prefix whose Qt is already built.
 set -euo pipefail
@@ -81,13 +81,12 @@ libsodium $sodium_version
 googletest $gtest_version
 gcc-mingw-w64 $gcc_version
 mingw-w64 $mingw_version"
-# The school server's client: OpenSSL and libpq, newest of Debian 12's.
+# TLS for the school service's client: OpenSSL, newest of Debian 12's. (The PCs no longer talk to
+# PostgreSQL, so libpq is not built for Windows.)
 openssl_version=$(newest_source_version openssl)
-postgres_version=$(newest_source_version postgresql-15)
-pq_recipe=1
-pq_description="recipe $pq_recipe
-openssl $openssl_version
-postgresql-15 $postgres_version"
+ssl_recipe=1
+ssl_description="recipe $ssl_recipe
+openssl $openssl_version"
 # The school service's HTTPS + JSON client: cpp-httplib over the OpenSSL above, and nlohmann JSON.
 httplib_version=$(newest_source_version cpp-httplib)
 json_version=$(newest_source_version nlohmann-json3)
@@ -113,10 +112,10 @@ translations() {
     cp -u /usr/share/qt6/translations/qtbase_ru.qm "$prefix/translations/"
 }
 
-pq_marker="$prefix/.pq-ready-$(printf '%s\n' "$pq_description" | sha256sum | cut -c1-12)"
+ssl_marker="$prefix/.ssl-ready-$(printf '%s\n' "$ssl_description" | sha256sum | cut -c1-12)"
 http_marker="$prefix/.http-ready-$(printf '%s\n' "$http_description" | sha256sum | cut -c1-12)"
 
-if [ -f "$prefix/.core-ready" ] && [ -f "$prefix/.qt-ready" ] && [ -f "$pq_marker" ] && [ -f "$http_marker" ]; then
+if [ -f "$prefix/.core-ready" ] && [ -f "$prefix/.qt-ready" ] && [ -f "$ssl_marker" ] && [ -f "$http_marker" ]; then
     translations
     log "ready: $prefix"
     echo "$prefix" >&3
@@ -188,9 +187,9 @@ if [ ! -f "$prefix/.qt-ready" ]; then
     rm -rf "$scratch/qt6-base" "$qt_build"
 fi
 
-if [ ! -f "$pq_marker" ]; then
+if [ ! -f "$ssl_marker" ]; then
     # OpenSSL keeps the folders it reads its configuration, engines and providers from inside
-    # its DLL, and libpq loads openssl.cnf from there: a Unix-style folder would be read as
+    # its DLL, and loads openssl.cnf from there: a Unix-style folder would be read as
     # \usr\… on whatever drive the program runs from, a folder any user may create. These are
     # Windows folders only an administrator may create.
     ssl_dir="C:/Program Files/trigtest/ssl"
@@ -207,24 +206,10 @@ if [ ! -f "$pq_marker" ]; then
     grep -qa "C:/Program Files/trigtest/ssl" "$prefix/bin/libcrypto-3-x64.dll" ||
         { log "OpenSSL's folders are not the Windows ones"; exit 1; }
 
-    log "libpq $postgres_version"
-    postgres_src=$(fetch_source postgresql-15 "$postgres_version")
-    postgres_build="$scratch/postgresql-build"
-    rm -rf "$postgres_build"
-    mkdir -p "$postgres_build"
-    (
-        cd "$postgres_build"
-        "$postgres_src/configure" --host=$triple --prefix="$prefix" --with-ssl=openssl \
-            --without-readline --without-zlib --without-icu --without-gssapi --without-ldap \
-            CC=$triple-gcc-posix CPPFLAGS="-I$prefix/include" LDFLAGS="-L$prefix/lib" >&2
-        make -C src/interfaces/libpq -j "$jobs" >&2
-        make -C src/include install >&2
-        make -C src/interfaces/libpq install >&2
-    )
-    rm -rf "$scratch/openssl" "$scratch/postgresql-15" "$postgres_build"
-    printf '%s\n' "$pq_description" >"$prefix/VERSIONS-pq"
-    touch "$pq_marker"
-    log "libpq ready: $prefix"
+    rm -rf "$scratch/openssl"
+    printf '%s\n' "$ssl_description" >"$prefix/VERSIONS-ssl"
+    touch "$ssl_marker"
+    log "OpenSSL ready: $prefix"
 fi
 
 if [ ! -f "$http_marker" ]; then
