@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 struct ssl_ctx_st;
 
@@ -16,6 +17,13 @@ struct HostLookup {
     std::string address;  // numeric: an IPv4 address when there is one, else the first IPv6 one
 };
 HostLookup lookUpHost(const std::string& host, int seconds);
+
+// The system resolver's numeric addresses for a host name, in its order; empty when it knows none.
+struct NumericAddress {
+    bool ipv4 = false;
+    std::string text;
+};
+std::vector<NumericAddress> systemAddresses(const std::string& host);
 
 // An environment variable as UTF-8 (Windows keeps the environment wide); nullopt when unset.
 std::optional<std::string> environmentText(const char* name);
