@@ -85,6 +85,9 @@ fi
 
 [ -n "$target" ] || target=$(mktemp -d /var/tmp/trigtest-fresh.XXXXXX)
 mkdir -p "$target"
+# It becomes the root's "/": mktemp's 0700 would keep every user but root out of everything
+# (the tests' PostgreSQL runs as postgres).
+chmod 755 "$target"
 target=$(cd "$target" && pwd)
 [ "$target" != / ] || { log "refusing to use / as the root"; exit 2; }
 
