@@ -1,6 +1,11 @@
 #include "quiz/VariantBank.h"
 
+#include <cstdint>
+#include <optional>
 #include <stdexcept>
+#include <utility>
+
+#include "quiz/quizVariant.h"
 
 namespace trigtest {
 
@@ -17,148 +22,111 @@ const std::array<std::string, questionCount> captions = {
     "8. Укажите отрезок который является  областью  значения  функции",
 };
 
-// Per variant, the texts of Text2 to Text25.
-const std::array<Variant, variantCount> variants = {{
-    {{
-        "y = 2sin(x)+1",
-        "[0; 11П/6]",
-        "1",
-        "2",
-        "3",
-        "[-П/3; 11П/6]",
-        "-1",
-        "-2",
-        "-3",
-        "П",
-        "2П",
-        "3П",
-        "[П/6; П/3]",
-        "[-3П/2; -П]",
-        "[П; 7П/6]",
-        "[11П/6; 2П]",
-        "[-П/6; 0]",
-        "[П; 3П/2]",
-        "[-1; 0]",
-        "[-3; 0]",
-        "(-00; +00)",
-        "[-1; 1]",
-        "[-1; 3]",
-        "[0; 3]",
-    }},
-    {{
-        "y = cos(2x)+2",
-        "[-11П/6; -П/6]",
-        "3",
-        "2",
-        "1",
-        "[0; 4П/3]",
-        "3",
-        "2",
-        "1",
-        "П",
-        "2П",
-        "3П",
-        "[-4П/3; 2П]",
-        "[-4П/3; -7П/6]",
-        "[-5П/6; -П/2]",
-        "[П; 7П/6]",
-        "[П/2; П]",
-        "[-11П/6; -П]",
-        "[-1; 0]",
-        "[-3; 0]",
-        "(-00; +00)",
-        "[-1; 1]",
-        "[1; 3]",
-        "[0; 3]",
-    }},
-    {{
-        "y= - 2sin(2x)",
-        "[5П/3; 2П]",
-        "3",
-        "2",
-        "1",
-        "[П/6; 5П/6]",
-        "-3",
-        "-2",
-        "-1",
-        "П",
-        "2П",
-        "3П",
-        "[5П/6; -П]",
-        "[7П/6; 3П/2]",
-        "[-5П/3; -4П/3]",
-        "[0; П/2]",
-        "[3П/2; 5П/3]",
-        "[-П; -5П/6]",
-        "(-00; +00)",
-        "[-3; 0]",
-        "[-1; 0]",
-        "[-1; 4]",
-        "[-2; 2]",  // the range of -2sin(2x); the old text offered no right answer
-        "[0; 4]",
-    }},
-    {{
-        "y= - 4cos(3x)",
-        "[0; 2П/3]",
-        "4",
-        "2",
-        "5",
-        "[-П/6; 0]",
-        "-3",
-        "-4",
-        "-5",
-        "2П",
-        "2П/3",
-        "3П",
-        "[5П/6; П]",
-        "[7П/6; 3П/2]",
-        "[-5П/3; -4П/3]",
-        "[0; П/6]",
-        "[3П/2; 5П/3]",
-        "[-П; -5П/6]",
-        "(-00; +00)",
-        "[-3; 0]",
-        "[-1; 0]",
-        "[-1; 4]",
-        "[0; 4]",
-        "[-4; 4]",
-    }},
-    {{
-        "y= tg(3x+2)",
-        "[-П/6; П/6]",
-        "Несуществует",
-        "5",
-        "4",
-        "[-П/6; П/6]",
-        "4",
-        "5",
-        "Несуществует",
-        "2П",
-        "П/3",
-        "3П",
-        "Не возрастает на отрезке значения",
-        "Возрастает на отрезке значения",
-        "Всегда убывает",
-        "Никогда не убывает",
-        "Убывает на отрезке значения",
-        "Всегда возрастает",
-        "(-00; +00)",
-        "[7П/6; 2П]",
-        "[-П/6; П/6]",
-        "[-00; +00]",
-        "[-5; -5]",
-        "[-4; -4]",
-    }},
-}};
+Option number(std::int64_t n) { return Surd(n); }
+Option pi(const Rational& k) { return PiTimes{k}; }
+// [lo·π; hi·π]
+Option piSegment(const Rational& lo, const Rational& hi) {
+    return IntervalOption{{PiTimes{lo}}, {PiTimes{hi}}};
+}
+// [lo; hi]
+Option numberSegment(const Rational& lo, const Rational& hi) {
+    return IntervalOption{{Surd(lo)}, {Surd(hi)}};
+}
+// (-00; +00)
+Option wholeLine() { return IntervalOption{{Infinite{-1}, false}, {Infinite{1}, false}}; }
 
-// Per variant, the correct option of questions 2 to 8.
-const std::array<AnswerKey, variantCount> keys = {{
-    {{3, 1, 2, 1, 3, 3, 2}},
-    {{1, 3, 1, 2, 1, 3, 2}},
-    {{2, 2, 1, 3, 3, 1, 2}},  // question 5: only the third interval is one of increase
-    {{1, 2, 2, 1, 3, 1, 3}},
-    {{1, 3, 2, 2, 1, 3, 1}},
-}};
+QuizQuestion onSegment(PiSegment segment, Option first, Option second, Option third) {
+    return {segment, {std::move(first), std::move(second), std::move(third)}};
+}
+QuizQuestion offering(Option first, Option second, Option third) {
+    return {std::nullopt, {std::move(first), std::move(second), std::move(third)}};
+}
+
+// The five variants as written. Carried as data, where the engine's own would differ from what the
+// variant has always shown: the formulas of variants 3 to 5 and the key of variant 5's question 7.
+// Built on first use: another file's static may ask for a variant before this file's are made.
+const std::array<QuizVariant, variantCount>& models() {
+    static const std::array<QuizVariant, variantCount> bank = {{
+        {
+            .function = {TrigKind::Sin, 2, 1, 0, 1},
+            .questions = {{
+                onSegment({0, {11, 6}}, number(1), number(2), number(3)),
+                onSegment({{-1, 3}, {11, 6}}, number(-1), number(-2), number(-3)),
+                offering(pi(1), pi(2), pi(3)),
+                offering(piSegment({1, 6}, {1, 3}), piSegment({-3, 2}, -1), piSegment(1, {7, 6})),
+                offering(piSegment({11, 6}, 2), piSegment({-1, 6}, 0), piSegment(1, {3, 2})),
+                offering(numberSegment(-1, 0), numberSegment(-3, 0), wholeLine()),
+                offering(numberSegment(-1, 1), numberSegment(-1, 3), numberSegment(0, 3)),
+            }},
+        },
+        {
+            .function = {TrigKind::Cos, 1, 2, 0, 2},
+            .questions = {{
+                onSegment({{-11, 6}, {-1, 6}}, number(3), number(2), number(1)),
+                onSegment({0, {4, 3}}, number(3), number(2), number(1)),
+                offering(pi(1), pi(2), pi(3)),
+                offering(piSegment({-4, 3}, 2), piSegment({-4, 3}, {-7, 6}), piSegment({-5, 6}, {-1, 2})),
+                offering(piSegment(1, {7, 6}), piSegment({1, 2}, 1), piSegment({-11, 6}, -1)),
+                offering(numberSegment(-1, 0), numberSegment(-3, 0), wholeLine()),
+                offering(numberSegment(-1, 1), numberSegment(1, 3), numberSegment(0, 3)),
+            }},
+        },
+        {
+            .function = {TrigKind::Sin, -2, 2, 0, 0},
+            .formula = "y= - 2sin(2x)",  // the variant's own spacing
+            .questions = {{
+                onSegment({{5, 3}, 2}, number(3), number(2), number(1)),
+                onSegment({{1, 6}, {5, 6}}, number(-3), number(-2), number(-1)),
+                offering(pi(1), pi(2), pi(3)),
+                // The first is written backwards and so is no interval: only the third is one of increase.
+                offering(piSegment({5, 6}, -1), piSegment({7, 6}, {3, 2}), piSegment({-5, 3}, {-4, 3})),
+                offering(piSegment(0, {1, 2}), piSegment({3, 2}, {5, 3}), piSegment(-1, {-5, 6})),
+                offering(wholeLine(), numberSegment(-3, 0), numberSegment(-1, 0)),
+                // [-2; 2], the range of -2sin(2x); the old text offered no right answer.
+                offering(numberSegment(-1, 4), numberSegment(-2, 2), numberSegment(0, 4)),
+            }},
+        },
+        {
+            .function = {TrigKind::Cos, -4, 3, 0, 0},
+            .formula = "y= - 4cos(3x)",  // spaced like variant 3's
+            .questions = {{
+                onSegment({0, {2, 3}}, number(4), number(2), number(5)),
+                onSegment({{-1, 6}, 0}, number(-3), number(-4), number(-5)),
+                offering(pi(2), pi({2, 3}), pi(3)),
+                offering(piSegment({5, 6}, 1), piSegment({7, 6}, {3, 2}), piSegment({-5, 3}, {-4, 3})),
+                offering(piSegment(0, {1, 6}), piSegment({3, 2}, {5, 3}), piSegment(-1, {-5, 6})),
+                offering(wholeLine(), numberSegment(-3, 0), numberSegment(-1, 0)),
+                offering(numberSegment(-1, 4), numberSegment(0, 4), numberSegment(-4, 4)),
+            }},
+        },
+        {
+            // tg(3x + 2) = tg(3(x + 2/3)): a shift of 2/3 is no rational multiple of π. It stands in
+            // at π/4; no answer here hangs on where the poles lie, only on the period π/3 and on the
+            // poles being there: each segment asked about is a period long and closed, so holds one.
+            .function = {TrigKind::Tan, 1, 3, {1, 4}, 0},
+            .shiftInRadians = 2.0 / 3.0,
+            .formula = "y= tg(3x+2)",
+            .questions = {{
+                onSegment({{-1, 6}, {1, 6}}, Statement::DoesNotExist, number(5), number(4)),
+                onSegment({{-1, 6}, {1, 6}}, number(4), number(5), Statement::DoesNotExist),
+                offering(pi(2), pi({1, 3}), pi(3)),
+                offering(Statement::NotIncreasesBetweenPoles, Statement::IncreasesBetweenPoles,
+                         Statement::AlwaysDecreases),
+                offering(Statement::NeverDecreases, Statement::DecreasesBetweenPoles,
+                         Statement::AlwaysIncreases),
+                offering(wholeLine(), piSegment({7, 6}, 2), piSegment({-1, 6}, {1, 6})),
+                // The whole line in square brackets, as the variant has always written it.
+                offering(IntervalOption{{Infinite{-1}, true}, {Infinite{1}, true}}, numberSegment(-5, -5),
+                         numberSegment(-4, -4)),
+            }},
+            // Question 7: the poles are left out of the domain, so none of the three is it, and each
+            // segment holds a pole; the key has always marked [-П/6; П/6].
+            .keyAsData = {std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, 3,
+                          std::nullopt},
+        },
+    }};
+    return bank;
+}
 
 }  // namespace
 
@@ -167,12 +135,29 @@ const std::string& questionCaption(int question) {
     return captions[static_cast<std::size_t>(question - 1)];
 }
 
-const Variant& variant(int number) {
+const QuizVariant& variantModel(int number) {
     if (number < 1 || number > variantCount) throw std::out_of_range("variant number out of range");
-    return variants[static_cast<std::size_t>(number - 1)];
+    return models()[static_cast<std::size_t>(number - 1)];
+}
+
+const Variant& variant(int number) {
+    static const std::array<Variant, variantCount> views = [] {
+        std::array<Variant, variantCount> derived;
+        for (int n = 1; n <= variantCount; ++n)
+            derived[static_cast<std::size_t>(n - 1)] = variantModel(n).texts();
+        return derived;
+    }();
+    if (number < 1 || number > variantCount) throw std::out_of_range("variant number out of range");
+    return views[static_cast<std::size_t>(number - 1)];
 }
 
 AnswerKey keyFor(double number) {
+    static const std::array<AnswerKey, variantCount> keys = [] {
+        std::array<AnswerKey, variantCount> derived;
+        for (int n = 1; n <= variantCount; ++n)
+            derived[static_cast<std::size_t>(n - 1)] = variantModel(n).key();
+        return derived;
+    }();
     for (int n = 2; n <= variantCount; ++n) {
         if (number == n) return keys[static_cast<std::size_t>(n - 1)];
     }

@@ -50,6 +50,11 @@ const std::string& questionCaption(int question);
 // Variant 1 to 5; throws std::out_of_range for other numbers.
 const Variant& variant(int number);
 
+struct QuizVariant;
+// The function and questions of variant 1 to 5, which its texts and key are derived from; throws
+// std::out_of_range for other numbers.
+const QuizVariant& variantModel(int number);
+
 // The key of variants 2 to 5 for those numbers, and the key of variant 1 for any other
 // number, fractions included.
 AnswerKey keyFor(double number);

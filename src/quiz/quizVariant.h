@@ -1,0 +1,114 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "quiz/VariantBank.h"
+#include "quiz/exactNumber.h"
+#include "quiz/trigFunction.h"
+
+namespace trigtest {
+
+// k·π as an option or an interval's end; a type of its own so that it never passes for a number.
+struct PiTimes {
+    PiMultiple k;
+
+    friend bool operator==(const PiTimes&, const PiTimes&) = default;
+};
+
+// −∞ (sign < 0) or +∞, written "-00" and "+00".
+struct Infinite {
+    int sign = 1;
+
+    friend bool operator==(const Infinite&, const Infinite&) = default;
+};
+
+struct IntervalEnd {
+    std::variant<Surd, PiTimes, Infinite> value;
+    bool closed = true;
+
+    friend bool operator==(const IntervalEnd&, const IntervalEnd&) = default;
+};
+
+// "[a; b]", "(a; b)" and the mixed ones, ends as written: a reversed one ("[5П/6; -П]") is kept so,
+// and holds nothing. A bracket at an infinite end is only a slip of notation ("[-00; +00]").
+struct IntervalOption {
+    IntervalEnd lo;
+    IntervalEnd hi;
+
+    friend bool operator==(const IntervalOption&, const IntervalOption&) = default;
+};
+
+// The options answered in words, each with its one text. What the engine takes them to say:
+enum class Statement {
+    DoesNotExist,              // "Несуществует": unbounded on the segment, or no such interval
+    IncreasesBetweenPoles,     // increases on each interval of its domain
+    NotIncreasesBetweenPoles,  // the negation of the one above
+    DecreasesBetweenPoles,     // decreases on each interval of its domain
+    NeverDecreases,            // decreases on no interval at all
+    AlwaysIncreases,           // x1 < x2 gives f(x1) < f(x2) over the whole domain, across poles too
+    AlwaysDecreases,
+};
+
+using Option = std::variant<Surd, PiTimes, IntervalOption, Statement>;
+
+// In the program's notation: "-3", "1+√3/2", "2П/3", "[-П/6; 0]", "(-00; +00)", "Несуществует".
+std::string optionText(const Option& option);
+
+// The segment questions 2 and 3 ask about, in multiples of π.
+struct PiSegment {
+    PiMultiple lo;
+    PiMultiple hi;
+};
+
+struct QuizQuestion {
+    std::optional<PiSegment> segment;  // questions 2 and 3 only
+    std::array<Option, 3> options;
+};
+
+// What the plot is asked to draw: y = a·f(b·(x + c)) + d with c in radians, as the plotter takes it.
+struct PlotPreset {
+    TrigKind kind = TrigKind::Sin;
+    double a = 1;
+    double b = 1;
+    double c = 0;
+    double d = 0;
+
+    friend bool operator==(const PlotPreset&, const PlotPreset&) = default;
+};
+
+// One variant as values: its function and its questions 2 to 8, from which the 24 texts and the key
+// follow. What the maths cannot give is carried as data, each documented where the variant is written.
+struct QuizVariant {
+    // The function the engine answers for.
+    TrigFunction function;
+    // Set when the variant's own shift is no rational multiple of π (variant 5's tg(3x + 2) =
+    // tg(3(x + 2/3))): then function.c only stands in for it, at a nearby multiple of π, and may do so
+    // only where no answer hangs on where the poles lie. The plot takes this one.
+    std::optional<double> shiftInRadians{};
+    // The formula as shown when it is not formulaText()'s.
+    std::optional<std::string> formula{};
+    std::array<QuizQuestion, 7> questions{};  // questions 2 to 8
+    // The keyed option (1 to 3) of a question whose options the engine finds none or several of true.
+    std::array<std::optional<int>, 7> keyAsData{};
+
+    const QuizQuestion& question(int number) const;
+
+    std::string formulaText() const;
+    // The 24 texts in Variant's order.
+    Variant texts() const;
+
+    // Whether the engine finds option 1 to 3 of question 2 to 8 true of the function.
+    bool engineFinds(int question, int option) const;
+    // For each question the one option the engine finds true; 0 where it finds none or several.
+    AnswerKey engineKey() const;
+    // The engine's key with the key carried as data in its place; std::logic_error for a question
+    // left with no key by either.
+    AnswerKey key() const;
+
+    PlotPreset plotPreset() const;
+};
+
+}  // namespace trigtest
