@@ -51,10 +51,12 @@ bool onTheFileAtItsName(LockFile& lockFile, const std::filesystem::path& path, R
     return false;
 }
 
-// One try at the system's lock, never waiting.
-Turn takeTurn(LockFile& lockFile, const std::filesystem::path& path, bool exclusive, Rounds& rounds) {
+// One try at the system's lock; a writer may wait its time out for its place where the system
+// keeps a queue.
+Turn takeTurn(LockFile& lockFile, const std::filesystem::path& path, bool exclusive, Rounds& rounds,
+              std::chrono::milliseconds timeLeft) {
     FsError error;
-    const LockFile::Attempt attempt = lockFile.tryLock(exclusive, error);
+    const LockFile::Attempt attempt = lockFile.tryLock(exclusive, error, timeLeft);
     if (attempt == LockFile::Attempt::Locked) {
         return !exclusive || onTheFileAtItsName(lockFile, path, rounds) ? Turn::Granted : Turn::Again;
     }
@@ -74,6 +76,12 @@ class Patience {
 public:
     explicit Patience(std::chrono::milliseconds timeout)
         : m_deadline(std::chrono::steady_clock::now() + timeout) {}
+
+    std::chrono::milliseconds timeLeft() const {
+        const auto left = m_deadline - std::chrono::steady_clock::now();
+        return std::max(std::chrono::duration_cast<std::chrono::milliseconds>(left),
+                        std::chrono::milliseconds(0));
+    }
 
     // False once the time is up; otherwise waits a little first.
     bool waitMore() {
@@ -117,7 +125,7 @@ StoreLock RecordStore::lock(LockMode mode) {
             withoutLockFile = true;
             break;
         }
-        const Turn turn = takeTurn(m_lockFile, path, exclusive, rounds);
+        const Turn turn = takeTurn(m_lockFile, path, exclusive, rounds, patience.timeLeft());
         if (turn == Turn::Granted) break;
         if (turn == Turn::Again) continue;
         if (!patience.waitMore()) {

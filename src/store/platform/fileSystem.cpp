@@ -1,5 +1,4 @@
 #include <random>
-#include <thread>
 #include <utility>
 
 #include "store/platform/fileSystem.h"
@@ -37,24 +36,19 @@ LockFile::LockFile(LockFile&& other) noexcept
       m_turnstileHeld(std::exchange(other.m_turnstileHeld, false)),
       m_waitingAsReader(std::exchange(other.m_waitingAsReader, false)) {}
 
-LockFile::Attempt LockFile::tryLock(bool exclusive, FsError& error) {
+LockFile::Attempt LockFile::tryLock(bool exclusive, FsError& error, std::chrono::milliseconds turnstileWait) {
     FsError ignored;
     if (exclusive) {
         if (!m_turnstileHeld) {
             // Readers that waited through a writer's turn go before the next writer: a writer that
-            // has just let go, or one that came meanwhile, waits until they are in.
-            const Attempt readersWaiting = setLock(LockType::Exclusive, readersWaitingByte, error);
+            // has just let go, or one that came meanwhile, waits until they are in. Only looked at,
+            // so that a reader saying it waits is never turned away by the look.
+            const Attempt readersWaiting = wouldLock(LockType::Exclusive, readersWaitingByte, error);
             if (readersWaiting != Attempt::Locked) return readersWaiting;
-            setLock(LockType::Unlock, readersWaitingByte, ignored);
             // Holding the turnstile while waiting keeps new readers out, so the ones inside finish
             // and the writer gets in whatever the readers do.
-            // Readers hold the turnstile only while they pass it, but back to back they hold it
-            // most of the time a writer polls: a few quick tries catch the moments it is free.
             Attempt turnstile = setLock(LockType::Exclusive, turnstileByte, error);
-            for (int tries = 0; turnstile == Attempt::Held && tries < 200; ++tries) {
-                std::this_thread::yield();
-                turnstile = setLock(LockType::Exclusive, turnstileByte, error);
-            }
+            if (turnstile == Attempt::Held) turnstile = waitForTurnstile(turnstileWait, error);
             if (turnstile != Attempt::Locked) return turnstile;
             m_turnstileHeld = true;
         }
@@ -63,12 +57,10 @@ LockFile::Attempt LockFile::tryLock(bool exclusive, FsError& error) {
         giveUp();
         return attempt;
     }
-    // A reader passes the turnstile only while no writer waits at it.
-    Attempt attempt = setLock(LockType::Shared, turnstileByte, error);
-    if (attempt == Attempt::Locked) {
-        attempt = setLock(LockType::Shared, storeByte, error);
-        setLock(LockType::Unlock, turnstileByte, ignored);
-    }
+    // A reader gets in only while no writer waits at the turnstile. It only looks there: readers
+    // back to back that each held it for a moment kept a writer from ever taking it.
+    Attempt attempt = wouldLock(LockType::Shared, turnstileByte, error);
+    if (attempt == Attempt::Locked) attempt = setLock(LockType::Shared, storeByte, error);
     if (attempt == Attempt::Held) {
         // Kept out by a writer: say so, and the writers after it let this reader in first. Only
         // readers that have waited say so, or a stream of readers would keep writers out.

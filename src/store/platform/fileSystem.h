@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
@@ -127,11 +128,13 @@ public:
     // Opens the lock file, for reading and writing when `writable` (creating it when missing),
     // else for reading only. Never through a link, only a regular file.
     FsError open(const std::filesystem::path& path, bool writable, FileSharing sharing);
-    // Never waits: Held while another open file holds a conflicting lock. A writer that is told
-    // Held goes on holding its place, so that no new reader gets in before it; a reader that is
-    // told Held goes on being counted as waiting, so that the next writer lets it in first. Either
-    // asks again, or gives up.
-    Attempt tryLock(bool exclusive, FsError& error);
+    // Held while another open file holds a conflicting lock. A writer that is told Held goes on
+    // holding its place, so that no new reader gets in before it; a reader that is told Held goes
+    // on being counted as waiting, so that the next writer lets it in first. Either asks again,
+    // or gives up. Never waits, except that a writer may wait up to `turnstileWait` for its
+    // place where the system queues lock requests (Windows).
+    Attempt tryLock(bool exclusive, FsError& error,
+                    std::chrono::milliseconds turnstileWait = std::chrono::milliseconds(0));
     // A writer that stops waiting lets the readers in again; a reader stops holding writers back.
     void giveUp();
     bool unlock();
@@ -154,9 +157,15 @@ private:
     static constexpr long long turnstileByte = 0;
     static constexpr long long storeByte = 1;
     static constexpr long long readersWaitingByte = 2;
-    // One byte's lock, never waiting; the system's own call.
     enum class LockType { Shared, Exclusive, Unlock };
+    // One byte's lock, never waiting; the system's own call.
     Attempt setLock(LockType type, long long start, FsError& error);
+    // Whether a lock of this type on the byte would be granted now (Locked) or another open
+    // file's lock keeps it out (Held), leaving no lock behind.
+    Attempt wouldLock(LockType type, long long start, FsError& error);
+    // The turnstile once it is found held: waits for it up to `wait` where the system queues
+    // lock requests, else says Held.
+    Attempt waitForTurnstile(std::chrono::milliseconds wait, FsError& error);
     void stopWaitingAsReader();
 
     std::intptr_t m_handle = -1;

@@ -519,6 +519,15 @@ int setLockCommand(bool classic) {
 #endif
 }
 
+int getLockCommand(bool classic) {
+#ifdef F_OFD_GETLK
+    return classic ? F_GETLK : F_OFD_GETLK;
+#else
+    (void)classic;
+    return F_GETLK;
+#endif
+}
+
 }  // namespace
 
 FsError LockFile::open(const std::filesystem::path& path, bool writable, FileSharing sharing) {
@@ -547,6 +556,32 @@ LockFile::Attempt LockFile::setLock(LockType type, long long start, FsError& err
         error = failure(errno);
         return Attempt::Failed;
     }
+}
+
+LockFile::Attempt LockFile::wouldLock(LockType type, long long start, FsError& error) {
+    for (;;) {
+        // The system is asked and answers with the lock in the way, if any: nothing is taken.
+        struct flock request =
+            range(type == LockType::Shared ? F_RDLCK : F_WRLCK, static_cast<off_t>(start), 1);
+        const int command = getLockCommand(m_classicLocks);
+        if (::fcntl(fdOf(m_handle), command, &request) == 0)
+            return request.l_type == F_UNLCK ? Attempt::Locked : Attempt::Held;
+        if (errno == EINTR) continue;
+        if (errno == EINVAL && command != F_GETLK) {
+            m_classicLocks = true;
+            continue;
+        }
+        error = failure(errno);
+        return Attempt::Failed;
+    }
+}
+
+LockFile::Attempt LockFile::waitForTurnstile(std::chrono::milliseconds, FsError&) {
+    // Readers only look at the turnstile here, so a writer that asks again at the next round
+    // finds it free once the writer holding it is in; a waiting fcntl could not be given up on
+    // time. (The kernel's SMB client looks by locking and unlocking on the server: there readers
+    // do hold it for a moment.)
+    return Attempt::Held;
 }
 
 bool LockFile::unlock() {

@@ -4,9 +4,12 @@
 #include <io.h>
 #include <winternl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -85,9 +88,9 @@ FsError unusableAt(const std::filesystem::path& path) {
 // Opens the file itself, never what a link or junction in its place points to, and keeps the
 // handle only for a regular file on a disk. Existing files are the usual case: open them first
 // and create only when missing. A few rounds cover a file deleted in between.
-HANDLE openRegular(const std::filesystem::path& path, DWORD rights, DWORD share, bool create,
-                   FsError& error) {
-    constexpr DWORD flags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT;
+HANDLE openRegular(const std::filesystem::path& path, DWORD rights, DWORD share, bool create, FsError& error,
+                   DWORD extraFlags = 0) {
+    const DWORD flags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT | extraFlags;
     HANDLE handle = INVALID_HANDLE_VALUE;
     for (int round = 0; round < 8 && handle == INVALID_HANDLE_VALUE; ++round) {
         handle = CreateFileW(path.c_str(), rights, share, nullptr, OPEN_EXISTING, flags, nullptr);
@@ -583,9 +586,11 @@ bool mayWrite(const std::filesystem::path& folder, bool& readOnly) {
 FsError LockFile::open(const std::filesystem::path& path, bool writable, FileSharing) {
     FsError error;
     // No FILE_SHARE_DELETE: the lock file cannot be deleted or replaced while a copy has it open,
-    // so the file a lock is taken on is always the one at the path.
-    const HANDLE handle = openRegular(path, writable ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE, writable, error);
+    // so the file a lock is taken on is always the one at the path. Overlapped, so that a writer
+    // can wait for the turnstile in the system's queue and still give up on time.
+    const HANDLE handle =
+        openRegular(path, writable ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE, writable, error, FILE_FLAG_OVERLAPPED);
     if (handle == INVALID_HANDLE_VALUE) return error;
     m_handle = valueOf(handle);
     m_writable = writable;
@@ -603,10 +608,71 @@ LockFile::Attempt LockFile::setLock(LockType type, long long start, FsError& err
     const DWORD flags =
         LOCKFILE_FAIL_IMMEDIATELY | (type == LockType::Exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
     if (LockFileEx(handleOf(m_handle), flags, 0, 1, 0, &at)) return Attempt::Locked;
-    const DWORD code = GetLastError();
-    if (code == ERROR_LOCK_VIOLATION || code == ERROR_IO_PENDING) return Attempt::Held;
+    DWORD code = GetLastError();
+    if (code == ERROR_IO_PENDING) {
+        // Answered at once even on an overlapped handle, but `at` must outlive the request.
+        DWORD ignored = 0;
+        if (GetOverlappedResult(handleOf(m_handle), &at, &ignored, TRUE)) return Attempt::Locked;
+        code = GetLastError();
+    }
+    if (code == ERROR_LOCK_VIOLATION) return Attempt::Held;
     error = failure(code);
     return Attempt::Failed;
+}
+
+LockFile::Attempt LockFile::wouldLock(LockType type, long long start, FsError& error) {
+    // Windows has no asking without locking: the lock is taken and let go at once.
+    const Attempt attempt = setLock(type, start, error);
+    if (attempt == Attempt::Locked) {
+        FsError ignored;
+        setLock(LockType::Unlock, start, ignored);
+    }
+    return attempt;
+}
+
+namespace {
+
+// Wine, which the Windows tests run under, answers a waiting lock request as pending and never
+// grants it.
+bool queuesLockRequests() {
+    static const bool queues = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") == nullptr;
+    return queues;
+}
+
+}  // namespace
+
+LockFile::Attempt LockFile::waitForTurnstile(std::chrono::milliseconds wait, FsError& error) {
+    const HANDLE handle = handleOf(m_handle);
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(turnstileByte);
+    if (wait.count() > 0 && queuesLockRequests()) at.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (at.hEvent) {
+        // Readers only pass the turnstile, for a moment each: the system grants the queued request
+        // as the last of them lets go, whether or not this copy gets the processor then.
+        std::optional<Attempt> result;
+        if (LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at)) {
+            result = Attempt::Locked;
+        } else if (GetLastError() == ERROR_IO_PENDING) {
+            const DWORD ms = static_cast<DWORD>(std::min<long long>(wait.count(), INFINITE - 1));
+            if (WaitForSingleObject(at.hEvent, ms) != WAIT_OBJECT_0) CancelIoEx(handle, &at);
+            // Waits for the cancelling too; granted meanwhile, the lock is held all the same.
+            DWORD ignored = 0;
+            if (GetOverlappedResult(handle, &at, &ignored, TRUE))
+                result = Attempt::Locked;
+            else if (GetLastError() == ERROR_OPERATION_ABORTED)
+                result = Attempt::Held;
+        }
+        CloseHandle(at.hEvent);
+        if (result) return *result;
+        // A share that will not queue the request: asked again and again like any other.
+    }
+    // Without a queue, a few quick tries catch the moments between readers passing.
+    Attempt turnstile = Attempt::Held;
+    for (int tries = 0; turnstile == Attempt::Held && tries < 200; ++tries) {
+        std::this_thread::yield();
+        turnstile = setLock(LockType::Exclusive, turnstileByte, error);
+    }
+    return turnstile;
 }
 
 bool LockFile::unlock() {
