@@ -4,9 +4,11 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "store/RecordStore.h"
 #include "store/storeFiles.h"
@@ -173,6 +175,97 @@ TEST_F(StoreLockTest, ALockFileThatIsASymbolicLinkIsRefused) {
     }
     EXPECT_TRUE(fs::is_empty(outside.path()));
 }
+
+// The order of turns, step by step: each copy is an open lock file asked once per step, as a
+// copy asks at each round of its wait, so nothing here depends on timing.
+enum class Ask { Read, Write, Leave, GiveUp };
+
+struct Step {
+    char copy;  // 'a' .. 'd'
+    Ask ask;
+    platform::LockFile::Attempt answer = platform::LockFile::Attempt::Locked;
+};
+
+struct Turns {
+    const char* name;
+    std::vector<Step> steps;
+};
+
+void PrintTo(const Turns& c, std::ostream* os) { *os << c.name; }
+
+class TurnsTest : public ::testing::TestWithParam<Turns> {};
+
+TEST_P(TurnsTest, CopiesGetInInTheirTurn) {
+    test::TempDir folder;
+    const fs::path path = folder.path() / RecordStore::lockFileName;
+    std::map<char, platform::LockFile> copies;
+    for (char copy : {'a', 'b', 'c', 'd'})
+        ASSERT_FALSE(copies[copy].open(path, true, platform::FileSharing::OwnerOnly));
+    const std::vector<Step>& steps = GetParam().steps;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        platform::LockFile& lockFile = copies.at(steps[i].copy);
+        platform::FsError error;
+        switch (steps[i].ask) {
+            case Ask::Read:
+            case Ask::Write: {
+                const platform::LockFile::Attempt answer =
+                    lockFile.tryLock(steps[i].ask == Ask::Write, error);
+                EXPECT_EQ(answer, steps[i].answer) << "step " << i + 1 << ", copy " << steps[i].copy;
+                EXPECT_FALSE(error) << error.reason;
+                break;
+            }
+            case Ask::Leave:
+                EXPECT_TRUE(lockFile.unlock()) << "step " << i + 1;
+                break;
+            case Ask::GiveUp:
+                lockFile.giveUp();
+                break;
+        }
+    }
+}
+
+constexpr auto in = platform::LockFile::Attempt::Locked;
+constexpr auto out = platform::LockFile::Attempt::Held;
+
+INSTANTIATE_TEST_SUITE_P(
+    Orders, TurnsTest,
+    ::testing::Values(
+        // The writer's wait keeps a new reader out, though only readers are inside.
+        Turns{"NewReadersWaitBehindAWaitingWriter",
+              {{'a', Ask::Read, in},
+               {'b', Ask::Write, out},
+               {'c', Ask::Read, out},
+               {'a', Ask::Leave},
+               {'b', Ask::Write, in},
+               {'b', Ask::Leave},
+               {'c', Ask::Read, in}}},
+        Turns{"ReadersThatWaitedGoBeforeTheNextWriter",
+              {{'a', Ask::Write, in},
+               {'b', Ask::Read, out},
+               {'a', Ask::Leave},
+               {'a', Ask::Write, out},
+               {'c', Ask::Write, out},
+               // Nobody holds the turnstile: a reader that has not waited is not held back.
+               {'d', Ask::Read, in},
+               {'d', Ask::Leave},
+               {'b', Ask::Read, in},
+               {'b', Ask::Leave},
+               {'a', Ask::Write, in}}},
+        Turns{"AWriterThatGivesUpHoldsNobodyBack",
+              {{'a', Ask::Read, in},
+               {'b', Ask::Write, out},
+               {'b', Ask::GiveUp},
+               {'c', Ask::Read, in},
+               {'a', Ask::Leave},
+               {'c', Ask::Leave},
+               {'a', Ask::Write, in}}},
+        Turns{"AReaderThatGivesUpHoldsNobodyBack",
+              {{'a', Ask::Write, in},
+               {'b', Ask::Read, out},
+               {'b', Ask::GiveUp},
+               {'a', Ask::Leave},
+               {'a', Ask::Write, in}}}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 struct Leftover {
     const char* name;
