@@ -14,6 +14,7 @@ const QString summaryName = "export-summary";
 const QString resultsDialogName = "export-results-dialog";
 const QString summaryDialogName = "export-summary-dialog";
 const QString itemsName = "export-items";
+const QString variantsName = "export-variants";
 const QString teacherName = "teacher";
 const QString fromName = "from";
 const QString toName = "to";
@@ -63,6 +64,10 @@ StartOptionsParser::StartOptionsParser() {
         {itemsName,
          "Записать анализ заданий (доля верных ответов, выбор вариантов ответа, индекс различения по "
          "каждому вопросу) в таблицу CSV и выйти. «-» — в стандартный вывод.",
+         "файл"},
+        {variantsName,
+         "Записать варианты теста (формулу, отрезки, варианты ответов и ключ каждого) в таблицу CSV, "
+         "например для печати, и выйти. Пароль учителя не нужен. «-» — в стандартный вывод.",
          "файл"},
         {fromName, "Только попытки начиная с этого дня (и времени): 2026-09-01 или 2026-09-01T08:30.",
          "дата"},
@@ -115,6 +120,7 @@ StartMode StartOptionsParser::preliminaryMode(const QStringList& arguments) {
     if (m_parser.isSet(resultsName)) return StartMode::ExportResults;
     if (m_parser.isSet(summaryName)) return StartMode::ExportSummary;
     if (m_parser.isSet(itemsName)) return StartMode::ExportItems;
+    if (m_parser.isSet(variantsName)) return StartMode::ExportVariants;
     if (m_parser.isSet(teacherName)) return StartMode::Teacher;
     if (m_parser.isSet(resultsDialogName)) return StartMode::ExportResultsDialog;
     if (m_parser.isSet(summaryDialogName)) return StartMode::ExportSummaryDialog;
@@ -140,8 +146,8 @@ StartOptions StartOptionsParser::parse(const QStringList& arguments) {
     if (!m_parser.positionalArguments().isEmpty())
         return fail(QString("Лишний параметр «%1».").arg(m_parser.positionalArguments().first()));
 
-    for (const QString& name : {storeName, storeCaName, resultsName, summaryName, itemsName, fromName, toName,
-                                importName, serverName, checkName}) {
+    for (const QString& name : {storeName, storeCaName, resultsName, summaryName, itemsName, variantsName,
+                                fromName, toName, importName, serverName, checkName}) {
         if (m_parser.values(name).size() > 1) return fail(QString("Параметр --%1 указан дважды.").arg(name));
     }
     if (m_parser.isSet(storeName)) options.store = m_parser.value(storeName);
@@ -150,7 +156,7 @@ StartOptions StartOptionsParser::parse(const QStringList& arguments) {
         if (options.storeCa->isEmpty()) return fail("Не указан файл корневого сертификата для --store-ca.");
     }
 
-    const QStringList modes{resultsName,       summaryName, itemsName,  resultsDialogName,
+    const QStringList modes{resultsName,       summaryName, itemsName,  variantsName, resultsDialogName,
                             summaryDialogName, teacherName, importName, checkName};
     QStringList given;
     for (const QString& name : modes) {
@@ -205,6 +211,10 @@ StartOptions StartOptionsParser::parse(const QStringList& arguments) {
                        : name == summaryName ? StartMode::ExportSummary
                                              : StartMode::ExportItems;
         options.target = m_parser.value(name);
+        if (options.target.isEmpty()) return fail("Не указан файл для таблицы.");
+    } else if (m_parser.isSet(variantsName)) {
+        options.mode = StartMode::ExportVariants;
+        options.target = m_parser.value(variantsName);
         if (options.target.isEmpty()) return fail("Не указан файл для таблицы.");
     } else if (m_parser.isSet(resultsDialogName)) {
         options.mode = StartMode::ExportResultsDialog;

@@ -14,7 +14,8 @@ enum class StartMode {
     ExportResults,
     ExportSummary,
     ExportItems,
-    Teacher,  // the teacher's window
+    ExportVariants,  // the fixed variants, for printing; needs no store
+    Teacher,         // the teacher's window
     ExportResultsDialog,
     ExportSummaryDialog,
     ImportStore,  // a store folder moved onto the school service
@@ -30,7 +31,7 @@ struct StartOptions {
     std::optional<QString> storeCa;  // --store-ca
     QString importFolder;            // --import-store
     QString server;                  // --server with --import-store, or --check-server
-    QString target;                // the file of --export-results / --export-summary / --export-items
+    QString target;                // the file of --export-results and the other exports
     Period period;                 // --from, --to
     QString error;                 // Russian, for StartMode::Error
 };

@@ -8,7 +8,10 @@
 #include "app/applicationSetup.h"
 #include "app/serverEntry.h"
 #include "app/storeChoice.h"
+#include "common/utf8Path.h"
 #include "lab/FolderResultsStore.h"
+#include "quiz/variantTable.h"
+#include "report/csv.h"
 #include "report/exportReport.h"
 
 namespace trigtest {
@@ -82,6 +85,49 @@ int exportFrom(ResultsStore& store, Report report, const StartOptions& options) 
     return 0;
 }
 
+// The variants are the program's own: no store is read and no password asked. A store folder the
+// options name is still kept clear of the table, looked at as the other exports do, never opened
+// or made; with a server, or no folder to be found, only the target's own rules hold.
+SaveResult saveVariantTable(const StartOptions& options, const std::filesystem::path& target,
+                            std::string_view bytes) {
+    std::optional<StoreChoice> choice;
+    try {
+        if (!chosenServer(options)) choice = chosenStore(options);
+    } catch (const std::exception&) {
+        // The choice cannot be made, so there is no folder to keep clear of.
+    }
+    if (!choice) return saveRegularFile(target, bytes);
+    const RecordStore store(choice->directory);
+    return saveOutsideStore(store, target, bytes);
+}
+
+int exportVariants(const StartOptions& options) {
+    const std::vector<CsvRow> rows = variantTableRows();
+    const std::string bytes = csvTable(rows);
+    const std::string target = options.target.toStdString();
+    std::optional<std::string> problem;
+    if (options.target == "-") {
+        problem = writeToStandardOutput(bytes);
+    } else {
+        const SaveResult saved = saveVariantTable(options, pathFromUtf8(target), bytes);
+        if (saved.status == SaveResult::Status::IntoStore)
+            problem = "таблицу нельзя сохранить в папку с файлами программы, выберите другую папку";
+        else if (!saved.saved())
+            problem = saved.reason;
+    }
+    if (problem) {
+        const std::string what = options.target == "-"
+                                     ? std::string("Не удалось вывести таблицу в стандартный вывод")
+                                     : "Не удалось записать файл «" + target + "»";
+        printLine(stderr, QString::fromStdString(what + ": " + *problem + "."));
+        return 1;
+    }
+    const QString where = options.target == "-" ? QString("стандартный вывод") : options.target;
+    printLine(options.target == "-" ? stderr : stdout,
+              QString("Записано вариантов: %1 — %2").arg(rows.size() - 1).arg(where));
+    return 0;
+}
+
 }  // namespace
 
 int answerOnTerminal(const StartOptionsParser& parser, const StartOptions& options) {
@@ -97,6 +143,8 @@ int answerOnTerminal(const StartOptionsParser& parser, const StartOptions& optio
         case StartMode::ExportSummary:
         case StartMode::ExportItems:
             return exportToFile(options);
+        case StartMode::ExportVariants:
+            return exportVariants(options);
         case StartMode::ImportStore:
             return runImportStore(options);
         case StartMode::CheckServer:

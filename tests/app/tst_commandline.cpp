@@ -7,6 +7,8 @@
 #include <memory>
 
 #include "common/utf8Path.h"
+#include "quiz/VariantBank.h"
+#include "report/csv.h"
 #include "store/RecordStore.h"
 #include "support/TempDir.h"
 #include "support/appSettings.h"
@@ -31,6 +33,23 @@ QString messageText(const QByteArray& printed) {
     return QString::fromUtf8(printed).replace(consoleLineEnd(), "\n");
 }
 
+// The variants' table as the teacher's spreadsheet should get it: each variant's texts as the
+// window shows them, in the project's CSV form, and its key as seven digits.
+QByteArray variantTableBytes() {
+    std::string table =
+        "\xEF\xBB\xBFВариант;Формула;Отрезок 2;2.1;2.2;2.3;Отрезок 3;3.1;3.2;3.3;4.1;4.2;4.3;5.1;5.2;5.3;6.1;6.2;6.3;"
+        "7.1;7.2;7.3;8.1;8.2;8.3;Ключ\r\n";
+    for (int number = 1; number <= variantCount; ++number) {
+        table += std::to_string(number);
+        for (int textNo = 2; textNo <= 25; ++textNo) table += ";" + csvField(variant(number).field(textNo));
+        table += ";";
+        for (int question = 2; question <= questionCount; ++question)
+            table += std::to_string(keyFor(number).optionFor(question));
+        table += "\r\n";
+    }
+    return QByteArray::fromStdString(table);
+}
+
 }  // namespace
 
 class TestCommandLine : public QObject {
@@ -43,6 +62,8 @@ private slots:
     void exports_data();
     void exports();
     void exportLeavesTheStoreAsItWas();
+    void variantsNeedNoStore_data();
+    void variantsNeedNoStore();
     void helpAndVersionNeedNoDisplay();
     void unknownOptionFails();
     void theTeachersExportsFromTheService_data();
@@ -282,6 +303,89 @@ void TestCommandLine::exportLeavesTheStoreAsItWas() {
     QVERIFY(std::filesystem::is_empty(m_data));
 }
 
+void TestCommandLine::variantsNeedNoStore_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("environment");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("out");   // "<csv>" for the table itself
+    QTest::addColumn<QString>("err");   // "<part>" first: only that part of it
+    QTest::addColumn<QString>("file");  // the file written, or ""
+
+    const QStringList noEnv;
+    const QString intoStore =
+        "Не удалось записать файл «%1»: таблицу нельзя сохранить в папку с файлами программы, выберите другую "
+        "папку.\n";
+    QTest::newRow("to standard output") << QStringList{"--export-variants", "-"} << noEnv << 0 << "<csv>"
+                                        << "Записано вариантов: 5 — стандартный вывод\n"
+                                        << "";
+    // No store anywhere: the default folder is neither needed nor made.
+    QTest::newRow("to a file") << QStringList{"--export-variants", "%O/v.csv"} << noEnv << 0
+                               << "Записано вариантов: 5 — %O/v.csv\n"
+                               << ""
+                               << "%O/v.csv";
+    QTest::newRow("a store folder that is missing")
+        << QStringList{"--store", "%O/nostore", "--export-variants", "%O/v.csv"} << noEnv << 0
+        << "Записано вариантов: 5 — %O/v.csv\n"
+        << ""
+        << "%O/v.csv";
+    // Nothing is asked of the service: no connection, no teacher's password.
+    QTest::newRow("a server as the store")
+        << QStringList{"--store", "https://127.0.0.1:9", "--export-variants", "-"} << noEnv << 0 << "<csv>"
+        << "Записано вариантов: 5 — стандартный вывод\n"
+        << "";
+    QTest::newRow("into the store folder") << QStringList{"--store", "%S", "--export-variants", "%S/v.csv"}
+                                           << noEnv << 1 << "" << intoStore.arg("%S/v.csv") << "";
+    QTest::newRow("into the environment's store folder")
+        << QStringList{"--export-variants", "%S/v.csv"} << QStringList{"TRIGTEST_STORE=%S"} << 1 << ""
+        << intoStore.arg("%S/v.csv") << "";
+    QTest::newRow("missing target folder")
+        << QStringList{"--export-variants", "%O/missing/v.csv"} << noEnv << 1 << ""
+        << "Не удалось записать файл «%O/missing/v.csv»: нет такого файла или папки.\n"
+        << "";
+    // Qt's own message, in Russian where its translation is installed.
+    QTest::newRow("no file") << QStringList{"--export-variants"} << noEnv << 1 << ""
+                             << "<part>--export-variants"
+                             << "";
+    QTest::newRow("empty file") << QStringList{"--export-variants", ""} << noEnv << 1 << ""
+                                << "trigtest: Не указан файл для таблицы.\nСправка: trigtest --help\n"
+                                << "";
+}
+
+void TestCommandLine::variantsNeedNoStore() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, environment);
+    QFETCH(int, code);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    QFETCH(QString, file);
+
+    const auto before = folderSnapshot(m_store);
+    const Run result = run(arguments, environment);
+
+    if (err.startsWith("<part>")) {
+        const QString printed = messageText(result.err);
+        QVERIFY2(printed.startsWith("trigtest: ") && printed.contains(err.mid(6)) &&
+                     printed.endsWith("\nСправка: trigtest --help\n"),
+                 qPrintable(printed));
+    } else {
+        QCOMPARE(messageText(result.err), expand(err));
+    }
+    QCOMPARE(result.code, code);
+    if (out == "<csv>") {
+        QCOMPARE(result.out, variantTableBytes());
+    } else {
+        QCOMPARE(messageText(result.out), expand(out));
+    }
+    if (!file.isEmpty())
+        QCOMPARE(QByteArray::fromStdString(fileBytes(pathFromUtf8(expand(file).toStdString()))),
+                 variantTableBytes());
+    if (code != 0) QCOMPARE(std::distance(std::filesystem::directory_iterator(m_out), {}), 1);
+    // No store is opened, so not even its lock file appears; no seat folder or default store is made.
+    QVERIFY(folderSnapshot(m_store) == before);
+    QVERIFY(std::filesystem::is_empty(m_data));
+    QVERIFY(!std::filesystem::exists(m_out / "nostore"));
+}
+
 void TestCommandLine::helpAndVersionNeedNoDisplay() {
     const Run help = run({"--help"});
     QCOMPARE(help.code, 0);
@@ -289,7 +393,7 @@ void TestCommandLine::helpAndVersionNeedNoDisplay() {
     for (const char* expected :
          {"--store <папка>", "--export-results <файл>", "--export-summary <файл>", "--export-results-dialog",
           "--export-summary-dialog", "Параметры:", "Записать все результаты", "--store-ca <файл>",
-          "--import-store <папка>", "--server <адрес>", "--check-server <адрес>"})
+          "--import-store <папка>", "--server <адрес>", "--check-server <адрес>", "--export-variants <файл>"})
         QVERIFY2(text.contains(expected), expected);
 
     const Run version = run({"--version"});

@@ -86,6 +86,20 @@ void TestStartOptions::parse_data() {
     QTest::newRow("items") << QStringList{"--export-items", "i.csv"} << StartMode::ExportItems << none << "i.csv";
     QTest::newRow("items and results") << QStringList{"--export-items", "i.csv", "--export-results", "r.csv"}
                                        << StartMode::Error << none << "";
+    QTest::newRow("variants") << QStringList{"--export-variants", "v.csv"} << StartMode::ExportVariants
+                              << none << "v.csv";
+    QTest::newRow("variants to stdout with a store")
+        << QStringList{"--export-variants", "-", "--store", "/mnt/lab"} << StartMode::ExportVariants << "/mnt/lab"
+        << "-";
+    QTest::newRow("variants without a file")
+        << QStringList{"--export-variants"} << StartMode::Error << none << "";
+    QTest::newRow("variants and items")
+        << QStringList{"--export-variants", "v.csv", "--export-items", "i.csv"} << StartMode::Error << none
+        << "";
+    QTest::newRow("variants of a period") << QStringList{"--export-variants", "v.csv", "--from", "2026-09-01"}
+                                          << StartMode::Error << none << "";
+    QTest::newRow("variants twice") << QStringList{"--export-variants", "a.csv", "--export-variants", "b.csv"}
+                                    << StartMode::Error << none << "";
     QTest::newRow("teacher") << QStringList{"--teacher"} << StartMode::Teacher << none << "";
     QTest::newRow("period of a table") << QStringList{"--export-results", "r.csv", "--from", "2026-09-01",
                                                       "--to", "2026-09-30T15:00"}
@@ -173,6 +187,8 @@ void TestStartOptions::qtOptionsDoNotHideTheMode_data() {
     QTest::newRow("typo") << QStringList{"--export-result", "r.csv"} << StartMode::Error;
     QTest::newRow("items") << QStringList{"--export-items", "-", "-platform", "offscreen"} << StartMode::ExportItems;
     QTest::newRow("teacher") << QStringList{"--teacher"} << StartMode::Teacher;
+    QTest::newRow("variants") << QStringList{"--export-variants", "-", "-platform", "offscreen"}
+                              << StartMode::ExportVariants;
     // The console commands need no display either.
     QTest::newRow("import") << QStringList{"--import-store", "d", "--server", "https://s", "-platform", "xcb"}
                             << StartMode::ImportStore;
@@ -193,7 +209,7 @@ void TestStartOptions::helpListsEveryOptionInRussian() {
          {"--help", "--version", "--store <папка>", "--export-results <файл>", "--export-summary <файл>",
           "--export-results-dialog", "--export-summary-dialog", "--export-items <файл>", "--from <дата>",
           "--to <дата>", "--teacher", "--store-ca <файл>", "--import-store <папка>", "--server <адрес>",
-          "--check-server <адрес>"})
+          "--check-server <адрес>", "--export-variants <файл>"})
         QVERIFY2(help.contains(option), option);
     QVERIFY(help.contains("Тест по графикам тригонометрических функций."));
     QVERIFY(help.contains("Показать эту справку и выйти."));
