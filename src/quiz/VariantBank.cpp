@@ -166,7 +166,7 @@ AnswerKey keyFor(double number) {
 
 bool isCorrect(const AnswerKey& key, int question, const AnswerSheet& sheet) {
     const int right = key.optionFor(question);
-    for (int option = 1; option <= 3; ++option) {
+    for (int option = 1; option <= optionsPerQuestion; ++option) {
         if (sheet.ticked(AnswerSheet::checkNoFor(question, option)) != (option == right)) return false;
     }
     return true;

@@ -3,10 +3,9 @@
 #include <array>
 #include <string>
 
-namespace trigtest {
+#include "common/quizShape.h"
 
-inline constexpr int variantCount = 5;
-inline constexpr int questionCount = 8;
+namespace trigtest {
 
 // The 24 texts of one variant: the formula, the two intervals and the options, numbered 2 to 25.
 struct Variant {
@@ -28,20 +27,24 @@ struct Variant {
 
 // For questions 2 to 8, which option (1 to 3) is correct.
 struct AnswerKey {
-    std::array<int, 7> options;
+    std::array<int, boxedQuestionCount> options;
 
-    int optionFor(int question) const { return options.at(static_cast<std::size_t>(question - 2)); }
+    int optionFor(int question) const {
+        return options.at(static_cast<std::size_t>(question - firstBoxedQuestion));
+    }
 };
 
 // Which options the student ticked: three per question, questions 2 to 8, numbered 1 to 21.
 struct AnswerSheet {
-    std::array<bool, 21> boxes{};
+    std::array<bool, boxCount> boxes{};
 
     // checkNo 1 to 21: option 1 to 3 of question 2, then of question 3, and so on.
     bool ticked(int checkNo) const { return boxes.at(static_cast<std::size_t>(checkNo - 1)); }
     void setTicked(int checkNo, bool on) { boxes.at(static_cast<std::size_t>(checkNo - 1)) = on; }
     // The number of option 1 to 3 of question 2 to 8.
-    static int checkNoFor(int question, int option) { return (question - 2) * 3 + option; }
+    static int checkNoFor(int question, int option) {
+        return (question - firstBoxedQuestion) * optionsPerQuestion + option;
+    }
 };
 
 // Caption of question 1 to 8.

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "quiz/testAttempt.h"
 #include "store/platform/machine.h"
 
 namespace trigtest {
@@ -17,14 +18,11 @@ AttemptRecord attemptRecordFor(std::size_t result, const std::string& login, int
     record.computer = stamp.computer;
     record.variant = variantNumber >= 1 && variantNumber <= variantCount ? variantNumber : 1;
     record.boxes = sheet.boxes;
-    const AnswerKey key = keyFor(record.variant);
-    record.score = 1;
-    for (int question = 2; question <= questionCount; ++question) {
-        const bool right = isCorrect(key, question, sheet);
-        record.right[static_cast<std::size_t>(question - 2)] = right;
-        if (right) ++record.score;
-    }
-    record.grade = record.score <= 3 ? "2" : record.score <= 5 ? "3" : record.score <= 7 ? "4" : "5";
+    // Graded as the result was: by the one grader.
+    const Score score = scoreAnswers(record.variant, sheet);
+    record.right = score.right;
+    record.score = score.score;
+    record.grade = gradeForScore(score.score);
     return record;
 }
 

@@ -19,7 +19,7 @@ using AttemptStamper = std::function<AttemptStamp()>;
 AttemptStamp stampNow();
 
 // The record of an attempt graded with the key of `variantNumber` (variant 1's key for a number
-// outside 1 to 5, as in grading).
+// outside 1 to variantCount, as in grading).
 AttemptRecord attemptRecordFor(std::size_t result, const std::string& login, int variantNumber,
                                const AnswerSheet& sheet, const AttemptStamp& stamp);
 

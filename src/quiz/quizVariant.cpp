@@ -184,8 +184,9 @@ std::string optionText(const Option& option) {
 }
 
 const QuizQuestion& QuizVariant::question(int number) const {
-    if (number < 2 || number > questionCount) throw std::out_of_range("question number out of range");
-    return questions[static_cast<std::size_t>(number - 2)];
+    if (number < firstBoxedQuestion || number > questionCount)
+        throw std::out_of_range("question number out of range");
+    return questions[static_cast<std::size_t>(number - firstBoxedQuestion)];
 }
 
 std::string QuizVariant::formulaText() const { return formula ? *formula : function.formulaText(); }
@@ -196,13 +197,13 @@ Variant QuizVariant::texts() const {
         view.texts.at(static_cast<std::size_t>(textNo - 2)) = std::move(text);
     };
     put(2, formulaText());
-    for (int number = 2; number <= questionCount; ++number) {
+    for (int number = firstBoxedQuestion; number <= questionCount; ++number) {
         const QuizQuestion& asked = question(number);
         if (const int textNo = Variant::intervalTextNo(number); textNo != 0) {
             if (!asked.segment) throw std::logic_error("question 2 and 3 need a segment");
             put(textNo, segmentText(*asked.segment));
         }
-        for (int option = 1; option <= 3; ++option)
+        for (int option = 1; option <= optionsPerQuestion; ++option)
             put(Variant::optionTextNo(number, option),
                 optionText(asked.options.at(static_cast<std::size_t>(option - 1))));
     }
@@ -216,11 +217,12 @@ bool QuizVariant::engineFinds(int number, int option) const {
 
 AnswerKey QuizVariant::engineKey() const {
     AnswerKey key{};
-    for (int number = 2; number <= questionCount; ++number) {
+    for (int number = firstBoxedQuestion; number <= questionCount; ++number) {
         std::vector<int> found;
-        for (int option = 1; option <= 3; ++option)
+        for (int option = 1; option <= optionsPerQuestion; ++option)
             if (engineFinds(number, option)) found.push_back(option);
-        key.options[static_cast<std::size_t>(number - 2)] = found.size() == 1 ? found.front() : 0;
+        key.options[static_cast<std::size_t>(number - firstBoxedQuestion)] =
+            found.size() == 1 ? found.front() : 0;
     }
     return key;
 }

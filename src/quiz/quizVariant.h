@@ -65,7 +65,7 @@ struct PiSegment {
 
 struct QuizQuestion {
     std::optional<PiSegment> segment;  // questions 2 and 3 only
-    std::array<Option, 3> options;
+    std::array<Option, optionsPerQuestion> options;
 };
 
 // What the plot is asked to draw: y = a·f(b·(x + c)) + d with c in radians, as the plotter takes it.
@@ -90,9 +90,9 @@ struct QuizVariant {
     std::optional<double> shiftInRadians{};
     // The formula as shown when it is not formulaText()'s.
     std::optional<std::string> formula{};
-    std::array<QuizQuestion, 7> questions{};  // questions 2 to 8
+    std::array<QuizQuestion, boxedQuestionCount> questions{};  // questions 2 to 8
     // The keyed option (1 to 3) of a question whose options the engine finds none or several of true.
-    std::array<std::optional<int>, 7> keyAsData{};
+    std::array<std::optional<int>, boxedQuestionCount> keyAsData{};
 
     const QuizQuestion& question(int number) const;
 

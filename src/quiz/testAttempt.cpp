@@ -69,10 +69,12 @@ DrawnVariant drawVariant(const UniformSource& uniform) {
 
 Score scoreAnswers(double variantNumber, const AnswerSheet& sheet) {
     const AnswerKey key = keyFor(variantNumber);
-    Score result{1, {}};
-    for (int question = 2; question <= questionCount; ++question) {
+    // Question 1 always counts.
+    Score result{lowestScore, {}, {}};
+    for (int question = firstBoxedQuestion; question <= questionCount; ++question) {
         if (isCorrect(key, question, sheet)) {
             ++result.score;
+            result.right[static_cast<std::size_t>(question - firstBoxedQuestion)] = true;
         } else {
             result.errors += std::to_string(question) + ",";
         }
@@ -80,12 +82,7 @@ Score scoreAnswers(double variantNumber, const AnswerSheet& sheet) {
     return result;
 }
 
-std::string gradeForScore(int score) {
-    if (score <= 3) return "2";
-    if (score <= 5) return "3";
-    if (score <= 7) return "4";
-    return "5";
-}
+std::string gradeForScore(int score) { return std::string(1, gradeSymbol(gradeOfScore(score))); }
 
 Notice resultNotice(int score, const std::string& grade, const std::string& errors) {
     return {"Вы  сделали  правильно" + numberText(score) + ", ваша  оценка - " + grade +

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <string>
@@ -18,20 +19,21 @@ using UniformSource = std::function<float()>;
 float timeOfDayUniform();
 
 struct DrawnVariant {
-    int number;  // 1 to 5
+    int number;  // 1 to variantCount
     const Variant* variant;
 };
 
 DrawnVariant drawVariant(const UniformSource& uniform = timeOfDayUniform);
 
 struct Score {
-    int score;           // 1 to 8; question 1 always counts
+    int score;           // lowestScore to highestScore; question 1 always counts
     std::string errors;  // "3,6," for wrong answers to questions 3 and 6
+    std::array<bool, boxedQuestionCount> right{};  // each of questions 2 to 8, in order
 };
 
 Score scoreAnswers(double variantNumber, const AnswerSheet& sheet);
 
-// "2" to "5".
+// "2" to "5", by the shape's grade table: the one grader of every store.
 std::string gradeForScore(int score);
 
 // What a finish tells the student, whichever store graded it: the result, and the warning for

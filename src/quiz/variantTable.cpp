@@ -8,9 +8,9 @@ namespace {
 
 std::vector<std::string> header() {
     std::vector<std::string> row{"Вариант", "Формула"};
-    for (int question = 2; question <= questionCount; ++question) {
+    for (int question = firstBoxedQuestion; question <= questionCount; ++question) {
         if (Variant::intervalTextNo(question) != 0) row.push_back("Отрезок " + std::to_string(question));
-        for (int option = 1; option <= 3; ++option)
+        for (int option = 1; option <= optionsPerQuestion; ++option)
             row.push_back(std::to_string(question) + "." + std::to_string(option));
     }
     row.push_back("Ключ");
@@ -29,7 +29,7 @@ std::vector<std::vector<std::string>> variantTableRows() {
         // (if it has one) before its options.
         for (int textNo = 2; textNo <= 25; ++textNo) row.push_back(texts.field(textNo));
         std::string digits;
-        for (int question = 2; question <= questionCount; ++question)
+        for (int question = firstBoxedQuestion; question <= questionCount; ++question)
             digits += static_cast<char>('0' + key.optionFor(question));
         row.push_back(std::move(digits));
         rows.push_back(std::move(row));

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "common/quizShape.h"
 #include "remote/waitText.h"
 #include "store/platform/fileSystem.h"
 
@@ -61,8 +62,6 @@ std::string boxesText(const AnswerSheet& sheet) {
     for (const bool box : sheet.boxes) text.push_back(box ? '1' : '0');
     return text;
 }
-
-bool isGrade(const std::string& grade) { return grade == "2" || grade == "3" || grade == "4" || grade == "5"; }
 
 }  // namespace
 
@@ -212,8 +211,8 @@ FinishOutcome ServiceLabStore::finishAttempt(const StartedAttempt& attempt, bool
             // Graded before (its answer was lost on the way, say): the warning a second press gets.
             outcome.notice = repeatedFinishNotice();
             outcome.endProgram = true;
-        } else if (finish.status == "graded" && isGrade(finish.grade) && finish.score >= 1 &&
-                   finish.score <= questionCount) {
+        } else if (finish.status == "graded" && isGradeText(finish.grade) && finish.score >= lowestScore &&
+                   finish.score <= highestScore) {
             outcome.notice = resultNotice(finish.score, finish.grade, finish.errors);
         } else {
             throw m_client->malformed("окончание теста");

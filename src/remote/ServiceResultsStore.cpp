@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "common/quizShape.h"
 #include "remote/remotePlatform.h"
 #include "remote/waitText.h"
 #include "store/attemptLog.h"
@@ -34,25 +35,29 @@ struct SessionLost {
 };
 
 // The questions answered right, from the service's list of those answered wrong ("3,6,").
-std::optional<std::array<bool, 7>> rightFrom(const std::string& errors) {
-    std::array<bool, 7> right;
+// Each question's number is one digit.
+std::optional<std::array<bool, boxedQuestionCount>> rightFrom(const std::string& errors) {
+    constexpr char first = static_cast<char>('0' + firstBoxedQuestion);
+    constexpr char last = static_cast<char>('0' + questionCount);
+    std::array<bool, boxedQuestionCount> right;
     right.fill(true);
     std::size_t at = 0;
     while (at < errors.size()) {
         const std::size_t comma = errors.find(',', at);
-        if (comma != at + 1 || errors[at] < '2' || errors[at] > '8') return std::nullopt;
-        right[static_cast<std::size_t>(errors[at] - '2')] = false;
+        if (comma != at + 1 || errors[at] < first || errors[at] > last) return std::nullopt;
+        right[static_cast<std::size_t>(errors[at] - first)] = false;
         at = comma + 1;
     }
     return right;
 }
 
 std::optional<AttemptRecord> detailsOf(const p::Result& result, std::size_t number) {
-    if (result.variant < 1 || result.variant > 5 || result.boxes.size() != 21 || result.score < 1 ||
-        result.score > 8)
+    if (result.variant < 1 || result.variant > variantCount ||
+        result.boxes.size() != static_cast<std::size_t>(boxCount) || result.score < lowestScore ||
+        result.score > highestScore)
         return std::nullopt;
     const std::optional<long long> finished = utcSecondsOf(result.finishedAt);
-    const std::optional<std::array<bool, 7>> right = rightFrom(result.errors);
+    const std::optional<std::array<bool, boxedQuestionCount>> right = rightFrom(result.errors);
     if (!finished || !right) return std::nullopt;
     AttemptRecord record;
     record.result = number;
@@ -60,7 +65,7 @@ std::optional<AttemptRecord> detailsOf(const p::Result& result, std::size_t numb
     record.time = attemptTimeAt(*finished);
     record.computer = result.host;
     record.variant = result.variant;
-    for (std::size_t i = 0; i < 21; ++i) {
+    for (std::size_t i = 0; i < record.boxes.size(); ++i) {
         if (result.boxes[i] != '0' && result.boxes[i] != '1') return std::nullopt;
         record.boxes[i] = result.boxes[i] == '1';
     }

@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "common/quizShape.h"
 #include "remote/ServiceResultsStore.h"
 #include "store/attemptLog.h"
 #include "store/storeRecords.h"
@@ -35,15 +36,15 @@ std::string finishedAtOf(const AttemptTime& time) {
     return utcText((minute.localMinutes() - epoch - time.utcOffsetMinutes) * 60 + time.second);
 }
 
-std::string errorsOf(const std::array<bool, 7>& right) {
+std::string errorsOf(const std::array<bool, boxedQuestionCount>& right) {
     std::string errors;
     for (std::size_t i = 0; i < right.size(); ++i) {
-        if (!right[i]) errors += std::to_string(i + 2) + ",";
+        if (!right[i]) errors += std::to_string(static_cast<int>(i) + firstBoxedQuestion) + ",";
     }
     return errors;
 }
 
-std::string boxesOf(const std::array<bool, 21>& boxes) {
+std::string boxesOf(const std::array<bool, boxCount>& boxes) {
     std::string text;
     for (const bool box : boxes) text.push_back(box ? '1' : '0');
     return text;

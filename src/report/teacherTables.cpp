@@ -22,6 +22,15 @@ std::optional<int> digits(std::string_view text) {
 
 std::string twoDigits(int value) { return (value < 10 ? "0" : "") + std::to_string(value); }
 
+// The shape as the bit patterns of ResultDetails count it.
+constexpr auto variants = static_cast<std::size_t>(variantCount);
+constexpr auto boxedQuestions = static_cast<std::size_t>(boxedQuestionCount);
+constexpr auto options = static_cast<unsigned>(optionsPerQuestion);
+constexpr std::uint32_t optionBits = (1U << options) - 1;      // one question's boxes
+constexpr unsigned questionBits = (1U << boxedQuestions) - 1;  // every question's right
+// One question's answer: its boxes ticked or not, and right or wrong.
+constexpr std::size_t answerPatterns = std::size_t{2} << options;
+
 // Each student's account: the first one holding the login, as at login; null for none.
 std::vector<const AccountRecord*> accountsOfStudents(const DetailedResults& data) {
     std::unordered_map<std::string_view, const AccountRecord*> byLogin;
@@ -37,7 +46,7 @@ std::vector<const AccountRecord*> accountsOfStudents(const DetailedResults& data
 
 std::string answerCell(const ResultDetails& details, int question) {
     std::string ticked;
-    for (int option = 1; option <= 3; ++option) {
+    for (int option = 1; option <= optionsPerQuestion; ++option) {
         if (!details.ticked(question, option)) continue;
         if (!ticked.empty()) ticked += ",";
         ticked += std::to_string(option);
@@ -156,7 +165,7 @@ std::string clockText(const AttemptTime& t) { return twoDigits(t.hour) + ":" + t
 std::vector<CsvRow> detailedResultRows(const DetailedResults& data, const Period& period) {
     const std::vector<const AccountRecord*> accountOf = accountsOfStudents(data);
     std::vector<CsvRow> rows{{"№", "Логин", "Фамилия", "Имя", "Оценка", "Дата", "Время", "Вариант", "Верно"}};
-    for (int question = 2; question <= 8; ++question)
+    for (int question = firstBoxedQuestion; question <= questionCount; ++question)
         rows[0].push_back("Задание " + std::to_string(question));
     rows.reserve(data.size() + 1);
     for (std::size_t i = 0; i < data.size(); ++i) {
@@ -165,16 +174,17 @@ std::vector<CsvRow> detailedResultRows(const DetailedResults& data, const Period
         const AccountRecord* account = accountOf[data.student(i)];
         CsvRow row{std::to_string(i + 1), std::string(data.login(i)), account ? account->surname : "",
                    account ? account->firstName : "", std::string(data.grade(i))};
-        row.reserve(16);
+        row.reserve(rows[0].size());
         if (details) {
             const AttemptTime time = details.time();
             row.push_back(dateText(time));
             row.push_back(clockText(time));
             row.push_back(std::to_string(details.variant));
             row.push_back(std::to_string(details.score));
-            for (int question = 2; question <= 8; ++question) row.push_back(answerCell(details, question));
+            for (int question = firstBoxedQuestion; question <= questionCount; ++question)
+                row.push_back(answerCell(details, question));
         } else {
-            row.resize(16);
+            row.resize(rows[0].size());
         }
         rows.push_back(std::move(row));
     }
@@ -188,12 +198,12 @@ std::string detailedResultsCsv(const DetailedResults& data, const Period& period
         char bytes[16];
         std::size_t size;
     };
-    std::array<Cell, 16> cells{};
-    for (std::uint32_t pattern = 0; pattern < 16; ++pattern) {
+    std::array<Cell, answerPatterns> cells{};
+    for (std::uint32_t pattern = 0; pattern < answerPatterns; ++pattern) {
         ResultDetails sample;
-        sample.boxes = pattern & 7U;
-        sample.right = static_cast<std::uint8_t>(pattern >> 3);
-        const std::string cell = ";" + csvField(answerCell(sample, 2));
+        sample.boxes = pattern & optionBits;
+        sample.right = static_cast<std::uint8_t>(pattern >> options);
+        const std::string cell = ";" + csvField(answerCell(sample, firstBoxedQuestion));
         static_assert(sizeof(Cell::bytes) >= 1 + 5 + 4);  // ";1,2,3 ✗"
         std::memcpy(cells[pattern].bytes, cell.data(), cell.size());
         cells[pattern].size = cell.size();
@@ -222,8 +232,11 @@ std::string detailedResultsCsv(const DetailedResults& data, const Period& period
     for (const std::string& fields : studentFields) longestFields = std::max(longestFields, fields.size());
     std::size_t longestGrade = 0;
     for (const std::string& grade : gradeFields) longestGrade = std::max(longestGrade, grade.size());
-    const std::size_t longestRow = 24 + longestFields + longestGrade + 48 + 7 * sizeof(Cell::bytes) + 2;
+    const std::size_t longestRow =
+        24 + longestFields + longestGrade + 48 + boxedQuestionCount * sizeof(Cell::bytes) + 2;
     out.reserve(out.size() + data.size() * longestRow);
+    // Date, time, variant, score and the answers left empty.
+    const std::string noDetails = std::string(4 + boxedQuestions, ';') + "\r\n";
     // Rows are made in a block that stays in the cache and added to the table when full.
     std::vector<char> block(64 << 10);
     std::size_t used = 0;
@@ -263,7 +276,7 @@ std::string detailedResultsCsv(const DetailedResults& data, const Period& period
         text(fields);
         text(grade);
         if (!details) {
-            text(";;;;;;;;;;;\r\n");
+            text(noDetails);
         } else {
             // A lesson's results share their date: written once, then copied.
             if (details.year != lastDate.year || details.month != lastDate.month || details.day != lastDate.day) {
@@ -287,8 +300,9 @@ std::string detailedResultsCsv(const DetailedResults& data, const Period& period
             number(details.variant);
             *at++ = ';';
             number(details.score);
-            for (std::uint32_t q = 0; q < 7; ++q) {
-                const std::uint32_t pattern = (details.boxes >> (3 * q) & 7U) | (details.right >> q & 1U) << 3;
+            for (std::uint32_t q = 0; q < boxedQuestions; ++q) {
+                const std::uint32_t pattern =
+                    (details.boxes >> (options * q) & optionBits) | (details.right >> q & 1U) << options;
                 // The whole slot is copied; only its own bytes count.
                 std::memcpy(at, cells[pattern].bytes, sizeof(Cell::bytes));
                 at += cells[pattern].size;
@@ -335,43 +349,48 @@ std::vector<ItemStats> itemAnalysis(const DetailedResults& data, const Period& p
     // right or wrong) with so many right among the other six: seven counts per attempt, and
     // every figure of the table is a sum of them, kept whole, so the only rounding is the
     // last division.
-    constexpr std::size_t patterns = 16;  // three boxes, and right
-    constexpr std::size_t others = 7;     // 0 to 6 right among the other questions
-    std::vector<long long> counts(5 * 7 * patterns * others, 0);
+    constexpr std::size_t patterns = answerPatterns;
+    constexpr std::size_t others = boxedQuestions;  // 0 to 6 right among the other questions
+    std::vector<long long> counts(variants * boxedQuestions * patterns * others, 0);
     for (std::size_t i = 0; i < data.size(); ++i) {
         const ResultDetails& details = data.details(i);
         if (!details || !period.contains(details)) continue;
-        const int rightTotal = std::popcount(static_cast<unsigned>(details.right & 0x7FU));
-        long long* const variant = counts.data() + static_cast<std::size_t>(details.variant - 1) * 7 * patterns * others;
-        for (std::size_t q = 0; q < 7; ++q) {
+        const int rightTotal = std::popcount(static_cast<unsigned>(details.right & questionBits));
+        long long* const variant = counts.data() + static_cast<std::size_t>(details.variant - 1) *
+                                                       boxedQuestions * patterns * others;
+        for (std::size_t q = 0; q < boxedQuestions; ++q) {
             const unsigned right = details.right >> q & 1U;
-            const std::size_t pattern = (details.boxes >> (3 * q) & 7U) | right << 3;
+            const std::size_t pattern = (details.boxes >> (options * q) & optionBits) | right << options;
             const auto y = static_cast<std::size_t>(rightTotal - static_cast<int>(right));
             ++variant[(q * patterns + pattern) * others + y];
         }
     }
     std::vector<ItemStats> items;
-    items.reserve(6 * 7);
-    for (const int variant : {1, 2, 3, 4, 5, 0}) {
-        for (std::size_t q = 0; q < 7; ++q) {
+    items.reserve((variants + 1) * boxedQuestions);
+    // Each variant, then 0: all of them together.
+    for (int shown = 1; shown <= variantCount + 1; ++shown) {
+        const int variant = shown <= variantCount ? shown : 0;
+        for (std::size_t q = 0; q < boxedQuestions; ++q) {
             ItemStats stats;
             stats.variant = variant;
-            stats.question = static_cast<int>(q) + 2;
+            stats.question = static_cast<int>(q) + firstBoxedQuestion;
             long long x = 0, y = 0, xy = 0, yy = 0;
-            for (int v = 1; v <= 5; ++v) {
+            for (int v = 1; v <= variantCount; ++v) {
                 if (variant != 0 && v != variant) continue;
-                const long long* const at = counts.data() + (static_cast<std::size_t>(v - 1) * 7 + q) * patterns * others;
+                const long long* const at =
+                    counts.data() +
+                    (static_cast<std::size_t>(v - 1) * boxedQuestions + q) * patterns * others;
                 for (std::size_t pattern = 0; pattern < patterns; ++pattern) {
                     for (std::size_t other = 0; other < others; ++other) {
                         const long long n = at[pattern * others + other];
                         if (n == 0) continue;
                         const auto count = static_cast<std::size_t>(n);
-                        const long long right = (pattern & 8U) != 0 ? 1 : 0;
+                        const long long right = (pattern >> options & 1U) != 0 ? 1 : 0;
                         const auto otherRight = static_cast<long long>(other);
                         stats.attempts += count;
                         stats.right += right != 0 ? count : 0;
                         int ticked = 0;
-                        for (std::size_t option = 0; option < 3; ++option) {
+                        for (std::size_t option = 0; option < options; ++option) {
                             if ((pattern >> option & 1U) == 0) continue;
                             stats.chose[option] += count;
                             ++ticked;

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/quizShape.h"
 #include "report/csv.h"
 #include "report/resultTables.h"
 #include "report/textNumbers.h"
@@ -24,13 +25,15 @@ struct ResultDetails {
     std::uint16_t year = 0;
     std::uint8_t month = 0, day = 0, hour = 0, minute = 0;
     std::uint8_t right = 0;    // bit q−2: question q answered right
-    std::uint8_t variant = 0;  // 1 to 5
-    std::uint8_t score = 0;    // 1 to 8
+    std::uint8_t variant = 0;  // 1 to variantCount
+    std::uint8_t score = 0;    // lowestScore to highestScore
     char grade = 0;            // '2' to '5'
 
     explicit operator bool() const { return variant != 0; }
-    bool ticked(int question, int option) const { return (boxes >> ((question - 2) * 3 + option - 1) & 1U) != 0; }
-    bool isRight(int question) const { return (right >> (question - 2) & 1U) != 0; }
+    bool ticked(int question, int option) const {
+        return (boxes >> ((question - firstBoxedQuestion) * optionsPerQuestion + option - 1) & 1U) != 0;
+    }
+    bool isRight(int question) const { return (right >> (question - firstBoxedQuestion) & 1U) != 0; }
     // The date and the clock to the minute (seconds and offset 0).
     AttemptTime time() const;
 
@@ -120,7 +123,7 @@ struct ItemStats {
     int question = 0;  // 2 to 8
     std::size_t attempts = 0;
     std::size_t right = 0;
-    std::array<std::size_t, 3> chose{};  // attempts that ticked option 1, 2, 3
+    std::array<std::size_t, optionsPerQuestion> chose{};  // attempts that ticked option 1, 2, 3
     std::size_t none = 0;                // nothing ticked
     std::size_t several = 0;             // more than one ticked
     // Correlation of right/wrong with the number right among the other six questions;

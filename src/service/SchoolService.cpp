@@ -8,6 +8,7 @@
 #include <set>
 
 #include "accounts/registerAccount.h"
+#include "common/quizShape.h"
 #include "protocol/protocol.h"
 #include "quiz/VariantBank.h"
 #include "quiz/testAttempt.h"
@@ -91,10 +92,8 @@ std::string cleanHost(const std::string& host) {
     return clean;
 }
 
-bool isGrade(const std::string& grade) { return grade == "2" || grade == "3" || grade == "4" || grade == "5"; }
-
 bool isBoxes(const std::string& boxes) {
-    if (boxes.size() != AnswerSheet{}.boxes.size()) return false;
+    if (boxes.size() != static_cast<std::size_t>(boxCount)) return false;
     for (const char c : boxes) {
         if (c != '0' && c != '1') return false;
     }
@@ -589,12 +588,13 @@ Reply SchoolService::importStore(const Caller& caller, std::string_view body) {
                     database.query("SELECT id FROM trigtest.accounts WHERE login = $1", {result.login});
                 id = idByLogin.insert_or_assign(result.login, known.rows() == 1 ? known.text(0, 0) : "").first;
             }
-            if (id->second.empty() || !isGrade(result.grade) || result.number < 1) {
+            if (id->second.empty() || !isGradeText(result.grade) || result.number < 1) {
                 ++summary.resultsLeftBehind;
                 continue;
             }
-            const bool detailed = result.variant >= 1 && result.variant <= variantCount && isBoxes(result.boxes) &&
-                                  result.score >= 1 && result.score <= 8 && isUtcTime(result.finishedAt);
+            const bool detailed = result.variant >= 1 && result.variant <= variantCount &&
+                                  isBoxes(result.boxes) && result.score >= lowestScore &&
+                                  result.score <= highestScore && isUtcTime(result.finishedAt);
             const PgResult inserted = database.query(
                 "INSERT INTO trigtest.attempts (account_id, host, variant, started_at, finished_at, boxes, score, "
                 "errors, grade, imported, import_source, import_number) "

@@ -223,7 +223,7 @@ std::optional<AttemptView> parseAttemptView(std::string_view line) {
     // "2026-12-31;14:05:09;+03:00;", then variant, boxes, right, score, grade: fixed widths,
     // checked all at once rather than a branch per character.
     constexpr std::string_view fixed = "9999-99-99;99:99:99;#99:99;9;";
-    constexpr std::size_t fixedTail = 21 + 1 + 7 + 1 + 1 + 1 + 1 + 1;
+    constexpr std::size_t fixedTail = boxCount + 1 + boxedQuestionCount + 1 + 1 + 1 + 1 + 1;
     if (static_cast<std::size_t>(end - at) < fixed.size() + fixedTail) return std::nullopt;
     const auto d = [at](std::size_t i) { return static_cast<unsigned char>(at[i] - '0') <= 9; };
     const auto is = [at](std::size_t i, char c) { return at[i] == c; };
@@ -245,21 +245,28 @@ std::optional<AttemptView> parseAttemptView(std::string_view line) {
     r.variant = at[27] - '0';
     if (t.month < 1 || t.month > 12 || t.day < 1 || t.day > daysIn(t.year, t.month) || t.hour > 23 ||
         t.minute > 59 || t.second > 59 || offsetHours > 23 || offsetMinutes > 59 || r.variant < 1 ||
-        r.variant > 5)
+        r.variant > variantCount)
         return std::nullopt;
     t.utcOffsetMinutes = (at[20] == '-' ? -1 : 1) * (offsetHours * 60 + offsetMinutes);
     at += fixed.size();
-    // The fixed tail leaves eight bytes to read from each of these.
-    static_assert(16 + 8 <= fixedTail && 22 + 8 <= fixedTail);
+    // The boxes are read as eight, eight and the rest, the right answers as one piece; the
+    // fixed tail leaves eight bytes to read from each of these.
+    static_assert(boxCount > 16 && boxCount <= 24 && boxedQuestionCount <= 8);
+    constexpr int lastBoxes = boxCount - 16;
+    constexpr std::size_t afterBoxes = boxCount;
+    constexpr std::size_t afterRight = afterBoxes + 1 + boxedQuestionCount;
+    static_assert(16 + 8 <= fixedTail && afterBoxes + 1 + 8 <= fixedTail);
     std::uint32_t first = 0, second = 0, third = 0, right = 0;
-    if (!bitsOf(at, 8, first) || !bitsOf(at + 8, 8, second) || !bitsOf(at + 16, 5, third) || at[21] != ';' ||
-        !bitsOf(at + 22, 7, right) || at[29] != ';')
+    if (!bitsOf(at, 8, first) || !bitsOf(at + 8, 8, second) || !bitsOf(at + 16, lastBoxes, third) ||
+        at[afterBoxes] != ';' || !bitsOf(at + afterBoxes + 1, boxedQuestionCount, right) ||
+        at[afterRight] != ';')
         return std::nullopt;
     r.boxes = first | second << 8 | third << 16;
     r.right = static_cast<std::uint8_t>(right);
-    at += 30;
+    at += afterRight + 1;
     r.score = at[0] - '0';
-    if (r.score < 1 || r.score > 8 || at[1] != ';' || at[2] < '2' || at[2] > '5' || at[3] != ';')
+    if (r.score < lowestScore || r.score > highestScore || at[1] != ';' || at[2] < lowestGradeSymbol ||
+        at[2] > highestGradeSymbol || at[3] != ';')
         return std::nullopt;
     r.grade = at[2];
     at += 4;

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/quizShape.h"
 #include "store/RecordStore.h"
 #include "store/StoreError.h"
 #include "store/storeRecords.h"
@@ -34,12 +35,14 @@ struct AttemptRecord {
     std::size_t result = 0;  // which result of itog.erm, counting from 1 (its lines 2n-1 and 2n)
     std::string login;       // that result's login, so a record never lands on another's result
     AttemptTime time;
-    std::string computer;          // the host name, ";" and characters Windows-1251 lacks as "_"
-    int variant = 0;               // 1 to 5
-    std::array<bool, 21> boxes{};  // as ticked: options 1 to 3 of question 2, then of question 3…
-    std::array<bool, 7> right{};   // questions 2 to 8 answered right, by the key of that day
-    int score = 0;                 // 1 to 8, as the result message states it
-    std::string grade;             // "2" to "5"
+    std::string computer;  // the host name, ";" and characters Windows-1251 lacks as "_"
+    int variant = 0;       // 1 to variantCount
+    // As ticked: options 1 to 3 of question 2, then of question 3…
+    std::array<bool, boxCount> boxes{};
+    // Questions 2 to 8 answered right, by the key of that day.
+    std::array<bool, boxedQuestionCount> right{};
+    int score = 0;      // lowestScore to highestScore, as the result message states it
+    std::string grade;  // "2" to "5"
 
     bool operator==(const AttemptRecord&) const = default;
 };

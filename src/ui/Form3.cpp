@@ -87,11 +87,11 @@ struct QuestionLayout {
     const char* labelName;
     int labelTop;
     int labelHeight;
-    std::array<OptionPlace, 3> options;
+    std::array<OptionPlace, optionsPerQuestion> options;
 };
 
 // Questions 2 to 8, in order.
-const std::array<QuestionLayout, 7> questionLayouts{{
+const std::array<QuestionLayout, boxedQuestionCount> questionLayouts{{
     {"Label2(1)", 1200, 375, {{{0, 240, 1680, 1215}, {1560, 1800, 1680, 1095}, {3120, 3360, 1680, 1095}}}},
     {"Label2(2)", 2040, 375, {{{0, 240, 2520, 1215}, {1560, 1920, 2520, 1095}, {3120, 3360, 2520, 1095}}}},
     {"Label2(3)", 2880, 255, {{{0, 240, 3240, 1215}, {1560, 1800, 3240, 1215}, {3120, 3360, 3240, 1095}}}},
@@ -176,14 +176,15 @@ void Form3::buildSheet() {
     m_texts[2] = addSheetText(m_sheet, QStringLiteral("Text3"), twipsRect(720, 1440, 3255, 285));
     m_texts[6] = addSheetText(m_sheet, QStringLiteral("Text7"), twipsRect(720, 2280, 3615, 285));
 
-    for (int question = 2; question <= questionCount; ++question) {
-        const QuestionLayout& layout = questionLayouts.at(static_cast<std::size_t>(question - 2));
+    for (int question = firstBoxedQuestion; question <= questionCount; ++question) {
+        const QuestionLayout& layout =
+            questionLayouts.at(static_cast<std::size_t>(question - firstBoxedQuestion));
         QLabel* caption = addLabel(m_sheet, layout.labelName, fromUtf8(questionCaption(question)),
                                    twipsRect(0, layout.labelTop, 4335, layout.labelHeight));
         // A caption that wraps needs a pixel or two more than its place for the last line's
         // descenders in the fonts Debian and Windows have; it gets them rather than losing them.
         caption->resize(caption->width(), std::max(caption->height(), caption->heightForWidth(caption->width())));
-        for (int option = 1; option <= 3; ++option) {
+        for (int option = 1; option <= optionsPerQuestion; ++option) {
             const OptionPlace& place = layout.options.at(static_cast<std::size_t>(option - 1));
             const int checkNo = AnswerSheet::checkNoFor(question, option);
             auto* box = new QCheckBox(m_sheet);
@@ -344,7 +345,7 @@ void Form3::plotClicked() {
 
 void Form3::finishClicked() {
     AnswerSheet sheet;
-    for (int checkNo = 1; checkNo <= 21; ++checkNo) {
+    for (int checkNo = 1; checkNo <= boxCount; ++checkNo) {
         sheet.setTicked(checkNo, m_checks.at(static_cast<std::size_t>(checkNo - 1))->isChecked());
     }
     // A failure comes back as a notice with the marker unchanged, so the student may finish again.

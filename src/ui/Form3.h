@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "common/quizShape.h"
 #include "lab/LabStore.h"
 #include "plot/GraphPlotter.h"
 #include "ui/AppContext.h"
@@ -54,7 +55,7 @@ private:
     std::string m_student;  // logged in in this run when the attempt began
     // Index 0 is Text1, the variant number; 1 to 24 are Text2 to Text25.
     std::array<QLineEdit*, 25> m_texts{};
-    std::array<QCheckBox*, 21> m_checks{};
+    std::array<QCheckBox*, boxCount> m_checks{};
     QLineEdit* m_marker = nullptr;
     QPushButton* m_finish = nullptr;
 

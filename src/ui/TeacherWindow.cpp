@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "common/quizShape.h"
 #include "common/utf8Path.h"
 #include "lab/FolderResultsStore.h"
 #include "report/resultTables.h"
@@ -237,7 +238,10 @@ void TeacherWindow::buildControls() {
     auto* variantLabel = new QLabel("&Вариант:", charts);
     m_variant = new QComboBox(charts);
     m_variant->setObjectName("questionVariant");
-    m_variant->addItems({"все варианты", "вариант 1", "вариант 2", "вариант 3", "вариант 4", "вариант 5"});
+    // Index 0 is all variants, then each by its number, as ItemStats::variant counts them.
+    m_variant->addItem("все варианты");
+    for (int number = 1; number <= variantCount; ++number)
+        m_variant->addItem(QString("вариант %1").arg(number));
     variantLabel->setBuddy(m_variant);
     variantRow->addWidget(variantLabel);
     variantRow->addWidget(m_variant, 1);
@@ -476,12 +480,12 @@ void TeacherWindow::display(std::shared_ptr<TeacherView> view) {
 
     const GradeCounts& grades = m_view->grades;
     QList<BarChart::Bar> gradeBars;
-    for (int grade = 2; grade <= 5; ++grade) {
+    for (int grade = lowestGrade; grade <= highestGrade; ++grade) {
         gradeBars.push_back({QString("«%1»").arg(grade), static_cast<double>(grades.of(grade)),
                              QString::number(grades.of(grade)), gradeColour(grade)});
     }
     std::size_t most = 0;
-    for (int grade = 2; grade <= 5; ++grade) most = std::max(most, grades.of(grade));
+    for (int grade = lowestGrade; grade <= highestGrade; ++grade) most = std::max(most, grades.of(grade));
     m_gradeChart->setBars("Оценки за период", grades.total() == 0 ? QList<BarChart::Bar>() : gradeBars,
                           static_cast<double>(most), "За этот период результатов нет.");
     showQuestionChart();
@@ -531,7 +535,7 @@ void TeacherWindow::showStudent(const QString& login) {
     }
     const QString name = m_view->nameOf.value(login);
     const QString who = name.isEmpty() ? login : name + " (" + login + ")";
-    m_studentChart->setAttempts("Попытки: " + who + ", верно из 8", points,
+    m_studentChart->setAttempts("Попытки: " + who + ", верно из " + QString::number(highestScore), points,
                                 "У этого ученика нет попыток с подробностями за этот период.");
 }
 

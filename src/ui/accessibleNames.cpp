@@ -159,13 +159,13 @@ void nameTestSheet(QWidget* window, int variantNumber, const Variant& variant) {
     }
     setName(window, QStringLiteral("Text1"), QStringLiteral("Вариант номер %1").arg(variantNumber));
     setName(window, QStringLiteral("Text2"), QStringLiteral("Функция: ") + spoken(variant.field(2)));
-    for (int question = 2; question <= questionCount; ++question) {
+    for (int question = firstBoxedQuestion; question <= questionCount; ++question) {
         const QString asked = questionText(question, variant);
         if (const int intervalNo = Variant::intervalTextNo(question)) {
             setName(window, QStringLiteral("Text%1").arg(intervalNo),
                     QStringLiteral("Вопрос %1, ").arg(question) + spoken(variant.field(intervalNo)));
         }
-        for (int option = 1; option <= 3; ++option) {
+        for (int option = 1; option <= optionsPerQuestion; ++option) {
             const int textNo = Variant::optionTextNo(question, option);
             const QString answer = spoken(variant.field(textNo));
             // The box has no caption of its own: its option's text stands in a box beside it.

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/quizShape.h"
+
 namespace trigtest {
 
 namespace {
@@ -35,11 +37,11 @@ void paintEmpty(QPainter& painter, const QRectF& plot, const QString& text, cons
 
 QColor gradeColour(int grade) {
     switch (grade) {
-        case 5:
+        case highestGrade:
             return {46, 125, 50};
-        case 4:
+        case highestGrade - 1:
             return {21, 101, 192};
-        case 3:
+        case highestGrade - 2:
             return {239, 108, 0};
         default:
             return {198, 40, 40};
@@ -115,7 +117,11 @@ void AttemptsChart::setAttempts(const QString& title, const QList<Point>& points
     m_emptyText = emptyText;
     QStringList spoken;
     for (const Point& point : points)
-        spoken << QString("%1: верно %2 из 8, оценка %3").arg(point.when).arg(point.score).arg(point.grade);
+        spoken << QString("%1: верно %2 из %3, оценка %4")
+                      .arg(point.when)
+                      .arg(point.score)
+                      .arg(highestScore)
+                      .arg(point.grade);
     present(title, spoken, emptyText);
 }
 
@@ -123,7 +129,7 @@ void AttemptsChart::paintChart(QPainter& painter, const QRectF& area) const {
     paintFrame(painter, area, m_title, palette());
     const QFontMetricsF metrics(painter.font());
     const double line = metrics.height();
-    const double axisWidth = metrics.horizontalAdvance("8") + line * 0.6;
+    const double axisWidth = metrics.horizontalAdvance(QString::number(highestScore)) + line * 0.6;
     // The first and last dates stand centred under their points, inside the chart.
     const double labelWidth = metrics.horizontalAdvance("00.00.0000") + line;
     const double side = std::max(line + axisWidth, labelWidth / 2);
@@ -133,9 +139,12 @@ void AttemptsChart::paintChart(QPainter& painter, const QRectF& area) const {
         paintEmpty(painter, plot, m_emptyText, palette());
         return;
     }
-    const auto yOf = [&](int score) { return plot.bottom() - plot.height() * (score - 1) / 7.0; };
+    const auto yOf = [&](int score) {
+        return plot.bottom() -
+               plot.height() * (score - lowestScore) / static_cast<double>(highestScore - lowestScore);
+    };
     painter.setPen(palette().color(QPalette::Mid));
-    for (int score = 1; score <= 8; score += 7) {
+    for (const int score : {lowestScore, highestScore}) {
         painter.drawLine(QPointF(plot.left(), yOf(score)), QPointF(plot.right(), yOf(score)));
         painter.drawText(QRectF(plot.left() - axisWidth - line * 0.3, yOf(score) - line / 2, axisWidth, line),
                          Qt::AlignRight | Qt::AlignVCenter, QString::number(score));
