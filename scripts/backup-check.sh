@@ -44,7 +44,9 @@ call "$url" /v1/teacher/results "$teacher" '{}' >"$work/before.json"
 restored_uri=${owner_uri/\/school\?/\/$restored_db?}
 "$bin/pg_restore" --no-owner --exit-on-error --dbname="$restored_uri" "$work/trigtest.dump"
 
-port=$((20000 + RANDOM % 40000))
+# shellcheck source=free-port.sh
+. "$(dirname "${BASH_SOURCE[0]}")/free-port.sh"
+port=$(free_port)
 while IFS= read -r line; do
     case "$line" in
         uri=*) printf 'uri=%s\n' "$restored_uri" ;;

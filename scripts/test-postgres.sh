@@ -82,18 +82,8 @@ host all all 0.0.0.0/0 reject
 host all all ::/0 reject
 EOF
 
-free_port() {
-    local port
-    for _ in $(seq 50); do
-        port=$((20000 + RANDOM % 40000))
-        # Nothing answering there: the port is free for now.
-        if ! (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
-            echo "$port"
-            return 0
-        fi
-    done
-    return 1
-}
+# shellcheck source=free-port.sh
+. "$(dirname "${BASH_SOURCE[0]}")/free-port.sh"
 
 started=
 for _ in 1 2 3 4 5; do

@@ -54,17 +54,8 @@ openssl x509 -req -in "$dir/server.csr" -CA "$dir/ca.crt" -CAkey "$dir/ca.key" -
     -extfile "$dir/server.ext" -out "$dir/server.crt" 2>/dev/null
 chmod 600 "$dir/server.key" "$dir/ca.key" "$dir/other-ca.key"
 
-free_port() {
-    local port
-    for _ in $(seq 50); do
-        port=$((20000 + RANDOM % 40000))
-        if ! (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
-            echo "$port"
-            return 0
-        fi
-    done
-    return 1
-}
+# shellcheck source=free-port.sh
+. "$(dirname "${BASH_SOURCE[0]}")/free-port.sh"
 port=$(free_port)
 
 # The suites register and start many tests from this one address: the hourly bounds are wide

@@ -38,7 +38,7 @@ GradeCounts countGrades(const std::vector<ResultRecord>& results) {
 
 std::string gradeCountsText(const GradeCounts& counts) {
     std::string text;
-    for (int grade = 5; grade >= 2; --grade) {
+    for (int grade = highestGrade; grade >= lowestGrade; --grade) {
         if (!text.empty()) text += ", ";
         text += "«" + std::to_string(grade) + "»: " + std::to_string(counts.of(grade));
     }

@@ -7,27 +7,30 @@
 #include <string_view>
 #include <vector>
 
+#include "common/quizShape.h"
 #include "report/csv.h"
 #include "store/storeRecords.h"
 
 namespace trigtest {
 
 // A grade line's grade: 2 to 5, or 0 for anything else (a damaged line).
-inline int gradeValue(std::string_view grade) {
-    return grade.size() == 1 && grade[0] >= '2' && grade[0] <= '5' ? grade[0] - '0' : 0;
-}
+inline int gradeValue(std::string_view grade) { return isGradeText(grade) ? grade[0] - '0' : 0; }
 
 // How many results got each grade; a grade other than "2" to "5" (a damaged line) is "other".
 struct GradeCounts {
-    std::array<std::size_t, 4> byGrade{};  // [0] counts "2", ..., [3] counts "5"
+    std::array<std::size_t, highestGrade - lowestGrade + 1> byGrade{};  // [0] counts the lowest grade
     std::size_t other = 0;
 
-    std::size_t of(int grade) const { return byGrade[static_cast<std::size_t>(grade - 2)]; }
-    std::size_t total() const { return byGrade[0] + byGrade[1] + byGrade[2] + byGrade[3] + other; }
+    std::size_t of(int grade) const { return byGrade[static_cast<std::size_t>(grade - lowestGrade)]; }
+    std::size_t total() const {
+        std::size_t sum = other;
+        for (const std::size_t count : byGrade) sum += count;
+        return sum;
+    }
     // Counts `count` results with this grade line.
     void add(std::string_view grade, std::size_t count = 1) {
         if (const int value = gradeValue(grade)) {
-            byGrade[static_cast<std::size_t>(value - 2)] += count;
+            byGrade[static_cast<std::size_t>(value - lowestGrade)] += count;
         } else {
             other += count;
         }

@@ -4,6 +4,7 @@
 #include <array>
 #include <optional>
 
+#include "common/quizShape.h"
 #include "store/storeFiles.h"
 
 namespace trigtest {
@@ -56,7 +57,7 @@ std::size_t countResults(RecordStore& store) {
 
 namespace {
 
-bool isGrade(std::string_view value) { return value.size() == 1 && value[0] >= '2' && value[0] <= '5'; }
+bool isGrade(std::string_view value) { return isGradeText(value); }
 
 // Whether the log holds an odd number of lines, told from its last lines: grades stand on even
 // lines, so the last line that is no grade is a login on an odd one. Unknown when every line
