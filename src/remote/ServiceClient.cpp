@@ -27,6 +27,8 @@ bool ServiceError::sessionEnded() const { return m_kind == Kind::Refusal && m_co
 namespace {
 
 using Clock = std::chrono::steady_clock;
+// How long a kept connection is used again: well under the service's idle time.
+constexpr auto keptIdle = std::chrono::seconds(2);
 
 // Ends a call that has run past its end: stop() shuts the client's socket down, so that a read
 // waiting on it returns at once. (While the client connects it holds the socket, and stop()
@@ -115,6 +117,7 @@ struct ServiceClient::Impl {
     std::size_t maxAnswer;
     std::mutex calls;
     std::unique_ptr<httplib::SSLClient> client;
+    Clock::time_point lastUsed{};
     long verifyFailure = X509_V_OK;  // of the call being made
 
     std::string name() const { return address.text(); }
@@ -162,7 +165,11 @@ struct ServiceClient::Impl {
     }
 
     httplib::SSLClient& connection(int wait) {
+        // The service closes a connection left idle for a few seconds (5 by default); one kept
+        // longer is likely closed already, and a call on it would fail: a new one is made.
+        if (client && Clock::now() - lastUsed > keptIdle) client.reset();
         if (client) return *client;
+        remote::ignoreBrokenPipes();
         auto made = std::make_unique<httplib::SSLClient>(address.host, address.port);
         // The certificate is checked by OpenSSL itself during the handshake, chain and name alike:
         // the library's own check matches no IP address in a Windows build.
@@ -282,6 +289,10 @@ struct ServiceClient::Impl {
     std::string send(const char* method, const char* path, const std::string* body, const std::string& token,
                      const CallLimits& limits) {
         std::lock_guard lock(calls);
+        struct Touch {
+            Clock::time_point& at;
+            ~Touch() { at = Clock::now(); }
+        } touch{lastUsed};
         const int wait = limits.waitSeconds > 0 ? limits.waitSeconds : timeout;
         const int total = limits.totalSeconds > 0 ? limits.totalSeconds : wait;
         const Clock::time_point started = Clock::now();

@@ -25,6 +25,10 @@ struct NumericAddress {
 };
 std::vector<NumericAddress> systemAddresses(const std::string& host);
 
+// Writing to a connection the service has closed must fail as an error, never end the program
+// (POSIX sends SIGPIPE for it); done once for the whole program. Nothing to do on Windows.
+void ignoreBrokenPipes();
+
 // An environment variable as UTF-8 (Windows keeps the environment wide); nullopt when unset.
 std::optional<std::string> environmentText(const char* name);
 

@@ -3,7 +3,9 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <mutex>
 
 #include "remote/remotePlatform.h"
 
@@ -25,6 +27,11 @@ std::vector<NumericAddress> systemAddresses(const std::string& host) {
     }
     ::freeaddrinfo(found);
     return addresses;
+}
+
+void ignoreBrokenPipes() {
+    static std::once_flag once;
+    std::call_once(once, [] { std::signal(SIGPIPE, SIG_IGN); });
 }
 
 std::optional<std::string> environmentText(const char* name) {

@@ -39,6 +39,8 @@ std::vector<NumericAddress> systemAddresses(const std::string& host) {
     return addresses;
 }
 
+void ignoreBrokenPipes() {}
+
 std::optional<std::string> environmentText(const char* name) {
     const int nameLength = MultiByteToWideChar(CP_UTF8, 0, name, -1, nullptr, 0);
     std::vector<wchar_t> wideName(static_cast<std::size_t>(nameLength));

@@ -5,12 +5,15 @@
 #include <httplib.h>
 
 #include <cctype>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "fakeService.h"
 #include "protocol/protocol.h"
+#include "remote/ServiceClient.h"
 #include "remote/ServiceLabStore.h"
 #include "remote/ServiceResultsStore.h"
 #include "remote/waitText.h"
@@ -423,6 +426,23 @@ TEST_F(RealServiceTest, TheTeachersWrongPasswordIsAskedAgainAndTheRightOneReads)
     ASSERT_TRUE(right.ok) << right.error;
     const ResultsRead read = store.readResults();
     EXPECT_TRUE(read.snapshot) << read.error;
+}
+
+}  // namespace
+}  // namespace trigtest
+
+namespace trigtest {
+namespace {
+
+// The service closes a connection left idle for its idle time (5 s by the fixture's settings):
+// the next call, a teacher who took a while over the password say, is made all the same, and
+// never ends the program through a write on the closed connection.
+TEST(ServiceClientIdleTest, ACallAfterTheServiceClosedTheKeptConnectionIsMade) {
+    TRIGTEST_NEEDS_SERVICE();
+    ServiceClient client(*parseServiceAddress(test::TestService::url()).address, test::TestService::ca());
+    EXPECT_EQ(client.health().service, "trigtest");
+    std::this_thread::sleep_for(std::chrono::milliseconds(6500));
+    EXPECT_EQ(client.health().service, "trigtest");
 }
 
 }  // namespace
