@@ -4,14 +4,12 @@
 #include <string>
 #include <utility>
 
+#include "lab/seatRules.h"
+
 namespace trigtest {
 
 FolderLabStore::FolderLabStore(RecordStore& store, UniformSource uniform, HashCost cost, AttemptStamper stamper)
     : m_store(store), m_uniform(std::move(uniform)), m_cost(cost), m_stamper(std::move(stamper)) {}
-
-namespace {
-bool wanted(const StillWanted& stillWanted) { return !stillWanted || stillWanted(); }
-}  // namespace
 
 RegistrationOutcome FolderLabStore::registerStudent(const RegistrationForm& form, const RegistrationOutcome& checked,
                                                     const StillWanted& stillWanted) {
@@ -38,7 +36,8 @@ StartedAttempt FolderLabStore::startAttempt(const std::string&) {
 
 FinishOutcome FolderLabStore::finishAttempt(const StartedAttempt& attempt, bool graded, const AnswerSheet& sheet,
                                             const std::string& student) {
-    return finishTest(m_store, attempt.drawn ? attempt.drawn->number : 0, graded, sheet, student, m_stamper);
+    if (const std::optional<FinishOutcome> repeated = refusedAsRepeated(graded)) return *repeated;
+    return finishTest(m_store, attempt.drawn ? attempt.drawn->number : 0, false, sheet, student, m_stamper);
 }
 
 HistoryOutcome FolderLabStore::grades(const std::string& student) { return listGrades(m_store, student); }

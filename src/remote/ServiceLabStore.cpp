@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "common/quizShape.h"
+#include "lab/seatRules.h"
 #include "remote/waitText.h"
 #include "store/platform/fileSystem.h"
 
@@ -53,8 +54,6 @@ Notice slowedNotice(const std::string& login, int seconds) {
                 "». Сервер школы примет следующую попытку входа через " + waitText(seconds) + ".",
             "Вход не выполнен"};
 }
-
-bool wanted(const StillWanted& stillWanted) { return !stillWanted || stillWanted(); }
 
 std::string boxesText(const AnswerSheet& sheet) {
     std::string text;
@@ -190,12 +189,8 @@ StartedAttempt ServiceLabStore::startAttempt(const std::string&) {
 
 FinishOutcome ServiceLabStore::finishAttempt(const StartedAttempt& attempt, bool graded, const AnswerSheet& sheet,
                                              const std::string& student) {
-    FinishOutcome outcome{{}, graded, false};
-    if (graded) {
-        outcome.notice = repeatedFinishNotice();
-        outcome.endProgram = true;
-        return outcome;
-    }
+    if (const std::optional<FinishOutcome> repeated = refusedAsRepeated(graded)) return *repeated;
+    FinishOutcome outcome{{}, false, false};
     if (m_token.empty()) {
         outcome.notice = finishWithoutStudentNotice();
         return outcome;
@@ -209,10 +204,10 @@ FinishOutcome ServiceLabStore::finishAttempt(const StartedAttempt& attempt, bool
             p::finishPath, p::encode(p::Finish{attempt.id, boxesText(sheet)}), m_token, "окончание теста");
         if (finish.status == "finished") {
             // Graded before (its answer was lost on the way, say): the warning a second press gets.
-            outcome.notice = repeatedFinishNotice();
-            outcome.endProgram = true;
-        } else if (finish.status == "graded" && isGradeText(finish.grade) && finish.score >= lowestScore &&
-                   finish.score <= highestScore) {
+            return repeatedFinishOutcome();
+        }
+        if (finish.status == "graded" && isGradeText(finish.grade) && finish.score >= lowestScore &&
+            finish.score <= highestScore) {
             outcome.notice = resultNotice(finish.score, finish.grade, finish.errors);
         } else {
             throw m_client->malformed("окончание теста");

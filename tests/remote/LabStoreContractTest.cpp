@@ -228,6 +228,28 @@ TYPED_TEST(LabStoreContract, AfterLoggingOutNothingIsGradedOrListed) {
     EXPECT_EQ(this->store().grades(ann).lines, StatusLines{gradesLine});
 }
 
+// The warning comes before any check of who is logged in, and nothing is recorded for it.
+TYPED_TEST(LabStoreContract, ARepeatedFinishIsRefusedWhoeverIsLoggedIn) {
+    const std::string ann = this->student("ann");
+    const StartedAttempt attempt = this->store().startAttempt(ann);
+    ASSERT_TRUE(attempt.drawn);
+    const auto expectRepeated = [&](const char* when) {
+        const FinishOutcome again =
+            this->store().finishAttempt(attempt, true, keySheet(attempt.drawn->number), ann);
+        EXPECT_EQ(again.notice, repeated) << when;
+        EXPECT_TRUE(again.graded) << when;
+        EXPECT_TRUE(again.endProgram) << when;
+    };
+    expectRepeated("ann logged in");
+    ASSERT_FALSE(this->student("bob").empty());
+    expectRepeated("bob logged in since");
+    EXPECT_EQ(this->store().logOut().notice, std::nullopt);
+    expectRepeated("logged out");
+
+    ASSERT_TRUE(this->store().logIn(ann, "ann-pw", {}).openMenu);
+    EXPECT_EQ(this->store().grades(ann).lines, StatusLines{gradesLine});
+}
+
 TYPED_TEST(LabStoreContract, WhatNobodyWaitsForIsNotKept) {
     const StillWanted gone = [] { return false; };
     const RegistrationForm form{"Иванова", "Анна", this->login("ann"), "ann-pw"};
