@@ -8,8 +8,8 @@
 #include "app/applicationSetup.h"
 #include "app/serverEntry.h"
 #include "app/storeChoice.h"
+#include "app/storeFactory.h"
 #include "common/utf8Path.h"
-#include "lab/FolderResultsStore.h"
 #include "quiz/variantTable.h"
 #include "report/csv.h"
 #include "report/exportReport.h"
@@ -30,38 +30,14 @@ int exportToFile(const StartOptions& options) {
                           : options.mode == StartMode::ExportSummary ? Report::Summary
                                                                      : Report::Items;
     // The teacher's password comes from TRIGTEST_TEACHER_PASSWORD, or is asked without echo
-    // when a person is at the terminal.
-    std::optional<ServerChoice> server;
-    try {
-        server = chosenServer(options, ServerRole::Teacher);
-    } catch (const StoreChoiceError& error) {
-        printLine(stderr, QString::fromStdString(error.what()));
+    // when a person is at the terminal (a folder is open without one).
+    const TeacherStoreOpening opening = openTeacherStore(options);
+    if (!opening.store) {
+        printLine(stderr, QString::fromStdString(opening.refusal.value_or(Notice{}).text));
         return 1;
     }
-    if (server) {
-        std::string refusal;
-        const std::unique_ptr<ResultsStore> store = openTeacherServerStore(*server, refusal);
-        if (!store) {
-            printLine(stderr, QString::fromStdString(refusal));
-            return 1;
-        }
-        if (!openOnTerminal(*store)) return 1;
-        return exportFrom(*store, report, options);
-    }
-    StoreChoice choice;
-    try {
-        choice = chosenStore(options);
-    } catch (const std::runtime_error& error) {  // StoreError or StoreChoiceError
-        printLine(stderr, QString::fromStdString(error.what()));
-        return 1;
-    }
-    if (const auto problem = storeDirectoryProblem(choice.directory, StoreAccess::Read)) {
-        printLine(stderr, QString::fromStdString(storeFolderNotice(choice, *problem).text));
-        return 1;
-    }
-    RecordStore records(choice.directory);
-    FolderResultsStore store(records);
-    return exportFrom(store, report, options);
+    if (!openOnTerminal(*opening.store)) return 1;
+    return exportFrom(*opening.store, report, options);
 }
 
 int exportFrom(ResultsStore& store, Report report, const StartOptions& options) {

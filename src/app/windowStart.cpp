@@ -3,15 +3,11 @@
 #include <QApplication>
 #include <QGuiApplication>
 
-#include <stdexcept>
 #include "app/applicationSetup.h"
 #include "app/seatLock.h"
-#include "app/serverEntry.h"
 #include "app/startOptions.h"
-#include "app/storeChoice.h"
+#include "app/storeFactory.h"
 #include "app/terminalStart.h"
-#include "lab/FolderLabStore.h"
-#include "lab/FolderResultsStore.h"
 #include "ui/AppContext.h"
 #include "ui/BackgroundStep.h"
 #include "ui/NoticePresenter.h"
@@ -24,60 +20,19 @@ namespace trigtest {
 
 namespace {
 
-// The chosen store folder, or nullopt once the user has been told why there is none.
-std::optional<StoreChoice> chosenStoreOrNotice(const StartOptions& options, NoticePresenter& presenter) {
-    try {
-        return chosenStore(options);
-    } catch (const std::runtime_error& error) {  // StoreError or StoreChoiceError
-        presenter.present({error.what(), "Ошибка запуска"}, nullptr);
-        return std::nullopt;
-    }
-}
-
-// The chosen store folder if it can be read, or nullopt once the user has been told why not.
-std::optional<StoreChoice> readableStoreOrNotice(const StartOptions& options, NoticePresenter& presenter) {
-    std::optional<StoreChoice> choice = chosenStoreOrNotice(options, presenter);
-    if (!choice) return std::nullopt;
-    if (const auto problem = storeDirectoryProblem(choice->directory, StoreAccess::Read)) {
-        presenter.present(storeFolderNotice(*choice, *problem), nullptr);
-        return std::nullopt;
-    }
-    return choice;
-}
-
-// The teacher's side of the school server the start-up was pointed at, or nullptr once the user has been
-// told why there is none; nullptr and nothing told when the store is a folder.
-std::unique_ptr<ResultsStore> teacherServerOrNotice(const StartOptions& options, NoticePresenter& presenter,
-                                                    bool& refused) {
-    refused = false;
-    std::optional<ServerChoice> choice;
-    try {
-        choice = chosenServer(options, ServerRole::Teacher);
-    } catch (const StoreChoiceError& error) {
-        refused = true;
-        presenter.present({error.what(), "Ошибка запуска"}, nullptr);
-        return nullptr;
-    }
-    if (!choice) return nullptr;
-    std::string refusal;
-    std::unique_ptr<ResultsStore> server = openTeacherServerStore(*choice, refusal);
-    if (!server) {
-        refused = true;
-        presenter.present({refusal, "Ошибка запуска"}, nullptr);
-    }
-    return server;
+// The teacher's side of the store the options name, or no store once the user has been told
+// why there is none.
+TeacherStoreOpening teacherStoreOrNotice(const StartOptions& options, NoticePresenter& presenter) {
+    TeacherStoreOpening opening = openTeacherStore(options);
+    if (!opening.store) presenter.present(opening.refusal.value_or(Notice{}), nullptr);
+    return opening;
 }
 
 int saveWithDialog(const StartOptions& options, NoticePresenter& presenter) {
     const Report report = options.mode == StartMode::ExportResultsDialog ? Report::Results : Report::Summary;
-    bool refused = false;
-    if (const std::unique_ptr<ResultsStore> server = teacherServerOrNotice(options, presenter, refused))
-        return runExportDialog(report, *server, presenter, chooseSaveFileWithDialog);
-    if (refused) return 1;
-    const std::optional<StoreChoice> choice = readableStoreOrNotice(options, presenter);
-    if (!choice) return 1;
-    RecordStore store(choice->directory);
-    return runExportDialog(report, store, presenter, chooseSaveFileWithDialog);
+    const TeacherStoreOpening opening = teacherStoreOrNotice(options, presenter);
+    if (!opening.store) return 1;
+    return runExportDialog(report, *opening.store, presenter, chooseSaveFileWithDialog);
 }
 
 int showTeacherWindow(ResultsStore& store, const StartOptions& options, NoticePresenter& presenter) {
@@ -107,15 +62,9 @@ int runStudentWindows(LabStore& lab, NoticePresenter& presenter) {
 
 // The teacher's window reads the store and nothing else: no seat, no login, no write.
 int openTeacherWindow(const StartOptions& options, NoticePresenter& presenter) {
-    bool refused = false;
-    if (const std::unique_ptr<ResultsStore> server = teacherServerOrNotice(options, presenter, refused))
-        return showTeacherWindow(*server, options, presenter);
-    if (refused) return 1;
-    const std::optional<StoreChoice> choice = readableStoreOrNotice(options, presenter);
-    if (!choice) return 1;
-    RecordStore records(choice->directory);
-    FolderResultsStore store(records);
-    return showTeacherWindow(store, options, presenter);
+    const TeacherStoreOpening opening = teacherStoreOrNotice(options, presenter);
+    if (!opening.store) return 1;
+    return showTeacherWindow(*opening.store, options, presenter);
 }
 
 }  // namespace
@@ -142,33 +91,12 @@ int runWithWindows(QApplication& app) {
     }
     // A school service keeps no file on the seat: the login is the service's session, held in
     // memory for as long as this copy runs; the seat's lock above still lets one copy run.
-    std::optional<ServerChoice> server;
-    try {
-        server = chosenServer(options, ServerRole::Seat);
-    } catch (const StoreChoiceError& error) {
-        presenter.present({error.what(), "Ошибка запуска"}, nullptr);
-        return 1;
-    }
-    if (server) {
-        const ServerSeatOpening seatOnServer = openServerSeat(*server);
-        if (!seatOnServer.store) {
-            presenter.present(seatOnServer.refusal.value_or(Notice{}), nullptr);
-            return 1;
-        }
-        return runStudentWindows(*seatOnServer.store, presenter);
-    }
-    const std::optional<StoreChoice> choice = chosenStoreOrNotice(options, presenter);
-    if (!choice) return 1;
-    const StoreOpening opening = openStoreForWindows(*choice);
+    const SeatStoreOpening opening = openSeatStore(options);
     if (!opening.store) {
         presenter.present(opening.refusal.value_or(Notice{}), nullptr);
         return 1;
     }
-    // This copy holds the seat, so a login replace left half done here is a dead copy's.
-    opening.store->removeSeatLeftovers();
-
-    FolderLabStore lab(*opening.store);
-    return runStudentWindows(lab, presenter);
+    return runStudentWindows(*opening.store, presenter);
 }
 
 }  // namespace trigtest
