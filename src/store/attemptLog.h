@@ -52,11 +52,22 @@ inline constexpr const char* attemptLogFile = "popytki.erm";
 inline constexpr int attemptLogVersion = 1;
 std::string attemptLogHeader();
 
+// Each line after the first says its own version, so one log may hold lines of several and a
+// copy reads those it knows. A version-1 line carries no mark: it starts with its result's
+// number, a digit. A line of a later version starts with "v", the version and ";" ("v2;…"),
+// which no version-1 line can, so every copy that knows only version 1 leaves it out as a line
+// it cannot read. The first line keeps naming version 1 in such a log: a higher one there
+// shuts older copies out of the whole log.
+inline constexpr int attemptLineVersion = 1;  // the lines this copy writes, and the latest it reads
+// The version of a line: 1 for a line without the mark (whole or not), 0 for a mark that is
+// none of a version.
+int attemptLineVersionOf(std::string_view line);
+
 // One record as its line (UTF-8, without the line end), and back; nullopt for a line that is
-// not a whole record of this form (a cut-off write, damage).
+// not a whole record of a version this copy reads (a cut-off write, damage, a later version).
 std::string attemptLine(const AttemptRecord& record);
 std::optional<AttemptRecord> parseAttemptLine(std::string_view line);
-// A record's text up to its last ";" with the checksum that closes its line.
+// A version-1 record's text up to its last ";" with the checksum that closes its line.
 std::string withChecksum(std::string_view text);
 
 // The same record read in place, for the readers of every line: its texts are views of the
@@ -108,16 +119,21 @@ void appendAttempt(RecordStore& store, const AttemptRecord& record);
 // attempt's. keep(index, view) is called for each record that fits result `index` (from 0),
 // drop(index) afterwards for each result claimed twice. Returns the lines left out. A missing
 // log holds no details. A first line of another form throws StoreError(Damaged); of a later
-// version, StoreError(Unusable).
+// version, StoreError(Unusable). When laterVersions is given, the lines left out for being of a
+// version later than this copy reads are counted there too.
 template <typename LoginOf, typename Keep, typename Drop>
-std::size_t matchAttempts(RecordStore& store, std::size_t results, LoginOf&& loginOf, Keep&& keep, Drop&& drop) {
+std::size_t matchAttempts(RecordStore& store, std::size_t results, LoginOf&& loginOf, Keep&& keep,
+                          Drop&& drop, std::size_t* laterVersions = nullptr) {
     std::size_t leftOut = 0;
     std::vector<unsigned char> claims(results, 0);
     forEachAttemptLine(store, [&](std::string_view value) {
         const std::optional<AttemptView> view = parseAttemptView(value);
         if (!view || view->result > results || std::string_view(loginOf(view->result - 1)) != view->login) {
             // An empty line is what a write cut short before its first byte leaves.
-            if (!value.empty()) ++leftOut;
+            if (value.empty()) return;
+            ++leftOut;
+            if (laterVersions != nullptr && attemptLineVersionOf(value) > attemptLineVersion)
+                ++*laterVersions;
             return;
         }
         const std::size_t index = view->result - 1;
@@ -138,6 +154,8 @@ std::size_t matchAttempts(RecordStore& store, std::size_t results, LoginOf&& log
 struct AttemptDetails {
     std::vector<std::optional<AttemptRecord>> byResult;
     std::size_t leftOut = 0;
+    // Of those left out, the lines of a version later than this copy reads.
+    std::size_t laterVersions = 0;
 };
 AttemptDetails readAttemptDetails(RecordStore& store, const std::vector<ResultRecord>& results);
 
