@@ -46,17 +46,22 @@ std::optional<TeacherStoreOpening> serviceTeacher(const StartOptions& options) {
     return opening;
 }
 
+// The folder the options name, or the start-up notice for why none can be chosen.
+std::optional<StoreChoice> chosenFolder(const StartOptions& options, std::optional<Notice>& refusal) {
+    try {
+        return chosenStore(options);
+    } catch (const std::runtime_error& error) {  // StoreError or StoreChoiceError
+        refusal = startNotice(error.what());
+        return std::nullopt;
+    }
+}
+
 // A store folder: whatever names no other kind, or the default.
 std::optional<SeatStoreOpening> folderSeat(const StartOptions& options) {
     SeatStoreOpening opening;
-    StoreChoice choice;
-    try {
-        choice = chosenStore(options);
-    } catch (const std::runtime_error& error) {  // StoreError or StoreChoiceError
-        opening.refusal = startNotice(error.what());
-        return opening;
-    }
-    StoreOpening opened = openStoreForWindows(choice);
+    const std::optional<StoreChoice> choice = chosenFolder(options, opening.refusal);
+    if (!choice) return opening;
+    StoreOpening opened = openStoreForWindows(*choice);
     if (!opened.store) {
         opening.refusal = opened.refusal.value_or(Notice{});
         return opening;
@@ -70,18 +75,13 @@ std::optional<SeatStoreOpening> folderSeat(const StartOptions& options) {
 
 std::optional<TeacherStoreOpening> folderTeacher(const StartOptions& options) {
     TeacherStoreOpening opening;
-    StoreChoice choice;
-    try {
-        choice = chosenStore(options);
-    } catch (const std::runtime_error& error) {  // StoreError or StoreChoiceError
-        opening.refusal = startNotice(error.what());
+    const std::optional<StoreChoice> choice = chosenFolder(options, opening.refusal);
+    if (!choice) return opening;
+    if (const auto problem = storeDirectoryProblem(choice->directory, StoreAccess::Read)) {
+        opening.refusal = storeFolderNotice(*choice, *problem);
         return opening;
     }
-    if (const auto problem = storeDirectoryProblem(choice.directory, StoreAccess::Read)) {
-        opening.refusal = storeFolderNotice(choice, *problem);
-        return opening;
-    }
-    opening.records = std::make_unique<RecordStore>(choice.directory);
+    opening.records = std::make_unique<RecordStore>(choice->directory);
     opening.store = std::make_unique<FolderResultsStore>(*opening.records);
     return opening;
 }
