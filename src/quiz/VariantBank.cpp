@@ -43,7 +43,8 @@ QuizQuestion offering(Option first, Option second, Option third) {
 }
 
 // The five variants as written. Carried as data, where the engine's own would differ from what the
-// variant has always shown: the formulas of variants 3 to 5 and the key of variant 5's question 7.
+// variant has always shown: the formulas of variants 3 to 5 (and so what speech says for them, in
+// words kept as they have always been heard) and the key of variant 5's question 7.
 // Built on first use: another file's static may ask for a variant before this file's are made.
 const std::array<QuizVariant, variantCount>& models() {
     static const std::array<QuizVariant, variantCount> bank = {{
@@ -74,6 +75,7 @@ const std::array<QuizVariant, variantCount>& models() {
         {
             .function = {TrigKind::Sin, -2, 2, 0, 0},
             .formula = "y= - 2sin(2x)",  // the variant's own spacing
+            .spokenFormula = "y= минус 2 синус (2x)",
             .questions = {{
                 onSegment({{5, 3}, 2}, number(3), number(2), number(1)),
                 onSegment({{1, 6}, {5, 6}}, number(-3), number(-2), number(-1)),
@@ -89,6 +91,7 @@ const std::array<QuizVariant, variantCount>& models() {
         {
             .function = {TrigKind::Cos, -4, 3, 0, 0},
             .formula = "y= - 4cos(3x)",  // spaced like variant 3's
+            .spokenFormula = "y= минус 4 косинус (3x)",
             .questions = {{
                 onSegment({0, {2, 3}}, number(4), number(2), number(5)),
                 onSegment({{-1, 6}, 0}, number(-3), number(-4), number(-5)),
@@ -106,6 +109,7 @@ const std::array<QuizVariant, variantCount>& models() {
             .function = {TrigKind::Tan, 1, 3, {1, 4}, 0},
             .shiftInRadians = 2.0 / 3.0,
             .formula = "y= tg(3x+2)",
+            .spokenFormula = "y= тангенс (3x плюс 2)",
             .questions = {{
                 onSegment({{-1, 6}, {1, 6}}, Statement::DoesNotExist, number(5), number(4)),
                 onSegment({{-1, 6}, {1, 6}}, number(4), number(5), Statement::DoesNotExist),

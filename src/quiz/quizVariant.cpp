@@ -170,7 +170,118 @@ bool holds(const TrigFunction& f, int question, const QuizQuestion& asked, const
     throw std::out_of_range("question number out of range");
 }
 
+// Speech says signs as words and π as "пи", "n пи на d"; the rest of a number as it is written.
+std::string signWord(int sign) { return sign < 0 ? "минус" : "плюс"; }
+
+std::string spokenRational(const Rational& value) {
+    return (value.sign() < 0 ? signWord(-1) + " " : "") + toText(value.abs());
+}
+
+std::string spokenSurd(const Surd& value) {
+    if (value.isRational()) return spokenRational(value.rationalPart());
+    const int rootSign = value.rootCoefficient().sign();
+    const std::string root = toText(Surd(0, value.rootCoefficient().abs(), value.radicand()));
+    if (value.rationalPart().sign() == 0) return (rootSign < 0 ? signWord(-1) + " " : "") + root;
+    return spokenRational(value.rationalPart()) + " " + signWord(rootSign) + " " + root;
+}
+
+std::string spokenPi(const PiMultiple& k) {
+    if (k.sign() == 0) return "0";
+    const Rational magnitude = k.abs();
+    std::string words = k.sign() < 0 ? signWord(-1) + " " : "";
+    if (magnitude.numerator() != 1) words += std::to_string(magnitude.numerator()) + " ";
+    words += "пи";
+    if (!magnitude.isInteger()) words += " на " + std::to_string(magnitude.denominator());
+    return words;
+}
+
+// An interval's ends are said "от ... до ...", so infinity is in the genitive.
+std::string spokenEnd(const IntervalEnd& end) {
+    return std::visit(Overloaded{[](const Surd& x) { return spokenSurd(x); },
+                                 [](const PiTimes& x) { return spokenPi(x.k); },
+                                 [](const Infinite& x) { return signWord(x.sign) + " бесконечности"; }},
+                      end.value);
+}
+
+// Speech drops brackets, so the kind of interval is said instead.
+std::string spokenInterval(const IntervalEnd& lo, const IntervalEnd& hi) {
+    const char* kind = lo.closed && hi.closed     ? "отрезок"
+                       : !lo.closed && !hi.closed ? "интервал"
+                                                  : "полуинтервал";
+    return std::string(kind) + " от " + spokenEnd(lo) + " до " + spokenEnd(hi);
+}
+
+std::string spokenSegment(const PiSegment& segment) {
+    return spokenInterval({PiTimes{segment.lo}}, {PiTimes{segment.hi}});
+}
+
+std::string functionName(TrigKind kind) {
+    switch (kind) {
+        case TrigKind::Sin:
+            return "синус";
+        case TrigKind::Cos:
+            return "косинус";
+        case TrigKind::Tan:
+            return "тангенс";
+    }
+    throw std::invalid_argument("no such function");
+}
+
+// As formulaText() writes the argument, with the shift's sign and π in words: "3(x минус пи на 4)/2".
+std::string spokenArgument(const TrigFunction& f) {
+    std::string variable = "x";
+    if (f.c.sign() != 0) variable += " " + signWord(f.c.sign()) + " " + spokenPi(f.c.abs());
+    if (f.b == 1) return variable;
+    if (f.c.sign() != 0) variable = "(" + variable + ")";
+    std::string words = f.b.numerator() == 1 ? "" : std::to_string(f.b.numerator());
+    words += variable;
+    if (!f.b.isInteger()) words += "/" + std::to_string(f.b.denominator());
+    return words;
+}
+
+// The 24 texts in Variant's order, each made by the given words for a formula, a segment, an option.
+template <typename Segment, typename Each>
+Variant textsOf(const QuizVariant& model, std::string formula, Segment segment, Each option) {
+    Variant view;
+    const auto put = [&](int textNo, std::string text) {
+        view.texts.at(static_cast<std::size_t>(textNo - 2)) = std::move(text);
+    };
+    put(2, std::move(formula));
+    for (int number = firstBoxedQuestion; number <= questionCount; ++number) {
+        const QuizQuestion& asked = model.question(number);
+        if (const int textNo = Variant::intervalTextNo(number); textNo != 0) {
+            if (!asked.segment) throw std::logic_error("question 2 and 3 need a segment");
+            put(textNo, segment(*asked.segment));
+        }
+        for (int each = 1; each <= optionsPerQuestion; ++each)
+            put(Variant::optionTextNo(number, each),
+                option(asked.options.at(static_cast<std::size_t>(each - 1))));
+    }
+    return view;
+}
+
 }  // namespace
+
+std::string spokenOption(const Option& option) {
+    return std::visit(Overloaded{[](const Surd& x) { return spokenSurd(x); },
+                                 [](const PiTimes& x) { return spokenPi(x.k); },
+                                 [](const IntervalOption& x) { return spokenInterval(x.lo, x.hi); },
+                                 // Plain words, said as written.
+                                 [](Statement x) { return statementText(x); }},
+                      option);
+}
+
+std::string spokenFormulaText(const TrigFunction& function) {
+    const TrigFunction f = function.normalised();
+    std::string words = "y = ";
+    if (f.a == -1)
+        words += signWord(-1) + " ";
+    else if (f.a != 1)
+        words += spokenRational(f.a) + " ";
+    words += functionName(f.kind) + " (" + spokenArgument(f) + ")";
+    if (f.d.sign() != 0) words += " " + signWord(f.d.sign()) + " " + toText(f.d.abs());
+    return words;
+}
 
 std::string optionText(const Option& option) {
     return std::visit(Overloaded{[](const Surd& x) { return toText(x); },
@@ -191,23 +302,12 @@ const QuizQuestion& QuizVariant::question(int number) const {
 
 std::string QuizVariant::formulaText() const { return formula ? *formula : function.formulaText(); }
 
-Variant QuizVariant::texts() const {
-    Variant view;
-    const auto put = [&](int textNo, std::string text) {
-        view.texts.at(static_cast<std::size_t>(textNo - 2)) = std::move(text);
-    };
-    put(2, formulaText());
-    for (int number = firstBoxedQuestion; number <= questionCount; ++number) {
-        const QuizQuestion& asked = question(number);
-        if (const int textNo = Variant::intervalTextNo(number); textNo != 0) {
-            if (!asked.segment) throw std::logic_error("question 2 and 3 need a segment");
-            put(textNo, segmentText(*asked.segment));
-        }
-        for (int option = 1; option <= optionsPerQuestion; ++option)
-            put(Variant::optionTextNo(number, option),
-                optionText(asked.options.at(static_cast<std::size_t>(option - 1))));
-    }
-    return view;
+Variant QuizVariant::texts() const { return textsOf(*this, formulaText(), segmentText, optionText); }
+
+Variant QuizVariant::spokenTexts() const {
+    if (formula && !spokenFormula) throw std::logic_error("a formula carried as data needs its spoken form");
+    return textsOf(*this, formula ? *spokenFormula : spokenFormulaText(function), spokenSegment,
+                   spokenOption);
 }
 
 bool QuizVariant::engineFinds(int number, int option) const {

@@ -56,6 +56,11 @@ using Option = std::variant<Surd, PiTimes, IntervalOption, Statement>;
 
 // In the program's notation: "-3", "1+√3/2", "2П/3", "[-П/6; 0]", "(-00; +00)", "Несуществует".
 std::string optionText(const Option& option);
+// The option as speech says it: "минус 3", "1 плюс √3/2", "2 пи на 3",
+// "отрезок от минус пи на 6 до 0", "интервал от минус бесконечности до плюс бесконечности".
+std::string spokenOption(const Option& option);
+// y = a·f(b·(x + c·π)) + d as speech says formulaText(): "y = 2 синус (x) плюс 1".
+std::string spokenFormulaText(const TrigFunction& function);
 
 // The segment questions 2 and 3 ask about, in multiples of π.
 struct PiSegment {
@@ -90,6 +95,9 @@ struct QuizVariant {
     std::optional<double> shiftInRadians{};
     // The formula as shown when it is not formulaText()'s.
     std::optional<std::string> formula{};
+    // What a screen reader says for such a formula: a shown text carried as data has no value to be
+    // spoken from. Required with formula (spokenTexts() throws std::logic_error without it).
+    std::optional<std::string> spokenFormula{};
     std::array<QuizQuestion, boxedQuestionCount> questions{};  // questions 2 to 8
     // The keyed option (1 to 3) of a question whose options the engine finds none or several of true.
     std::array<std::optional<int>, boxedQuestionCount> keyAsData{};
@@ -99,6 +107,10 @@ struct QuizVariant {
     std::string formulaText() const;
     // The 24 texts in Variant's order.
     Variant texts() const;
+    // What a screen reader says for each of the 24 texts, in the same order (read with field()),
+    // worded from the values: the function, each segment and each option. The words are those
+    // spokenForm() gives for the shown texts.
+    Variant spokenTexts() const;
 
     // Whether the engine finds option 1 to 3 of question 2 to 8 true of the function.
     bool engineFinds(int question, int option) const;

@@ -8,6 +8,7 @@
 #include "common/spokenForm.h"
 #include "plot/GraphPlotter.h"
 #include "quiz/VariantBank.h"
+#include "quiz/quizVariant.h"
 #include "ui/PlotArea.h"
 #include "ui/accessibility.h"
 
@@ -56,10 +57,11 @@ void nameStatusLines(QWidget* window) {
     setName(window, QStringLiteral("statusLines"), QStringLiteral("Сообщения"));
 }
 
-QString questionText(int question, const Variant& variant) {
+// `spokenTexts` is a variant's spokenTexts(): its texts' words come from its values.
+QString questionText(int question, const Variant& spokenTexts) {
     QString text = spoken(questionCaption(question));
     if (const int intervalNo = Variant::intervalTextNo(question))
-        text += QStringLiteral(": ") + spoken(variant.field(intervalNo));
+        text += QStringLiteral(": ") + QString::fromStdString(spokenTexts.field(intervalNo));
     return text;
 }
 
@@ -152,22 +154,26 @@ void nameTestWindow(QWidget* window) {
     }
 }
 
+// The texts are the variant's own (variant(variantNumber)); what speech says for them is worded from
+// its model, not read back from them.
 void nameTestSheet(QWidget* window, int variantNumber, const Variant& variant) {
     if (auto* plot = control<PlotArea>(window, QStringLiteral("picGraph"))) {
         plot->setProperty(taskProperty, taskDescription(variantNumber, variant));
         describePlot(plot);
     }
+    const Variant said = variantModel(variantNumber).spokenTexts();
+    const auto saidText = [&said](int textNo) { return QString::fromStdString(said.field(textNo)); };
     setName(window, QStringLiteral("Text1"), QStringLiteral("Вариант номер %1").arg(variantNumber));
-    setName(window, QStringLiteral("Text2"), QStringLiteral("Функция: ") + spoken(variant.field(2)));
+    setName(window, QStringLiteral("Text2"), QStringLiteral("Функция: ") + saidText(2));
     for (int question = firstBoxedQuestion; question <= questionCount; ++question) {
-        const QString asked = questionText(question, variant);
+        const QString asked = questionText(question, said);
         if (const int intervalNo = Variant::intervalTextNo(question)) {
             setName(window, QStringLiteral("Text%1").arg(intervalNo),
-                    QStringLiteral("Вопрос %1, ").arg(question) + spoken(variant.field(intervalNo)));
+                    QStringLiteral("Вопрос %1, ").arg(question) + saidText(intervalNo));
         }
         for (int option = 1; option <= optionsPerQuestion; ++option) {
             const int textNo = Variant::optionTextNo(question, option);
-            const QString answer = spoken(variant.field(textNo));
+            const QString answer = saidText(textNo);
             // The box has no caption of its own: its option's text stands in a box beside it.
             if (QWidget* box = control(
                     window, QStringLiteral("Check%1").arg(AnswerSheet::checkNoFor(question, option)))) {
@@ -182,8 +188,11 @@ void nameTestSheet(QWidget* window, int variantNumber, const Variant& variant) {
     }
 }
 
-QString taskDescription(int variantNumber, const Variant& variant) {
-    return QStringLiteral("Вариант номер %1. Функция: %2.").arg(QString::number(variantNumber), spoken(variant.field(2)));
+// The formula's words come from the model, like the sheet's.
+QString taskDescription(int variantNumber, const Variant& /*variant*/) {
+    return QStringLiteral("Вариант номер %1. Функция: %2.")
+        .arg(QString::number(variantNumber),
+             QString::fromStdString(variantModel(variantNumber).spokenTexts().field(2)));
 }
 
 QString spokenStatusLines(const QStringList& lines) {
