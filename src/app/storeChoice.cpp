@@ -114,6 +114,15 @@ void chooseCa(ServerChoice& choice, const StartOptions& options, ServerRole role
         environment && !environment->empty()) {
         choice.ca = absoluteText(*environment);
         choice.caSource = StoreSource::Environment;
+        if (role != ServerRole::Teacher) return;
+        // As for the address: for the teacher only the machine's own certificate, or a refusal.
+        if (std::optional<SettingsFolder> system = storeSetting("ca", true); system && !system->folder.empty()) {
+            choice.ca = settingsCaPath(*system);
+            choice.caSource = StoreSource::Settings;
+            choice.caSettingsFile = system->file;
+        } else {
+            choice.caFromUsersSettings = true;
+        }
         return;
     }
     std::optional<SettingsFolder> setting = storeSetting("ca", false);
@@ -182,6 +191,17 @@ std::optional<ServerChoice> chosenServer(const StartOptions& options, ServerRole
     } else if (const std::optional<std::string> environment = environmentStoreFolder(); given(environment)) {
         if (!namesServer(*environment)) return std::nullopt;
         choice = ServerChoice{*environment, StoreSource::Environment, {}, false, {}, StoreSource::Option, {}, false};
+        if (role == ServerRole::Teacher) {
+            // Whoever shares the PC's account may set the environment (a login script) as well as
+            // a settings file: the teacher's side takes the machine's own service, or refuses.
+            if (std::optional<SettingsFolder> system = systemSettingsValue("folder");
+                system && namesServer(system->folder)) {
+                choice = ServerChoice{system->folder, StoreSource::Settings, system->file, false,
+                                      {},             StoreSource::Option,   {},           false};
+            } else {
+                choice->usersOwnSettings = true;
+            }
+        }
     } else {
         std::optional<SettingsFolder> setting = settingsStoreFolder();
         if (!setting || !namesServer(setting->folder)) return std::nullopt;
@@ -211,16 +231,22 @@ std::optional<std::string> serverChoiceProblem(const ServerChoice& choice, Serve
     const std::string elsewhere =
         "Этот файл может изменить любой, кто входит в компьютер под той же учётной записью, и пароль учителя ушёл бы "
         "на чужой сервер, поэтому окно учителя и выгрузки его не читают. ";
+    const std::string byEnvironment =
+        "Её может задать любой, кто входит в компьютер под той же учётной записью, и пароль учителя ушёл бы на "
+        "чужой сервер, поэтому окно учителя и выгрузки её не читают. ";
+    if (choice.usersOwnSettings && choice.source == StoreSource::Environment)
+        return "адрес сервера школы для учителя задан только переменной окружения TRIGTEST_STORE. " + byEnvironment +
+               "Укажите адрес параметром --store или в общем файле настроек компьютера";
     if (choice.usersOwnSettings)
         return "адрес сервера школы для учителя задан только в файле настроек пользователя «" + choice.settingsFile +
-               "». " + elsewhere +
-               "Укажите адрес параметром --store, переменной окружения TRIGTEST_STORE или в общем файле настроек "
-               "компьютера";
+               "». " + elsewhere + "Укажите адрес параметром --store или в общем файле настроек компьютера";
+    if (choice.caFromUsersSettings && choice.caSource == StoreSource::Environment)
+        return "корневой сертификат сервера школы для учителя задан только переменной окружения TRIGTEST_STORE_CA. " +
+               byEnvironment + "Укажите файл параметром --store-ca или в общем файле настроек компьютера";
     if (choice.caFromUsersSettings)
         return "корневой сертификат сервера школы для учителя задан только в файле настроек пользователя «" +
                choice.caSettingsFile + "». " + elsewhere +
-               "Укажите файл параметром --store-ca, переменной окружения TRIGTEST_STORE_CA или в общем файле "
-               "настроек компьютера";
+               "Укажите файл параметром --store-ca или в общем файле настроек компьютера";
     return std::nullopt;
 }
 

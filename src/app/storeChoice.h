@@ -61,8 +61,8 @@ struct ServerChoice {
 };
 
 // Who the connection is for. The teacher's password goes over it, so the teacher's side never
-// takes the service or its CA from a user's own settings file, which a student who shares the
-// PC's account could point at a server of their own.
+// takes the service or its CA from the environment or a user's own settings file, which a
+// student who shares the PC's account could point at a server of their own.
 enum class ServerRole { Seat, Teacher };
 
 // The service named by the first of --store, TRIGTEST_STORE and the settings that names

@@ -421,9 +421,14 @@ void TestCommandLine::theTeachersExportsFromTheService_data() {
     QTest::newRow("a wrong password")
         << QStringList{"TRIGTEST_TEACHER_PASSWORD=not-the-teachers"} << 1
         << "не принял пароль учителя из переменной окружения TRIGTEST_TEACHER_PASSWORD";
+    // Whoever shares the PC's account may set the environment: for the teacher it names neither
+    // the service nor its certificate, and nothing is sent.
     QTest::newRow("the CA from the environment")
         << QStringList{"TRIGTEST_TEACHER_PASSWORD=%P", "TRIGTEST_STORE_CA=%X"} << 1
-        << "сертификат сервера школы не подтверждён";
+        << "задан только переменной окружения TRIGTEST_STORE_CA";
+    QTest::newRow("the service from the environment")
+        << QStringList{"TRIGTEST_TEACHER_PASSWORD=%P", "TRIGTEST_STORE=%U"} << 1
+        << "задан только переменной окружения TRIGTEST_STORE.";
 }
 
 void TestCommandLine::theTeachersExportsFromTheService() {
@@ -432,7 +437,8 @@ void TestCommandLine::theTeachersExportsFromTheService() {
     QFETCH(int, code);
     QFETCH(QString, words);
     // The option's CA goes before the environment's: without it the environment's is the one.
-    QStringList arguments{"--export-summary", "-", "--store", "%U"};
+    QStringList arguments{"--export-summary", "-"};
+    if (!environment.join(' ').contains("TRIGTEST_STORE=")) arguments << "--store" << "%U";
     if (!environment.join(' ').contains("TRIGTEST_STORE_CA")) arguments << "--store-ca" << "%C";
     const Run result = run(arguments, environment);
     QCOMPARE(result.code, code);

@@ -384,15 +384,23 @@ void TestStartOptions::theCaIsNamedInTheSameOrder_data() {
     QTest::addColumn<QString>("settings");     // the machine's [store] ca, "" for none
     QTest::addColumn<QString>("ca");           // chosen, "" for the system's certificates
     QTest::addColumn<int>("source");
+    // For the teacher, whom the environment never points (anyone on the account may set it):
+    // the CA chosen, or "refused".
+    QTest::addColumn<QString>("teachersCa");
+    QTest::addColumn<int>("teachersSource");
 
     const int option = int(StoreSource::Option), environment = int(StoreSource::Environment),
               settings = int(StoreSource::Settings);
-    QTest::newRow("settings") << "" << "" << "/etc/trigtest/school.crt" << "/etc/trigtest/school.crt" << settings;
+    QTest::newRow("settings") << "" << "" << "/etc/trigtest/school.crt" << "/etc/trigtest/school.crt" << settings
+                              << "/etc/trigtest/school.crt" << settings;
     QTest::newRow("environment over settings")
-        << "" << "/srv/env.crt" << "/etc/trigtest/school.crt" << "/srv/env.crt" << environment;
+        << "" << "/srv/env.crt" << "/etc/trigtest/school.crt" << "/srv/env.crt" << environment
+        << "/etc/trigtest/school.crt" << settings;
+    QTest::newRow("environment alone") << "" << "/srv/env.crt" << "" << "/srv/env.crt" << environment << "refused"
+                                       << environment;
     QTest::newRow("option over all") << "/opt/mine.crt" << "/srv/env.crt" << "/etc/trigtest/school.crt"
-                                     << "/opt/mine.crt" << option;
-    QTest::newRow("none: the system's") << "" << "" << "" << "" << option;
+                                     << "/opt/mine.crt" << option << "/opt/mine.crt" << option;
+    QTest::newRow("none: the system's") << "" << "" << "" << "" << option << "" << option;
 }
 
 void TestStartOptions::theCaIsNamedInTheSameOrder() {
@@ -401,6 +409,8 @@ void TestStartOptions::theCaIsNamedInTheSameOrder() {
     QFETCH(QString, settings);
     QFETCH(QString, ca);
     QFETCH(int, source);
+    QFETCH(QString, teachersCa);
+    QFETCH(int, teachersSource);
     test::AppSettings place;
     place.write(QSettings::SystemScope, "https://lab-server:8443", absolute(settings).toStdString());
     if (!environment.isEmpty()) qputenv("TRIGTEST_STORE_CA", absolute(environment).toUtf8());
@@ -408,11 +418,18 @@ void TestStartOptions::theCaIsNamedInTheSameOrder() {
     if (!option.isEmpty()) options.storeCa = absolute(option);
 
     for (const ServerRole role : {ServerRole::Seat, ServerRole::Teacher}) {
+        const bool teacher = role == ServerRole::Teacher;
+        const QString wanted = teacher ? teachersCa : ca;
         const std::optional<ServerChoice> chosen = chosenServer(options, role);
         QVERIFY(chosen);
-        QCOMPARE(QString::fromStdString(chosen->ca.value_or("")), ca.isEmpty() ? QString() : absolute(ca));
+        if (wanted == "refused") {
+            QVERIFY(serverChoiceProblem(*chosen, role).has_value());
+            QVERIFY(serverChoiceProblem(*chosen, role)->find("TRIGTEST_STORE_CA") != std::string::npos);
+            continue;
+        }
+        QCOMPARE(QString::fromStdString(chosen->ca.value_or("")), wanted.isEmpty() ? QString() : absolute(wanted));
         if (!chosen->ca) continue;
-        QCOMPARE(int(chosen->caSource), source);
+        QCOMPARE(int(chosen->caSource), teacher ? teachersSource : source);
         if (chosen->caSource == StoreSource::Settings)
             QCOMPARE(chosen->caSettingsFile, place.name(QSettings::SystemScope));
         QCOMPARE(serverChoiceProblem(*chosen, role), std::nullopt);
