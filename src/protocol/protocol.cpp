@@ -90,6 +90,32 @@ std::vector<Item> itemsOf(const json& list, Read read) {
 
 std::string emptyRequest() { return "{}"; }
 
+std::string boxesText(const std::array<bool, boxCount>& boxes) {
+    std::string text;
+    text.reserve(boxes.size());
+    for (const bool box : boxes) text.push_back(box ? '1' : '0');
+    return text;
+}
+
+std::optional<std::array<bool, boxCount>> boxesFrom(std::string_view text) {
+    std::array<bool, boxCount> boxes{};
+    if (text.size() != boxes.size()) return std::nullopt;
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        if (text[i] != '0' && text[i] != '1') return std::nullopt;
+        boxes[i] = text[i] == '1';
+    }
+    return boxes;
+}
+
+bool isUtcTimeText(std::string_view text) {
+    constexpr std::string_view form = "9999-99-99T99:99:99Z";
+    if (text.size() != form.size()) return false;
+    for (std::size_t i = 0; i < form.size(); ++i) {
+        if (form[i] == '9' ? (text[i] < '0' || text[i] > '9') : text[i] != form[i]) return false;
+    }
+    return true;
+}
+
 std::string encode(const Health& m) {
     return dumped({{"service", m.service},
                    {"protocol", m.protocol},

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "common/quizShape.h"
 
 namespace trigtest::protocol {
 
@@ -184,5 +187,14 @@ std::optional<Message> decode(std::string_view json);
 
 // An empty request body: "{}".
 std::string emptyRequest();
+
+// The ticked boxes as a message carries them: "0" or "1" each, Check1 first; nullopt for a
+// text that is not exactly that.
+std::string boxesText(const std::array<bool, boxCount>& boxes);
+std::optional<std::array<bool, boxCount>> boxesFrom(std::string_view text);
+
+// Whether a text has the form of a message's moment in UTC, "2026-12-31T08:05:09Z" (digits
+// where digits stand; the values are the reader's to check).
+bool isUtcTimeText(std::string_view text);
 
 }  // namespace trigtest::protocol

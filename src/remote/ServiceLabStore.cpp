@@ -55,13 +55,6 @@ Notice slowedNotice(const std::string& login, int seconds) {
             "Вход не выполнен"};
 }
 
-std::string boxesText(const AnswerSheet& sheet) {
-    std::string text;
-    text.reserve(sheet.boxes.size());
-    for (const bool box : sheet.boxes) text.push_back(box ? '1' : '0');
-    return text;
-}
-
 }  // namespace
 
 Notice serviceFailureNotice(const std::exception& error) {
@@ -201,7 +194,7 @@ FinishOutcome ServiceLabStore::finishAttempt(const StartedAttempt& attempt, bool
     }
     try {
         const auto finish = m_client->call<p::FinishAnswer>(
-            p::finishPath, p::encode(p::Finish{attempt.id, boxesText(sheet)}), m_token, "окончание теста");
+            p::finishPath, p::encode(p::Finish{attempt.id, p::boxesText(sheet.boxes)}), m_token, "окончание теста");
         if (finish.status == "finished") {
             // Graded before (its answer was lost on the way, say): the warning a second press gets.
             return repeatedFinishOutcome();

@@ -52,23 +52,20 @@ std::optional<std::array<bool, boxedQuestionCount>> rightFrom(const std::string&
 }
 
 std::optional<AttemptRecord> detailsOf(const p::Result& result, std::size_t number) {
-    if (result.variant < 1 || result.variant > variantCount ||
-        result.boxes.size() != static_cast<std::size_t>(boxCount) || result.score < lowestScore ||
+    if (result.variant < 1 || result.variant > variantCount || result.score < lowestScore ||
         result.score > highestScore)
         return std::nullopt;
     const std::optional<long long> finished = utcSecondsOf(result.finishedAt);
     const std::optional<std::array<bool, boxedQuestionCount>> right = rightFrom(result.errors);
-    if (!finished || !right) return std::nullopt;
+    const std::optional<std::array<bool, boxCount>> boxes = p::boxesFrom(result.boxes);
+    if (!finished || !right || !boxes) return std::nullopt;
     AttemptRecord record;
     record.result = number;
     record.login = result.login;
     record.time = attemptTimeAt(*finished);
     record.computer = result.host;
     record.variant = result.variant;
-    for (std::size_t i = 0; i < record.boxes.size(); ++i) {
-        if (result.boxes[i] != '0' && result.boxes[i] != '1') return std::nullopt;
-        record.boxes[i] = result.boxes[i] == '1';
-    }
+    record.boxes = *boxes;
     record.right = *right;
     record.score = result.score;
     record.grade = result.grade;
@@ -97,11 +94,7 @@ std::optional<std::string> teacherPasswordFromEnvironment() {
 }
 
 std::optional<long long> utcSecondsOf(std::string_view iso) {
-    constexpr std::string_view form = "9999-99-99T99:99:99Z";
-    if (iso.size() != form.size()) return std::nullopt;
-    for (std::size_t i = 0; i < form.size(); ++i) {
-        if (form[i] == '9' ? (iso[i] < '0' || iso[i] > '9') : iso[i] != form[i]) return std::nullopt;
-    }
+    if (!p::isUtcTimeText(iso)) return std::nullopt;
     const auto number = [&](std::size_t at, std::size_t digits) {
         int value = 0;
         for (std::size_t i = at; i < at + digits; ++i) value = value * 10 + (iso[i] - '0');

@@ -44,12 +44,6 @@ std::string errorsOf(const std::array<bool, boxedQuestionCount>& right) {
     return errors;
 }
 
-std::string boxesOf(const std::array<bool, boxCount>& boxes) {
-    std::string text;
-    for (const bool box : boxes) text.push_back(box ? '1' : '0');
-    return text;
-}
-
 }  // namespace
 
 std::string folderSource(RecordStore& store) {
@@ -108,7 +102,7 @@ p::Import folderImport(RecordStore& store, const HashCost& cost, ImportSummary& 
             result.variant = record->variant;
             result.finishedAt = finishedAtOf(record->time);
             result.host = record->computer;
-            result.boxes = boxesOf(record->boxes);
+            result.boxes = p::boxesText(record->boxes);
             result.errors = errorsOf(record->right);
             result.score = record->score;
             ++summary.withDetails;

@@ -92,23 +92,6 @@ std::string cleanHost(const std::string& host) {
     return clean;
 }
 
-bool isBoxes(const std::string& boxes) {
-    if (boxes.size() != static_cast<std::size_t>(boxCount)) return false;
-    for (const char c : boxes) {
-        if (c != '0' && c != '1') return false;
-    }
-    return true;
-}
-
-bool isUtcTime(const std::string& text) {
-    constexpr std::string_view form = "9999-99-99T99:99:99Z";
-    if (text.size() != form.size()) return false;
-    for (std::size_t i = 0; i < form.size(); ++i) {
-        if (form[i] == '9' ? (text[i] < '0' || text[i] > '9') : text[i] != form[i]) return false;
-    }
-    return true;
-}
-
 class HashTurn {
 public:
     HashTurn(std::mutex& mutex, std::condition_variable& freed, int& hashing, int most)
@@ -358,7 +341,8 @@ Reply SchoolService::startAttempt(const Caller& caller) {
 
 Reply SchoolService::finishAttempt(const Caller& caller, std::string_view body) {
     const auto request = p::decode<p::Finish>(body);
-    if (!request || !isBoxes(request->boxes)) return malformed();
+    const auto boxes = request ? p::boxesFrom(request->boxes) : std::nullopt;
+    if (!boxes) return malformed();
     return withDatabase(false, [&](PgConnection& database) {
         const std::optional<long long> account = sessionOf(database, caller, false);
         if (!account) return noSession();
@@ -377,7 +361,7 @@ Reply SchoolService::finishAttempt(const Caller& caller, std::string_view body) 
             return answer(p::encode(p::FinishAnswer{"finished", 0, {}, {}}));
         }
         AnswerSheet sheet;
-        for (std::size_t i = 0; i < sheet.boxes.size(); ++i) sheet.boxes[i] = request->boxes[i] == '1';
+        sheet.boxes = *boxes;
         const int variantNumber = std::stoi(attempt.text(0, 0));
         const Score score = scoreAnswers(variantNumber, sheet);
         const std::string grade = gradeForScore(score.score);
@@ -593,8 +577,8 @@ Reply SchoolService::importStore(const Caller& caller, std::string_view body) {
                 continue;
             }
             const bool detailed = result.variant >= 1 && result.variant <= variantCount &&
-                                  isBoxes(result.boxes) && result.score >= lowestScore &&
-                                  result.score <= highestScore && isUtcTime(result.finishedAt);
+                                  p::boxesFrom(result.boxes) && result.score >= lowestScore &&
+                                  result.score <= highestScore && p::isUtcTimeText(result.finishedAt);
             const PgResult inserted = database.query(
                 "INSERT INTO trigtest.attempts (account_id, host, variant, started_at, finished_at, boxes, score, "
                 "errors, grade, imported, import_source, import_number) "
