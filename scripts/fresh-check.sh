@@ -33,43 +33,8 @@ log() { echo "fresh-check: $*" >&2; }
 commit=$(git -C "$project" rev-parse HEAD)
 git -C "$project" diff --quiet HEAD || log "uncommitted changes are not checked, only HEAD $commit"
 
-# The host's Debian entries in deb822 form, deb only, as a stock Debian 12 image has them:
-# Types, URIs, Suites, Components and Signed-By of every entry for $suite and its updates.
-host_debian_entries() {
-    local file
-    for file in /etc/apt/sources.list.d/*.sources; do
-        [ -f "$file" ] || continue
-        awk -v suite="$suite" '
-            function flush() {
-                if (types ~ /(^| )deb( |$)/ && suites ~ ("(^| )" suite "(-[a-z]+)?( |$)") && uris != "") {
-                    print "Types: deb"; print "URIs: " uris; print "Suites: " suites
-                    print "Components: " components
-                    if (signed != "") print "Signed-By: " signed
-                    print ""
-                }
-                types = uris = suites = components = signed = ""
-            }
-            /^[ \t]*$/ { flush(); next }
-            /^#/ { next }
-            { key = tolower($1); sub(/^[^:]*:[ \t]*/, "") }
-            key == "types:" { types = $0 } key == "uris:" { uris = $0 } key == "suites:" { suites = $0 }
-            key == "components:" { components = $0 } key == "signed-by:" { signed = $0 }
-            END { flush() }' "$file"
-    done
-    for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-        [ -f "$file" ] || continue
-        awk -v suite="$suite" '
-            $1 == "deb" {
-                i = 2
-                if ($i ~ /^\[/) { while ($i !~ /\]$/) i++; i++ }
-                if ($(i + 1) !~ ("^" suite "(-[a-z]+|/updates)?$")) next
-                components = ""
-                for (j = i + 2; j <= NF; j++) components = components (components == "" ? "" : " ") $j
-                print "Types: deb"; print "URIs: " $i; print "Suites: " $(i + 1)
-                print "Components: " components; print ""
-            }' "$file"
-    done
-}
+# shellcheck source=debian-root.sh
+. "$project/scripts/debian-root.sh"
 entries=$(host_debian_entries)
 # The mirror of the main suite itself is the one debootstrap fetches from.
 mirror=$(printf '%s\n' "$entries" | awk -v suite="$suite" '
@@ -124,11 +89,6 @@ rm -f "$target/etc/apt/sources.list"
 printf '%s\n' "$entries" >"$target/etc/apt/sources.list.d/debian.sources"
 cp -L /etc/resolv.conf "$target/etc/resolv.conf"
 
-mount_in() { # type-or-bind source dir
-    mkdir -p "$target$3"
-    if [ "$1" = bind ]; then mount --bind "$2" "$target$3"; else mount -t "$1" "$2" "$target$3"; fi
-    mounted+=("$target$3")
-}
 mount_in proc proc /proc
 mount_in sysfs sysfs /sys
 mount_in bind /dev /dev

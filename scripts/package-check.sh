@@ -39,48 +39,8 @@ bounded() { # seconds command...
     timeout --kill-after=30 "$seconds" "$@"
 }
 
-# The host's Debian entries for $suite (and its -updates and -security) in deb822 form, deb
-# only: the root gets the same archive, so the versions dpkg-shlibdeps asked for are there.
-host_debian_entries() {
-    local file
-    for file in /etc/apt/sources.list.d/*.sources; do
-        [ -f "$file" ] || continue
-        awk -v suite="$suite" '
-            function flush() {
-                if (types ~ /(^| )deb( |$)/ && uris != "" && suites ~ ("(^| )" suite "(-[a-z]+)?( |$)")) {
-                    printf "Types: deb\nURIs: %s\nSuites: %s\nComponents: %s\n", uris, suites, components
-                    if (signed != "") printf "Signed-By: %s\n", signed
-                    print ""
-                }
-                types = uris = suites = components = signed = ""
-            }
-            /^[ \t]*#/ { next }
-            /^[ \t]*$/ { flush(); next }
-            {
-                field = tolower($1)
-                value = $0
-                sub(/^[^:]*:[ \t]*/, "", value)
-                if (field == "types:") types = value
-                else if (field == "uris:") uris = value
-                else if (field == "suites:") suites = value
-                else if (field == "components:") components = value
-                else if (field == "signed-by:") signed = value
-            }
-            END { flush() }' "$file"
-    done
-    for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-        [ -f "$file" ] || continue
-        awk -v suite="$suite" '
-            $1 == "deb" {
-                i = 2
-                if ($i ~ /^\[/) { while ($i !~ /\]$/) i++; i++ }
-                if ($(i + 1) !~ ("^" suite "(-[a-z]+|/updates)?$")) next
-                components = $(i + 2)
-                for (j = i + 3; j <= NF; j++) components = components " " $j
-                printf "Types: deb\nURIs: %s\nSuites: %s\nComponents: %s\n\n", $i, $(i + 1), components
-            }' "$file"
-    done
-}
+# shellcheck source=debian-root.sh
+. "$project/scripts/debian-root.sh"
 
 status=1
 mounted=()
@@ -175,11 +135,6 @@ cp -L /etc/resolv.conf "$target/etc/resolv.conf"
 printf '#!/bin/sh\nexit 101\n' >"$target/usr/sbin/policy-rc.d"
 chmod 755 "$target/usr/sbin/policy-rc.d"
 
-mount_in() { # type-or-bind source dir
-    mkdir -p "$target$3"
-    if [ "$1" = bind ]; then mount --bind "$2" "$target$3"; else mount -t "$1" "$2" "$target$3"; fi
-    mounted+=("$target$3")
-}
 mount_in proc proc /proc
 mount_in sysfs sysfs /sys
 mount_in bind /dev /dev
