@@ -1,28 +1,11 @@
 #!/usr/bin/env bash
-# Runs the benchmark of the school service against the folder store, with a throw-away service of
-# its own started as the tests start theirs (scripts/test-service.sh), removed afterwards:
+# The school service, as the program's client reaches it, against the folder store:
 #
 #   bench/server/run.sh BUILD_DIR [benchmark options]
 #
-# e.g. bench/server/run.sh build/release --benchmark_filter=Copies. The service's database syncs
-# its writes, as a school's server does (the tests' does not); TRIGTEST_BENCH_FSYNC=off keeps the
-# tests'.
+# e.g. bench/server/run.sh build/release --benchmark_filter=Copies (bench/withService.sh starts
+# the service it needs).
 set -euo pipefail
-
-root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:?usage: bench/server/run.sh BUILD_DIR [benchmark options]}
 shift
-bench="$build/bench/server/trigtest_bench_server"
-server="$build/src/service/trigtest-server"
-[ -x "$bench" ] || { echo "no $bench: build the benchmarks first" >&2; exit 1; }
-[ -x "$server" ] || { echo "no $server: build the service first" >&2; exit 1; }
-
-dir=$(mktemp -d /tmp/trigtest-bench-server.XXXXXX)
-trap 'bash "$root/scripts/test-service.sh" stop "$dir"; rm -rf "$dir"' EXIT
-bash "$root/scripts/test-service.sh" start "$dir" "$server" >/dev/null
-PGPASSFILE="$dir/pgpass" /usr/lib/postgresql/15/bin/psql -X -q -v ON_ERROR_STOP=1 "$(cat "$dir/superuser.uri")" \
-    -c "ALTER SYSTEM SET fsync = ${TRIGTEST_BENCH_FSYNC:-on}" -c "SELECT pg_reload_conf()" >/dev/null
-
-echo "load: $(uptime)"
-TRIGTEST_SERVICE_DIR="$dir" "$bench" "$@"
-echo "load: $(uptime)"
+exec bash "$(dirname "$0")/../withService.sh" "$build" bench/server/trigtest_bench_server "$@"
