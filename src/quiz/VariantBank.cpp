@@ -1,10 +1,12 @@
 #include "quiz/VariantBank.h"
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <utility>
 
+#include "quiz/generatedVariant.h"
 #include "quiz/quizVariant.h"
 
 namespace trigtest {
@@ -155,7 +157,19 @@ const Variant& variant(int number) {
     return views[static_cast<std::size_t>(number - 1)];
 }
 
+QuizVariant anyVariantModel(int number) {
+    if (isGeneratedIdentity(number)) return generatedVariant(number);
+    return variantModel(number);
+}
+
+bool isVariantNumber(long long number) {
+    return (number >= 1 && number <= variantCount) || isGeneratedIdentity(number);
+}
+
 AnswerKey keyFor(double number) {
+    // Compared as doubles first: a NaN or a huge number must not be cast.
+    if (number >= firstGeneratedIdentity && number <= lastGeneratedIdentity && number == std::floor(number))
+        return generatedVariant(static_cast<int>(number)).key();
     static const std::array<AnswerKey, variantCount> keys = [] {
         std::array<AnswerKey, variantCount> derived;
         for (int n = 1; n <= variantCount; ++n)

@@ -58,8 +58,13 @@ struct QuizVariant;
 // std::out_of_range for other numbers.
 const QuizVariant& variantModel(int number);
 
-// The key of variants 2 to 5 for those numbers, and the key of variant 1 for any other
-// number, fractions included.
+// The model of a fixed variant or of a generated identity; std::out_of_range for any other number.
+QuizVariant anyVariantModel(int number);
+// Whether the number names a fixed variant or a generated one.
+bool isVariantNumber(long long number);
+
+// The key of variants 2 to 5 and of a generated identity for those numbers, and the key of
+// variant 1 for any other number, fractions included.
 AnswerKey keyFor(double number);
 
 // Right when exactly the key's option of the question is ticked.

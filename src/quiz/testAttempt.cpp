@@ -5,11 +5,14 @@
 #include <ctime>
 #include <optional>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "common/numberText.h"
 #include "quiz/currentLogin.h"
+#include "quiz/generatedVariant.h"
+#include "quiz/quizVariant.h"
 #include "store/StoreError.h"
 #include "store/platform/fileSystem.h"
 #include "store/storeFiles.h"
@@ -64,7 +67,28 @@ DrawnVariant drawVariant(const UniformSource& uniform) {
     } else if (scaled >= 0.0f) {
         number = static_cast<int>(scaled) + 1;
     }
-    return {number, &variant(number)};
+    return drawnVariant(number);
+}
+
+DrawnVariant drawnVariant(int number) {
+    const QuizVariant model = anyVariantModel(number);
+    return {number, model.texts(), model.spokenTexts()};
+}
+
+std::uint32_t randomBelow(std::uint32_t n) {
+    if (n == 0) throw std::invalid_argument("nothing to draw from");
+    std::random_device source;
+    // Rejection keeps every number equally likely.
+    const std::uint32_t limit = UINT32_MAX - UINT32_MAX % n;
+    for (;;) {
+        const std::uint32_t value = static_cast<std::uint32_t>(source());
+        if (value < limit) return value % n;
+    }
+}
+
+DrawnVariant drawGeneratedVariant(const BelowSource& below) {
+    const std::uint32_t offset = below(static_cast<std::uint32_t>(generatedIdentityCount));
+    return drawnVariant(firstGeneratedIdentity + static_cast<int>(offset % generatedIdentityCount));
 }
 
 Score scoreAnswers(double variantNumber, const AnswerSheet& sheet) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -18,12 +19,30 @@ namespace trigtest {
 using UniformSource = std::function<float()>;
 float timeOfDayUniform();
 
+// A variant as a seat shows it: its number, its texts and what a screen reader says for them.
+// On a school service the texts come from the service, which keeps the key.
 struct DrawnVariant {
-    int number;  // 1 to variantCount
-    const Variant* variant;
+    int number = 0;  // 1 to variantCount, or a generated variant's identity
+    Variant texts;
+    Variant spoken;
 };
 
+// The variant of a fixed number or a generated identity, from its model; std::out_of_range for
+// a number that names none.
+DrawnVariant drawnVariant(int number);
+
+// One of the fixed variants.
 DrawnVariant drawVariant(const UniformSource& uniform = timeOfDayUniform);
+
+// Which variants a lab's attempts draw from: the fixed five, or one generated per attempt.
+enum class VariantSource { Fixed, Generated };
+
+// A number in [0, n), n > 0, uniform; the program asks the system's random source.
+using BelowSource = std::function<std::uint32_t(std::uint32_t)>;
+std::uint32_t randomBelow(std::uint32_t n);
+
+// A generated variant whose identity `below` draws.
+DrawnVariant drawGeneratedVariant(const BelowSource& below = randomBelow);
 
 struct Score {
     int score;           // lowestScore to highestScore; question 1 always counts

@@ -172,9 +172,9 @@ StartedAttempt ServiceLabStore::startAttempt(const std::string&) {
     if (m_token.empty()) return {std::nullopt, 0, finishWithoutStudentNotice()};
     try {
         const auto attempt = m_client->call<p::StartAnswer>(p::startPath, p::emptyRequest(), m_token, "начало теста");
-        if (attempt.variant < 1 || attempt.variant > variantCount || attempt.attempt <= 0)
+        if (!isVariantNumber(attempt.variant) || attempt.attempt <= 0)
             throw m_client->malformed("начало теста");
-        return {DrawnVariant{attempt.variant, &variant(attempt.variant)}, attempt.attempt, std::nullopt};
+        return {drawnVariant(attempt.variant), attempt.attempt, std::nullopt};
     } catch (const std::exception& error) {
         return {std::nullopt, 0, failed(error)};
     }

@@ -316,10 +316,10 @@ void Form3::showVariant() {
     if (!m_attempt.drawn) return;
     const DrawnVariant& drawn = *m_attempt.drawn;
     m_texts[0]->setText(fromUtf8(numberText(drawn.number)));
-    nameTestSheet(this, drawn.number, *drawn.variant);
+    nameTestSheet(this, drawn);
     for (int fieldNo = 2; fieldNo <= 25; ++fieldNo) {
         QLineEdit* box = m_texts.at(static_cast<std::size_t>(fieldNo - 1));
-        box->setText(fromUtf8(drawn.variant->field(fieldNo)));
+        box->setText(fromUtf8(drawn.texts.field(fieldNo)));
         // From its first letter: with the cursor left at the end, a text a little wider than
         // its box would lose its start under the check box beside it.
         box->setCursorPosition(0);

@@ -9,6 +9,7 @@
 #include "plot/GraphPlotter.h"
 #include "quiz/VariantBank.h"
 #include "quiz/quizVariant.h"
+#include "quiz/testAttempt.h"
 #include "ui/PlotArea.h"
 #include "ui/accessibility.h"
 
@@ -154,16 +155,15 @@ void nameTestWindow(QWidget* window) {
     }
 }
 
-// The texts are the variant's own (variant(variantNumber)); what speech says for them is worded from
-// its model, not read back from them.
-void nameTestSheet(QWidget* window, int variantNumber, const Variant& variant) {
+// What speech says for the texts was worded from the variant's model, not read back from them.
+void nameTestSheet(QWidget* window, const DrawnVariant& drawn) {
     if (auto* plot = control<PlotArea>(window, QStringLiteral("picGraph"))) {
-        plot->setProperty(taskProperty, taskDescription(variantNumber, variant));
+        plot->setProperty(taskProperty, taskDescription(drawn));
         describePlot(plot);
     }
-    const Variant said = variantModel(variantNumber).spokenTexts();
+    const Variant& said = drawn.spoken;
     const auto saidText = [&said](int textNo) { return QString::fromStdString(said.field(textNo)); };
-    setName(window, QStringLiteral("Text1"), QStringLiteral("Вариант номер %1").arg(variantNumber));
+    setName(window, QStringLiteral("Text1"), QStringLiteral("Вариант номер %1").arg(drawn.number));
     setName(window, QStringLiteral("Text2"), QStringLiteral("Функция: ") + saidText(2));
     for (int question = firstBoxedQuestion; question <= questionCount; ++question) {
         const QString asked = questionText(question, said);
@@ -189,10 +189,9 @@ void nameTestSheet(QWidget* window, int variantNumber, const Variant& variant) {
 }
 
 // The formula's words come from the model, like the sheet's.
-QString taskDescription(int variantNumber, const Variant& /*variant*/) {
+QString taskDescription(const DrawnVariant& drawn) {
     return QStringLiteral("Вариант номер %1. Функция: %2.")
-        .arg(QString::number(variantNumber),
-             QString::fromStdString(variantModel(variantNumber).spokenTexts().field(2)));
+        .arg(QString::number(drawn.number), QString::fromStdString(drawn.spoken.field(2)));
 }
 
 QString spokenStatusLines(const QStringList& lines) {

@@ -9,7 +9,7 @@ class QWidget;
 namespace trigtest {
 
 struct PlotRequest;
-struct Variant;
+struct DrawnVariant;
 
 // What a screen reader says for each control. Nothing here changes what a sighted student
 // sees: the windows keep their captions, places and fonts, and these only add accessible
@@ -21,14 +21,14 @@ void nameMenuWindow(QWidget* window);
 // marker's name current from then on.
 void nameTestWindow(QWidget* window);
 // The sheet's boxes after the variant that now fills them.
-void nameTestSheet(QWidget* window, int variantNumber, const Variant& variant);
+void nameTestSheet(QWidget* window, const DrawnVariant& drawn);
 
 // The plot area's description: what was drawn last, and how the axes are marked.
 QString plotDescription(const QList<PlotRequest>& requests);
 
 // The variant and its function as speech should say them; the plot area, where the test
 // window opens, begins its description with it.
-QString taskDescription(int variantNumber, const Variant& variant);
+QString taskDescription(const DrawnVariant& drawn);
 
 // Status lines as a reader should say them: the painted capitals and double blanks of
 // "ВХОД  НЕ  ВЫПОЛНЕН" become a sentence, one per non-empty line.

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "quiz/VariantBank.h"
+#include "quiz/quizVariant.h"
 #include "quiz/testAttempt.h"
 
 namespace trigtest {
@@ -521,8 +522,8 @@ class DrawVariantTest : public ::testing::TestWithParam<DrawCase> {};
 TEST_P(DrawVariantTest, MapsTheUniformValueToAVariant) {
     const DrawnVariant drawn = drawVariant([r = GetParam().r] { return r; });
     EXPECT_EQ(drawn.number, GetParam().number) << "r = " << GetParam().r;
-    ASSERT_NE(drawn.variant, nullptr);
-    EXPECT_EQ(drawn.variant->texts, variant(GetParam().number).texts);
+    EXPECT_EQ(drawn.texts.texts, variant(GetParam().number).texts);
+    EXPECT_EQ(drawn.spoken.texts, variantModel(GetParam().number).spokenTexts().texts);
 }
 
 // Out-of-range values (a broken source) are clamped rather than indexing past the bank.

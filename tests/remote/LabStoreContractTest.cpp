@@ -158,7 +158,7 @@ TYPED_TEST(LabStoreContract, ATestIsGradedOnceAndListed) {
 
     const StartedAttempt attempt = this->store().startAttempt(ann);
     ASSERT_TRUE(attempt.drawn) << (attempt.notice ? attempt.notice->text : "");
-    EXPECT_EQ(attempt.drawn->variant, &variant(attempt.drawn->number));
+    EXPECT_EQ(attempt.drawn->texts.texts, variant(attempt.drawn->number).texts);
     const FinishOutcome finished = this->store().finishAttempt(attempt, false, keySheet(attempt.drawn->number), ann);
     EXPECT_EQ(finished.notice, result(" 8, ваша  оценка - 5, Вы  допустили ошибку в задании: "));
     EXPECT_TRUE(finished.graded);

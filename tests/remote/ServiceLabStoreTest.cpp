@@ -255,7 +255,7 @@ TEST(ServiceLabStoreTest, ADrawOrAGradeOutsideTheTestIsNoAnswer) {
     EXPECT_FALSE(drawn.drawn);
     ASSERT_TRUE(drawn.notice);
     EXPECT_NE(drawn.notice->text.find("начало теста"), std::string::npos) << drawn.notice->text;
-    const FinishOutcome graded = seat.finishAttempt(StartedAttempt{DrawnVariant{1, &variant(1)}, 12, {}}, false,
+    const FinishOutcome graded = seat.finishAttempt(StartedAttempt{drawnVariant(1), 12, {}}, false,
                                                     AnswerSheet{}, "ann");
     EXPECT_FALSE(graded.graded);
     EXPECT_NE(graded.notice.text.find("окончание теста"), std::string::npos) << graded.notice.text;

@@ -21,6 +21,7 @@
 #include "common/spokenForm.h"
 #include "plot/GraphPlotter.h"
 #include "quiz/VariantBank.h"
+#include "quiz/testAttempt.h"
 #include "testSupport.h"
 #include "ui/Form1.h"
 #include "ui/Form2.h"
@@ -403,7 +404,7 @@ void TestAccessibility::plotAreaIsHeardOnFocus() {
     QVERIFY(iface->state().focusable);
     QCOMPARE(m_windows.window()->focusWidget(), plot);
     const Variant& shown = variant(variantNumber);
-    const QString expected = taskDescription(variantNumber, shown);
+    const QString expected = taskDescription(drawnVariant(variantNumber));
     QVERIFY2(descriptionOf(plot).startsWith(QStringLiteral("Вариант номер %1. Функция: ").arg(variantNumber) +
                                             spoken(shown.field(2))),
              qPrintable(descriptionOf(plot)));

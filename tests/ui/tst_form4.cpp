@@ -86,7 +86,7 @@ private:
 };
 
 StartedAttempt begunWith(int variantNumber, long long id) {
-    return {DrawnVariant{variantNumber, &variant(variantNumber)}, id, std::nullopt};
+    return {drawnVariant(variantNumber), id, std::nullopt};
 }
 }  // namespace
 
