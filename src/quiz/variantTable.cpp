@@ -1,6 +1,10 @@
 #include "quiz/variantTable.h"
 
+#include <stdexcept>
+
 #include "quiz/VariantBank.h"
+#include "quiz/generatedVariant.h"
+#include "quiz/quizVariant.h"
 
 namespace trigtest {
 
@@ -17,22 +21,37 @@ std::vector<std::string> header() {
     return row;
 }
 
+std::vector<std::string> row(int number, const Variant& texts, const AnswerKey& key) {
+    std::vector<std::string> cells{std::to_string(number)};
+    // Texts 2 to 25 stand in the header's order: the formula, then each question's interval
+    // (if it has one) before its options.
+    for (int textNo = 2; textNo <= 25; ++textNo) cells.push_back(texts.field(textNo));
+    std::string digits;
+    for (int question = firstBoxedQuestion; question <= questionCount; ++question)
+        digits += static_cast<char>('0' + key.optionFor(question));
+    cells.push_back(std::move(digits));
+    return cells;
+}
+
 }  // namespace
 
 std::vector<std::vector<std::string>> variantTableRows() {
     std::vector<std::vector<std::string>> rows{header()};
-    for (int number = 1; number <= variantCount; ++number) {
-        const Variant& texts = variant(number);
-        const AnswerKey key = keyFor(number);
-        std::vector<std::string> row{std::to_string(number)};
-        // Texts 2 to 25 stand in the header's order: the formula, then each question's interval
-        // (if it has one) before its options.
-        for (int textNo = 2; textNo <= 25; ++textNo) row.push_back(texts.field(textNo));
-        std::string digits;
-        for (int question = firstBoxedQuestion; question <= questionCount; ++question)
-            digits += static_cast<char>('0' + key.optionFor(question));
-        row.push_back(std::move(digits));
-        rows.push_back(std::move(row));
+    for (int number = 1; number <= variantCount; ++number)
+        rows.push_back(row(number, variant(number), keyFor(number)));
+    return rows;
+}
+
+std::vector<std::vector<std::string>> generatedVariantTableRows(int first, int count) {
+    // Checked before any row is made: a long table that fails at its end would be work thrown away.
+    if (count < 0 || !isGeneratedIdentity(first) ||
+        (count > 0 && !isGeneratedIdentity(static_cast<long long>(first) + count - 1)))
+        throw std::out_of_range("the identities leave the generated range");
+    std::vector<std::vector<std::string>> rows{header()};
+    rows.reserve(static_cast<std::size_t>(count) + 1);
+    for (int identity = first; identity < first + count; ++identity) {
+        const QuizVariant model = generatedVariant(identity);
+        rows.push_back(row(identity, model.texts(), model.key()));
     }
     return rows;
 }
