@@ -57,7 +57,15 @@ std::string answerCell(const ResultDetails& details, int question) {
 
 }  // namespace
 
-AttemptTime ResultDetails::time() const { return {year, month, day, hour, minute, 0, 0}; }
+AttemptTime ResultDetails::time() const { return {year, month, day, hour(), minute(), 0, 0}; }
+
+ResultDetails ResultDetails::started(const AttemptTime& time, std::uint32_t variant) {
+    AttemptView view;
+    view.time = time;
+    ResultDetails d = of(view);
+    d.variant = variant;
+    return d;
+}
 
 ResultDetails ResultDetails::of(const AttemptView& view) {
     ResultDetails d;
@@ -66,10 +74,8 @@ ResultDetails ResultDetails::of(const AttemptView& view) {
     d.year = static_cast<std::uint16_t>(view.time.year);
     d.month = static_cast<std::uint8_t>(view.time.month);
     d.day = static_cast<std::uint8_t>(view.time.day);
-    d.hour = static_cast<std::uint8_t>(view.time.hour);
-    d.minute = static_cast<std::uint8_t>(view.time.minute);
     d.right = view.right;
-    d.variant = static_cast<std::uint8_t>(view.variant);
+    d.variant = static_cast<std::uint32_t>(view.variant);
     d.score = static_cast<std::uint8_t>(view.score);
     d.grade = view.grade;
     return d;
@@ -95,6 +101,11 @@ void DetailedResults::reserve(std::size_t results) {
 void DetailedResults::add(std::string_view login, std::string_view grade, const ResultDetails& details) {
     m_results.push_back({m_logins.numberOf(login), m_grades.numberOf(grade)});
     m_details.push_back(details);
+}
+
+void DetailedResults::addUnfinished(std::string_view login, const ResultDetails& started) {
+    m_unfinishedStudents.push_back(m_logins.numberOf(login));
+    m_unfinished.push_back(started);
 }
 
 void DetailedResults::removeLast() {
@@ -293,9 +304,9 @@ std::string detailedResultsCsv(const DetailedResults& data, const Period& period
             } else {
                 text(dateField);
             }
-            two(details.hour);
+            two(details.hour());
             *at++ = ':';
-            two(details.minute);
+            two(details.minute());
             *at++ = ';';
             number(details.variant);
             *at++ = ';';
@@ -351,13 +362,16 @@ std::vector<ItemStats> itemAnalysis(const DetailedResults& data, const Period& p
     // last division.
     constexpr std::size_t patterns = answerPatterns;
     constexpr std::size_t others = boxedQuestions;  // 0 to 6 right among the other questions
-    std::vector<long long> counts(variants * boxedQuestions * patterns * others, 0);
+    // One slot for each of the fixed variants and one more for every generated one together:
+    // a generated identity is drawn once or twice, too few for rows of its own.
+    constexpr std::size_t slots = variants + 1;
+    std::vector<long long> counts(slots * boxedQuestions * patterns * others, 0);
     for (std::size_t i = 0; i < data.size(); ++i) {
         const ResultDetails& details = data.details(i);
         if (!details || !period.contains(details)) continue;
         const int rightTotal = std::popcount(static_cast<unsigned>(details.right & questionBits));
-        long long* const variant = counts.data() + static_cast<std::size_t>(details.variant - 1) *
-                                                       boxedQuestions * patterns * others;
+        const std::size_t slot = details.variant <= variants ? details.variant - 1 : variants;
+        long long* const variant = counts.data() + slot * boxedQuestions * patterns * others;
         for (std::size_t q = 0; q < boxedQuestions; ++q) {
             const unsigned right = details.right >> q & 1U;
             const std::size_t pattern = (details.boxes >> (options * q) & optionBits) | right << options;
@@ -375,11 +389,9 @@ std::vector<ItemStats> itemAnalysis(const DetailedResults& data, const Period& p
             stats.variant = variant;
             stats.question = static_cast<int>(q) + firstBoxedQuestion;
             long long x = 0, y = 0, xy = 0, yy = 0;
-            for (int v = 1; v <= variantCount; ++v) {
-                if (variant != 0 && v != variant) continue;
-                const long long* const at =
-                    counts.data() +
-                    (static_cast<std::size_t>(v - 1) * boxedQuestions + q) * patterns * others;
+            for (std::size_t slot = 0; slot < slots; ++slot) {
+                if (variant != 0 && slot != static_cast<std::size_t>(variant - 1)) continue;
+                const long long* const at = counts.data() + (slot * boxedQuestions + q) * patterns * others;
                 for (std::size_t pattern = 0; pattern < patterns; ++pattern) {
                     for (std::size_t other = 0; other < others; ++other) {
                         const long long n = at[pattern * others + other];

@@ -18,28 +18,37 @@
 namespace trigtest {
 
 // One result's details as the tables show and count them, in 24 bytes: a hundred thousand of
-// them are read for every table. A result without details has variant 0.
+// them are read for every table. The clock is read from localMinute rather than kept twice.
+// A result without details has variant 0.
 struct ResultDetails {
     long long localMinute = 0;  // AttemptTime::localMinutes()
     std::uint32_t boxes = 0;    // bit 3·(q−2) + o−1: option o of question q ticked
+    std::uint32_t variant = 0;  // 1 to variantCount, or a generated identity (six digits)
     std::uint16_t year = 0;
-    std::uint8_t month = 0, day = 0, hour = 0, minute = 0;
-    std::uint8_t right = 0;    // bit q−2: question q answered right
-    std::uint8_t variant = 0;  // 1 to variantCount
-    std::uint8_t score = 0;    // lowestScore to highestScore
-    char grade = 0;            // '2' to '5'
+    std::uint8_t month = 0, day = 0;
+    std::uint8_t right = 0;  // bit q−2: question q answered right
+    std::uint8_t score = 0;  // lowestScore to highestScore
+    char grade = 0;          // '2' to '5'
 
     explicit operator bool() const { return variant != 0; }
     bool ticked(int question, int option) const {
         return (boxes >> ((question - firstBoxedQuestion) * optionsPerQuestion + option - 1) & 1U) != 0;
     }
     bool isRight(int question) const { return (right >> (question - firstBoxedQuestion) & 1U) != 0; }
+    int hour() const { return static_cast<int>(minuteOfDay() / 60); }
+    int minute() const { return static_cast<int>(minuteOfDay() % 60); }
     // The date and the clock to the minute (seconds and offset 0).
     AttemptTime time() const;
 
     static ResultDetails of(const AttemptView& view);
     static ResultDetails of(const AttemptRecord& record);
+    // An attempt begun and not finished: its time and variant, nothing answered.
+    static ResultDetails started(const AttemptTime& time, std::uint32_t variant);
+
+private:
+    long long minuteOfDay() const { return (localMinute % 1440 + 1440) % 1440; }
 };
+static_assert(sizeof(ResultDetails) <= 24);
 
 // Attempts made between two moments of the local clock, both included, to the minute. A bound
 // left out leaves that side open. Results without details lie outside any limited period.
@@ -75,7 +84,8 @@ public:
     std::string_view login(std::size_t i) const { return m_logins[m_results[i].student]; }
     std::string_view grade(std::size_t i) const { return m_grades[m_results[i].grade]; }
     const ResultDetails& details(std::size_t i) const { return m_details[i]; }
-    // Result i's student: the logins numbered from 0 in the order of their first result.
+    // Result i's student: the logins numbered from 0 in the order first met, results and
+    // unfinished attempts alike.
     std::uint32_t student(std::size_t i) const { return m_results[i].student; }
     std::size_t students() const { return m_logins.size(); }
     std::string_view loginOf(std::uint32_t student) const { return m_logins[student]; }
@@ -89,6 +99,14 @@ public:
     void setDetails(std::size_t i, const ResultDetails& details) { m_details[i] = details; }
     void removeLast();
 
+    // Attempts begun and never finished, in the order added: their time and variant, nothing
+    // answered (ResultDetails::started). Their logins are numbered with the results' ones.
+    void addUnfinished(std::string_view login, const ResultDetails& started);
+    std::size_t unfinishedCount() const { return m_unfinished.size(); }
+    std::string_view unfinishedLogin(std::size_t i) const { return m_logins[m_unfinishedStudents[i]]; }
+    const ResultDetails& unfinished(std::size_t i) const { return m_unfinished[i]; }
+    std::uint32_t unfinishedStudent(std::size_t i) const { return m_unfinishedStudents[i]; }
+
 private:
     struct Result {
         std::uint32_t student;
@@ -98,6 +116,8 @@ private:
     TextNumbers m_grades;
     std::vector<Result> m_results;
     std::vector<ResultDetails> m_details;
+    std::vector<std::uint32_t> m_unfinishedStudents;
+    std::vector<ResultDetails> m_unfinished;
 };
 
 // How many results of the period got each grade.
@@ -132,7 +152,7 @@ struct ItemStats {
 };
 inline constexpr std::size_t minimumForDiscrimination = 10;
 
-// Variants 1 to 5, questions 2 to 8 each, then all variants together.
+// Variants 1 to 5, questions 2 to 8 each, then all attempts together, generated variants too.
 std::vector<ItemStats> itemAnalysis(const DetailedResults& data, const Period& period);
 
 // Under "Вариант;Вопрос;Попыток;Верно;Доля верных;Выбрали 1;Выбрали 2;Выбрали 3;Без ответа;
