@@ -7,6 +7,10 @@
 #                                      url, ca.crt, other-ca.crt, teacher.password, server.conf,
 #                                      service.log (and the cluster's files)
 #   test-service.sh stop DIR           stops both and removes what they made
+#
+# A second service runs on the same database with generated variants ([test] variants=generated),
+# for the tests of a lab whose service generates: url-generated, server-generated.conf and
+# service-generated.log in DIR; the same certificate, teacher's password and accounts.
 set -euo pipefail
 
 mode=${1:-}
@@ -19,14 +23,27 @@ if [ -z "$dir" ] || { [ "$mode" != start ] && [ "$mode" != stop ]; } || { [ "$mo
 fi
 
 stop_service() {
-    if [ -f "$dir/service.pid" ]; then
-        local pid
-        pid=$(cat "$dir/service.pid")
+    local file pid
+    for file in "$dir/service.pid" "$dir/service-generated.pid"; do
+        [ -f "$file" ] || continue
+        pid=$(cat "$file")
         kill "$pid" 2>/dev/null || true
         for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
         kill -9 "$pid" 2>/dev/null || true
-        rm -f "$dir/service.pid"
-    fi
+        rm -f "$file"
+    done
+}
+
+# Starts the service of config file $1, its pid in $2 and its output in $3.
+serve() {
+    nohup "$server" --config "$1" >"$3" 2>&1 </dev/null &
+    echo $! >"$2"
+    for _ in $(seq 100); do
+        grep -q 'слушает' "$3" && break
+        kill -0 "$(cat "$2")" 2>/dev/null || { cat "$3" >&2; exit 1; }
+        sleep 0.1
+    done
+    grep -q 'слушает' "$3" || { echo "the service did not start" >&2; cat "$3" >&2; exit 1; }
 }
 
 if [ "$mode" = stop ]; then
@@ -86,13 +103,15 @@ secret >"$dir/teacher.password"
 "$server" --config "$dir/server.conf" --set-teacher-password <"$dir/teacher.password" >>"$dir/setup.log" 2>&1 ||
     { cat "$dir/setup.log" >&2; exit 1; }
 
-nohup "$server" --config "$dir/server.conf" >"$dir/service.log" 2>&1 </dev/null &
-echo $! >"$dir/service.pid"
-for _ in $(seq 100); do
-    grep -q 'слушает' "$dir/service.log" && break
-    kill -0 "$(cat "$dir/service.pid")" 2>/dev/null || { cat "$dir/service.log" >&2; exit 1; }
-    sleep 0.1
-done
-grep -q 'слушает' "$dir/service.log" || { echo "the service did not start" >&2; cat "$dir/service.log" >&2; exit 1; }
+serve "$dir/server.conf" "$dir/service.pid" "$dir/service.log"
+
+generated_port=$(free_port)
+umask 077
+sed "s/^port=$port\$/port=$generated_port/" "$dir/server.conf" >"$dir/server-generated.conf"
+printf '\n[test]\nvariants=generated\n' >>"$dir/server-generated.conf"
+umask 022
+serve "$dir/server-generated.conf" "$dir/service-generated.pid" "$dir/service-generated.log"
+
+echo "https://localhost:$generated_port" >"$dir/url-generated"
 echo "https://localhost:$port" >"$dir/url"
 echo "https://localhost:$port"

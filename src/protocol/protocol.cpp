@@ -28,6 +28,7 @@ public:
         if (value < -2147483647 || value > 2147483647) throw std::invalid_argument(name);
         return static_cast<int>(value);
     }
+    bool has(const char* name) const { return m_object.contains(name); }
     const json& list(const char* name) const {
         const json& value = at(name);
         if (!value.is_array()) throw std::invalid_argument(name);
@@ -167,11 +168,20 @@ std::optional<LogInAnswer> decode<LogInAnswer>(std::string_view text) {
     });
 }
 
-std::string encode(const StartAnswer& m) { return dumped({{"attempt", m.attempt}, {"variant", m.variant}}); }
+std::string encode(const StartAnswer& m) {
+    json value = {{"attempt", m.attempt}, {"variant", m.variant}};
+    // Left out when there are none, as an older service answers.
+    if (!m.texts.empty()) value["texts"] = texts(m.texts);
+    if (!m.spoken.empty()) value["spoken"] = texts(m.spoken);
+    return dumped(value);
+}
 template <>
 std::optional<StartAnswer> decode<StartAnswer>(std::string_view text) {
     return parsed<StartAnswer>(text, [](const Fields& f, const json&) {
-        return StartAnswer{f.integer("attempt"), f.smallInteger("variant")};
+        StartAnswer answer{f.integer("attempt"), f.smallInteger("variant"), {}, {}};
+        if (f.has("texts")) answer.texts = textsOf(f.list("texts"));
+        if (f.has("spoken")) answer.spoken = textsOf(f.list("spoken"));
+        return answer;
     });
 }
 
@@ -223,7 +233,17 @@ std::string encode(const ResultsAnswer& m) {
                            {"errors", r.errors},
                            {"grade", r.grade}});
     }
-    return dumped({{"students", std::move(students)}, {"results", std::move(results)}});
+    json unfinished = json::array();
+    for (const Unfinished& u : m.unfinished) {
+        unfinished.push_back({{"attempt", u.attempt},
+                              {"login", u.login},
+                              {"host", u.host},
+                              {"variant", u.variant},
+                              {"startedAt", u.startedAt}});
+    }
+    return dumped({{"students", std::move(students)},
+                   {"results", std::move(results)},
+                   {"unfinished", std::move(unfinished)}});
 }
 template <>
 std::optional<ResultsAnswer> decode<ResultsAnswer>(std::string_view text) {
@@ -238,6 +258,12 @@ std::optional<ResultsAnswer> decode<ResultsAnswer>(std::string_view text) {
                           r.text("finishedAt"), r.text("boxes"),      r.smallInteger("score"),
                           r.text("errors"),     r.text("grade")};
         });
+        if (f.has("unfinished")) {
+            answer.unfinished = itemsOf<Unfinished>(f.list("unfinished"), [](const Fields& u) {
+                return Unfinished{u.integer("attempt"), u.text("login"), u.text("host"),
+                                  u.smallInteger("variant"), u.text("startedAt")};
+            });
+        }
         return answer;
     });
 }

@@ -74,9 +74,14 @@ struct LogInAnswer {
     int wait = 0;
 };
 
+// `variant` is a fixed variant's number or a generated variant's identity. A service that
+// generates sends the variant's 24 texts as shown and as a screen reader says them (an older
+// service sends neither: the seat then knows the fixed variants itself); never the key.
 struct StartAnswer {
     long long attempt = 0;
     int variant = 0;
+    std::vector<std::string> texts{};
+    std::vector<std::string> spoken{};
 };
 
 struct Finish {
@@ -104,15 +109,23 @@ struct Student {
 struct Result {
     long long attempt = 0;
     std::string login, surname, firstName, host;
-    int variant = 0;          // 0: moved from a folder without details
+    int variant = 0;          // fixed number or generated identity; 0: moved from a folder without details
     std::string finishedAt;   // "2026-12-31T08:05:09Z"
     std::string boxes;        // empty without details
     int score = 0;
     std::string errors, grade;
 };
+// An attempt begun and never finished (an older service sends none).
+struct Unfinished {
+    long long attempt = 0;
+    std::string login, host;
+    int variant = 0;
+    std::string startedAt;  // "2026-12-31T08:05:09Z"
+};
 struct ResultsAnswer {
-    std::vector<Student> students;  // in the order registered
-    std::vector<Result> results;    // in the order finished
+    std::vector<Student> students;         // in the order registered
+    std::vector<Result> results;           // in the order finished
+    std::vector<Unfinished> unfinished{};  // in the order begun
 };
 
 struct StudentPassword {

@@ -1,10 +1,13 @@
 #include "remote/ServiceLabStore.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "common/quizShape.h"
 #include "lab/seatRules.h"
+#include "quiz/generatedVariant.h"
 #include "remote/waitText.h"
+#include "store/codepage.h"
 #include "store/platform/fileSystem.h"
 
 namespace trigtest {
@@ -49,6 +52,27 @@ Notice historyForOtherStudentNotice(const std::string& student, const std::strin
             historyTitle};
 }
 
+// A text of a variant as the service sent it: a few lines' worth of printable UTF-8, so that a
+// forged answer can neither swell the sheet nor hide a line break or a control in a label.
+constexpr std::size_t longestVariantText = 512;
+
+bool isVariantText(const std::string& text) {
+    if (text.empty() || text.size() > longestVariantText || !codepage::isValidUtf8(text)) return false;
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return false;
+    }
+    return true;
+}
+
+bool fill(Variant& variant, const std::vector<std::string>& texts) {
+    if (texts.size() != variant.texts.size()) return false;
+    for (const std::string& text : texts) {
+        if (!isVariantText(text)) return false;
+    }
+    std::copy(texts.begin(), texts.end(), variant.texts.begin());
+    return true;
+}
+
 Notice slowedNotice(const std::string& login, int seconds) {
     return {"Слишком много неверных паролей подряд для логина «" + login +
                 "». Сервер школы примет следующую попытку входа через " + waitText(seconds) + ".",
@@ -56,6 +80,19 @@ Notice slowedNotice(const std::string& login, int seconds) {
 }
 
 }  // namespace
+
+std::optional<DrawnVariant> drawnFromService(const p::StartAnswer& answer) {
+    if (!isVariantNumber(answer.variant)) return std::nullopt;
+    if (answer.texts.empty() && answer.spoken.empty()) {
+        // An older service, which draws only the fixed five: the seat has their texts itself.
+        if (isGeneratedIdentity(answer.variant)) return std::nullopt;
+        return drawnVariant(answer.variant);
+    }
+    DrawnVariant drawn;
+    drawn.number = answer.variant;
+    if (!fill(drawn.texts, answer.texts) || !fill(drawn.spoken, answer.spoken)) return std::nullopt;
+    return drawn;
+}
 
 Notice serviceFailureNotice(const std::exception& error) {
     if (const auto* service = dynamic_cast<const ServiceError*>(&error)) {
@@ -172,9 +209,9 @@ StartedAttempt ServiceLabStore::startAttempt(const std::string&) {
     if (m_token.empty()) return {std::nullopt, 0, finishWithoutStudentNotice()};
     try {
         const auto attempt = m_client->call<p::StartAnswer>(p::startPath, p::emptyRequest(), m_token, "начало теста");
-        if (!isVariantNumber(attempt.variant) || attempt.attempt <= 0)
-            throw m_client->malformed("начало теста");
-        return {drawnVariant(attempt.variant), attempt.attempt, std::nullopt};
+        const std::optional<DrawnVariant> drawn = drawnFromService(attempt);
+        if (!drawn || attempt.attempt <= 0) throw m_client->malformed("начало теста");
+        return {*drawn, attempt.attempt, std::nullopt};
     } catch (const std::exception& error) {
         return {std::nullopt, 0, failed(error)};
     }

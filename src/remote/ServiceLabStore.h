@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "lab/LabStore.h"
@@ -50,5 +51,10 @@ private:
 
 // The notice for a failure of the service or of the way to it.
 Notice serviceFailureNotice(const std::exception& error);
+
+// The variant a start answer names: the 24 texts and the 24 spoken texts the service sent, once
+// checked (exactly 24 each, each short, printable UTF-8), or, from an older service that sends
+// none, a fixed variant of the seat's own. nullopt for anything else.
+std::optional<DrawnVariant> drawnFromService(const protocol::StartAnswer& answer);
 
 }  // namespace trigtest

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "common/quizShape.h"
+#include "quiz/VariantBank.h"
 #include "remote/remotePlatform.h"
 #include "remote/waitText.h"
 #include "store/attemptLog.h"
@@ -52,8 +53,7 @@ std::optional<std::array<bool, boxedQuestionCount>> rightFrom(const std::string&
 }
 
 std::optional<AttemptRecord> detailsOf(const p::Result& result, std::size_t number) {
-    if (result.variant < 1 || result.variant > variantCount || result.score < lowestScore ||
-        result.score > highestScore)
+    if (!isVariantNumber(result.variant) || result.score < lowestScore || result.score > highestScore)
         return std::nullopt;
     const std::optional<long long> finished = utcSecondsOf(result.finishedAt);
     const std::optional<std::array<bool, boxedQuestionCount>> right = rightFrom(result.errors);
@@ -142,6 +142,17 @@ ReportSnapshot snapshotOf(const p::ResultsAnswer& tables) {
         snapshot.add(result.login, result.grade, details ? ResultDetails::of(*details) : ResultDetails{});
         // A result the service has details for, in a form this copy does not know.
         if (!details && result.variant != 0) ++snapshot.detailsLeftOut;
+    }
+    for (const p::Unfinished& begun : tables.unfinished) {
+        // Its local time as the finished ones have theirs.
+        const std::optional<long long> started = utcSecondsOf(begun.startedAt);
+        if (!started || !isVariantNumber(begun.variant)) {
+            ++snapshot.detailsLeftOut;
+            continue;
+        }
+        snapshot.addUnfinished(
+            begun.login,
+            ResultDetails::started(attemptTimeAt(*started), static_cast<std::uint32_t>(begun.variant)));
     }
     return snapshot;
 }

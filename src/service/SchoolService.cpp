@@ -11,6 +11,7 @@
 #include "common/quizShape.h"
 #include "protocol/protocol.h"
 #include "quiz/VariantBank.h"
+#include "quiz/generatedVariant.h"
 #include "quiz/testAttempt.h"
 #include "service/ServerError.h"
 #include "service/migrations.h"
@@ -328,14 +329,28 @@ Reply SchoolService::startAttempt(const Caller& caller) {
                            3600 / std::max(1, m_config.attemptsPerHour) + 1);
         }
         // Drawn here, from the system's cryptographic source: nothing a PC sends can choose it.
-        const int drawn = 1 + static_cast<int>(randombytes_uniform(static_cast<std::uint32_t>(variantCount)));
+        p::StartAnswer started;
+        if (m_config.generatedVariants) {
+            started.variant =
+                firstGeneratedIdentity +
+                static_cast<int>(randombytes_uniform(static_cast<std::uint32_t>(generatedIdentityCount)));
+            // Made before the attempt is recorded: a variant that cannot be made leaves no attempt.
+            // The seat gets its texts only; the key stays here.
+            const DrawnVariant drawn = drawnVariant(started.variant);
+            started.texts.assign(drawn.texts.texts.begin(), drawn.texts.texts.end());
+            started.spoken.assign(drawn.spoken.texts.begin(), drawn.spoken.texts.end());
+        } else {
+            started.variant =
+                1 + static_cast<int>(randombytes_uniform(static_cast<std::uint32_t>(variantCount)));
+        }
         const PgResult inserted = database.query(
             "INSERT INTO trigtest.attempts (account_id, host, address, variant) "
             "SELECT s.account_id, s.host, $2, $3 FROM trigtest.sessions s "
             "WHERE s.token_digest = pg_catalog.decode($1, 'hex') RETURNING id",
-            {digestOf(caller.token), caller.address, std::to_string(drawn)});
+            {digestOf(caller.token), caller.address, std::to_string(started.variant)});
         if (inserted.rows() != 1) return noSession();
-        return answer(p::encode(p::StartAnswer{std::stoll(inserted.text(0, 0)), drawn}));
+        started.attempt = std::stoll(inserted.text(0, 0));
+        return answer(p::encode(started));
     });
 }
 
@@ -362,6 +377,7 @@ Reply SchoolService::finishAttempt(const Caller& caller, std::string_view body) 
         }
         AnswerSheet sheet;
         sheet.boxes = *boxes;
+        // The key of the variant this service drew and stored, whatever the request says.
         const int variantNumber = std::stoi(attempt.text(0, 0));
         const Score score = scoreAnswers(variantNumber, sheet);
         const std::string grade = gradeForScore(score.score);
@@ -474,6 +490,15 @@ Reply SchoolService::results(const Caller& caller) {
             "FROM trigtest.attempts t JOIN trigtest.accounts a ON a.id = t.account_id "
             "WHERE t.grade IS NOT NULL ORDER BY t.finished_at, t.id";
         const PgResult rows = database.query(statement.c_str());
+        // Begun on a seat and never finished; moved results were always finished.
+        const std::string begun =
+            std::string(
+                "SELECT t.id, a.login, t.host, t.variant, to_char(t.started_at AT TIME ZONE 'UTC', ") +
+            isoUtc +
+            ") FROM trigtest.attempts t JOIN trigtest.accounts a ON a.id = t.account_id "
+            "WHERE t.finished_at IS NULL AND NOT t.imported AND t.variant IS NOT NULL ORDER BY t.started_at, "
+            "t.id";
+        const PgResult unfinished = database.query(begun.c_str());
         database.query("COMMIT");
         tables.results.reserve(static_cast<std::size_t>(rows.rows()));
         for (int row = 0; row < rows.rows(); ++row) {
@@ -481,6 +506,12 @@ Reply SchoolService::results(const Caller& caller) {
                                       rows.text(row, 3), rows.text(row, 4), std::stoi(rows.text(row, 5)),
                                       rows.text(row, 6), rows.text(row, 7), std::stoi(rows.text(row, 8)),
                                       rows.text(row, 9), rows.text(row, 10)});
+        }
+        tables.unfinished.reserve(static_cast<std::size_t>(unfinished.rows()));
+        for (int row = 0; row < unfinished.rows(); ++row) {
+            tables.unfinished.push_back({std::stoll(unfinished.text(row, 0)), unfinished.text(row, 1),
+                                         unfinished.text(row, 2), std::stoi(unfinished.text(row, 3)),
+                                         unfinished.text(row, 4)});
         }
         return answer(p::encode(tables));
     });
@@ -576,9 +607,10 @@ Reply SchoolService::importStore(const Caller& caller, std::string_view body) {
                 ++summary.resultsLeftBehind;
                 continue;
             }
-            const bool detailed = result.variant >= 1 && result.variant <= variantCount &&
-                                  p::boxesFrom(result.boxes) && result.score >= lowestScore &&
-                                  result.score <= highestScore && p::isUtcTimeText(result.finishedAt);
+            // A generated variant's identity is kept as well as a fixed number.
+            const bool detailed = isVariantNumber(result.variant) && p::boxesFrom(result.boxes) &&
+                                  result.score >= lowestScore && result.score <= highestScore &&
+                                  p::isUtcTimeText(result.finishedAt);
             const PgResult inserted = database.query(
                 "INSERT INTO trigtest.attempts (account_id, host, variant, started_at, finished_at, boxes, score, "
                 "errors, grade, imported, import_source, import_number) "

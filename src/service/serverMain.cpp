@@ -126,8 +126,9 @@ int serve(const ServiceConfig& config) {
                   << ": он занят другой программой или недоступен.\n";
         return 1;
     }
-    std::cout << "trigtest-server " << TRIGTEST_VERSION << " слушает https://" << config.address << ":" << front.port()
-              << "\n"
+    std::cout << "trigtest-server " << TRIGTEST_VERSION << " слушает https://" << config.address << ":"
+              << front.port()
+              << (config.generatedVariants ? " (варианты составляются для каждой попытки)" : "") << "\n"
               << std::flush;
 
     std::atomic<bool> stopped{false};

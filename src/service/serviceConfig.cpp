@@ -41,6 +41,16 @@ ServiceConfig parseServiceConfig(const std::string& text, const std::string& fil
             field = value;
         };
     };
+    const auto choice = [](bool& field, const char* no, const char* yes) {
+        return
+            [&field, no, yes](const std::string& value, const std::function<void(const std::string&)>& fail) {
+                if (value != no && value != yes) {
+                    fail(std::string("ожидается ") + no + " или " + yes);
+                    return;
+                }
+                field = value == yes;
+            };
+    };
     const std::map<std::string, Setter> keys = {
         {"database.uri", textValue(config.databaseUri)},
         {"database.connections", number(config.databaseConnections, 2, 200)},
@@ -60,6 +70,7 @@ ServiceConfig parseServiceConfig(const std::string& text, const std::string& fil
         {"limits.login_slow_after", number(config.loginSlowAfter, 1, 1000)},
         {"limits.login_max_wait_seconds", number(config.loginMaxWaitSeconds, 1, 3600)},
         {"limits.hashing_at_once", number(config.hashingAtOnce, 1, 256)},
+        {"test.variants", choice(config.generatedVariants, "fixed", "generated")},
     };
 
     std::istringstream lines(text);
@@ -76,7 +87,8 @@ ServiceConfig parseServiceConfig(const std::string& text, const std::string& fil
         if (content.front() == '[') {
             if (content.back() != ']') failAt(lineNumber, "ожидается [группа]");
             group = trimmed(std::string_view(content).substr(1, content.size() - 2));
-            if (group != "database" && group != "listen" && group != "sessions" && group != "limits")
+            if (group != "database" && group != "listen" && group != "sessions" && group != "limits" &&
+                group != "test")
                 failAt(lineNumber, "неизвестная группа [" + group + "]");
             continue;
         }

@@ -30,6 +30,8 @@ struct ServiceConfig {
     int loginSlowAfter = 10;      // wrong passwords in a row for one login, from anywhere
     int loginMaxWaitSeconds = 60;  // so a classmate cannot keep a student out longer
     int hashingAtOnce = 4;         // Argon2id hashes made at once (64 MiB each)
+    // [test] the fixed five variants, or one generated for each attempt
+    bool generatedVariants = false;
 };
 
 class ConfigError : public std::runtime_error {

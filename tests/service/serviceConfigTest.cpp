@@ -18,7 +18,9 @@ TEST(ServiceConfigTest, ReadsEveryGroupAndKeepsDefaultsForTheRest) {
         "[sessions]\n"
         "minutes=30\n"
         "[limits]\n"
-        "registrations_per_hour=10\n",
+        "registrations_per_hour=10\n"
+        "[test]\n"
+        "variants = generated\n",
         "server.conf");
     EXPECT_EQ(config.databaseUri, "postgresql:///trigtest");
     EXPECT_EQ(config.address, "127.0.0.1");
@@ -27,6 +29,11 @@ TEST(ServiceConfigTest, ReadsEveryGroupAndKeepsDefaultsForTheRest) {
     EXPECT_EQ(config.registrationsPerHour, 10);
     EXPECT_EQ(config.certificate, "/etc/trigtest/server.crt");
     EXPECT_EQ(config.loginMaxWaitSeconds, 60);
+    EXPECT_TRUE(config.generatedVariants);
+    // Without the group: the fixed five, as before.
+    EXPECT_FALSE(parseServiceConfig("[database]\nuri=x\n", "server.conf").generatedVariants);
+    EXPECT_FALSE(
+        parseServiceConfig("[database]\nuri=x\n[test]\nvariants=fixed\n", "server.conf").generatedVariants);
 }
 
 struct BadConfig {
@@ -52,14 +59,18 @@ TEST_P(BadConfigTest, IsRefusedNamingTheFileAndLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadConfigTest,
-    ::testing::Values(BadConfig{"NoDatabase", "[listen]\nport=1\n", "uri"},
-                      BadConfig{"UnknownKey", "[database]\nuri=x\nurl=y\n", "строка 3"},
-                      BadConfig{"UnknownGroup", "[database]\nuri=x\n[lsten]\n", "[lsten]"},
-                      BadConfig{"PortTooLarge", "[database]\nuri=x\n[listen]\nport=70000\n", "65535"},
-                      BadConfig{"NotANumber", "[database]\nuri=x\n[sessions]\nminutes=2h\n", "целое"},
-                      BadConfig{"KeyOutsideGroup", "uri=x\n", "вне группы"},
-                      BadConfig{"EmptyValue", "[database]\nuri=\n", "пустым"},
-                      BadConfig{"OneConnection", "[database]\nuri=x\nconnections=1\n", "от 2"}),
+    ::testing::Values(
+        BadConfig{"NoDatabase", "[listen]\nport=1\n", "uri"},
+        BadConfig{"UnknownKey", "[database]\nuri=x\nurl=y\n", "строка 3"},
+        BadConfig{"UnknownGroup", "[database]\nuri=x\n[lsten]\n", "[lsten]"},
+        BadConfig{"PortTooLarge", "[database]\nuri=x\n[listen]\nport=70000\n", "65535"},
+        BadConfig{"NotANumber", "[database]\nuri=x\n[sessions]\nminutes=2h\n", "целое"},
+        BadConfig{"KeyOutsideGroup", "uri=x\n", "вне группы"},
+        BadConfig{"EmptyValue", "[database]\nuri=\n", "пустым"},
+        BadConfig{"OneConnection", "[database]\nuri=x\nconnections=1\n", "от 2"},
+        BadConfig{"UnknownVariants", "[database]\nuri=x\n[test]\nvariants=random\n", "fixed или generated"},
+        BadConfig{"VariantsCase", "[database]\nuri=x\n[test]\nvariants=Generated\n", "строка 4"},
+        BadConfig{"UnknownTestKey", "[database]\nuri=x\n[test]\ncount=3\n", "«count»"}),
     [](const auto& tested) { return std::string(tested.param.name); });
 
 }  // namespace
