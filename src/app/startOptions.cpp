@@ -2,6 +2,8 @@
 
 #include <QCommandLineOption>
 
+#include "quiz/generatedVariant.h"
+
 namespace trigtest {
 
 namespace {
@@ -22,8 +24,58 @@ const QString storeCaName = "store-ca";
 const QString importName = "import-store";
 const QString serverName = "server";
 const QString checkName = "check-server";
+const QString variantSourceName = "variants";
+const QString countName = "count";
+const QString firstName = "first";
 
 }  // namespace
+
+std::optional<VariantSource> variantSourceNamed(std::string_view text) {
+    if (text == "generated") return VariantSource::Generated;
+    if (text == "fixed") return VariantSource::Fixed;
+    return std::nullopt;
+}
+
+std::string variantValuesText() {
+    return "нужно generated (программа составляет новый вариант для каждой попытки) или fixed (пять постоянных "
+           "вариантов)";
+}
+
+QString StartOptionsParser::readGeneratedRange(StartOptions& options) const {
+    if (!m_parser.isSet(countName)) {
+        if (m_parser.isSet(firstName))
+            return "Параметр --first действует только вместе с --count: без него записываются пять постоянных "
+                   "вариантов.";
+        return {};
+    }
+    bool number = false;
+    const QString countText = m_parser.value(countName);
+    const int count = countText.toInt(&number);
+    if (!number || count < 1 || count > generatedIdentityCount)
+        return QString("Неверное число вариантов «%1» в --count: нужно целое число от 1 до %2.")
+            .arg(countText)
+            .arg(generatedIdentityCount);
+    options.firstVariant = firstGeneratedIdentity;
+    if (m_parser.isSet(firstName)) {
+        const QString firstText = m_parser.value(firstName);
+        const int first = firstText.toInt(&number);
+        if (!number || !isGeneratedIdentity(first))
+            return QString("Неверный номер «%1» в --first: номера вариантов, составленных программой, — от %2 до %3.")
+                .arg(firstText)
+                .arg(firstGeneratedIdentity)
+                .arg(lastGeneratedIdentity);
+        options.firstVariant = first;
+    }
+    const long long last = static_cast<long long>(options.firstVariant) + count - 1;
+    if (last > lastGeneratedIdentity)
+        return QString("Вариантов с номера %1 до последнего, %2, всего %3, а в --count указано %4.")
+            .arg(options.firstVariant)
+            .arg(lastGeneratedIdentity)
+            .arg(lastGeneratedIdentity - options.firstVariant + 1)
+            .arg(count);
+    options.variantCount = count;
+    return {};
+}
 
 bool needsWindows(StartMode mode) {
     return mode == StartMode::Windows || mode == StartMode::ExportResultsDialog ||
@@ -67,12 +119,30 @@ StartOptionsParser::StartOptionsParser() {
          "файл"},
         {variantsName,
          "Записать варианты теста (формулу, отрезки, варианты ответов и ключ каждого) в таблицу CSV, "
-         "например для печати, и выйти. Пароль учителя не нужен. «-» — в стандартный вывод.",
+         "например для печати, и выйти: пять постоянных вариантов или, с --count, варианты, составленные "
+         "программой. Пароль учителя не нужен. «-» — в стандартный вывод.",
          "файл"},
+        {countName,
+         QString("С --export-variants: записать столько вариантов, составленных программой (от 1 до %1), вместо "
+                 "пяти постоянных.")
+             .arg(generatedIdentityCount),
+         "число"},
+        {firstName,
+         QString("С --export-variants и --count: номер первого из этих вариантов, от %1 до %2 (по умолчанию %1).")
+             .arg(firstGeneratedIdentity)
+             .arg(lastGeneratedIdentity),
+         "номер"},
         {fromName, "Только попытки начиная с этого дня (и времени): 2026-09-01 или 2026-09-01T08:30.",
          "дата"},
         {toName, "Только попытки до этого дня (и времени) включительно: 2026-09-30 или 2026-09-30T15:00.",
          "дата"},
+        {variantSourceName,
+         "Какие варианты получают ученики на этом компьютере, когда файлы программы лежат в папке: generated — "
+         "программа составляет новый вариант для каждой попытки (его номер — шесть цифр), fixed — пять постоянных "
+         "вариантов, как и без этого параметра. Важнее переменной окружения TRIGTEST_VARIANTS и ключа variants в "
+         "группе [test] файла настроек trigtest/trigtest.conf. С сервером школы варианты выбирает сервер по своим "
+         "настройкам, и на компьютере этот выбор не действует.",
+         "вид"},
         {teacherName, "Открыть окно учителя с результатами, диаграммами и анализом заданий."},
         {importName,
          "Перенести учётные записи и результаты из папки с файлами программы на сервер школы (нужен и параметр "
@@ -115,6 +185,9 @@ StartMode StartOptionsParser::preliminaryMode(const QStringList& arguments) {
     }
     if (m_parser.isSet(helpName)) return StartMode::Help;
     if (m_parser.isSet(versionName)) return StartMode::Version;
+    // Told on the terminal it was typed in, with no display needed.
+    if (m_parser.isSet(variantSourceName) && !variantSourceNamed(m_parser.value(variantSourceName).toStdString()))
+        return StartMode::Error;
     if (m_parser.isSet(importName)) return StartMode::ImportStore;
     if (m_parser.isSet(checkName)) return StartMode::CheckServer;
     if (m_parser.isSet(resultsName)) return StartMode::ExportResults;
@@ -147,7 +220,8 @@ StartOptions StartOptionsParser::parse(const QStringList& arguments) {
         return fail(QString("Лишний параметр «%1».").arg(m_parser.positionalArguments().first()));
 
     for (const QString& name : {storeName, storeCaName, resultsName, summaryName, itemsName, variantsName,
-                                fromName, toName, importName, serverName, checkName}) {
+                                fromName, toName, importName, serverName, checkName, variantSourceName, countName,
+                                firstName}) {
         if (m_parser.values(name).size() > 1) return fail(QString("Параметр --%1 указан дважды.").arg(name));
     }
     if (m_parser.isSet(storeName)) options.store = m_parser.value(storeName);
@@ -163,6 +237,19 @@ StartOptions StartOptionsParser::parse(const QStringList& arguments) {
         if (m_parser.isSet(name)) given << "--" + name;
     }
     if (given.size() > 1) return fail(QString("Параметры %1 нельзя указывать вместе.").arg(given.join(", ")));
+    // The seat's setting: a teacher's command or an export draws nothing.
+    if (m_parser.isSet(variantSourceName)) {
+        if (!given.isEmpty())
+            return fail(QString("Параметр --variants действует только при запуске теста, не вместе с %1.")
+                            .arg(given.first()));
+        const QString text = m_parser.value(variantSourceName);
+        options.variants = variantSourceNamed(text.toStdString());
+        if (!options.variants)
+            return fail(QString("Неверное значение «%1» параметра --variants: %2.")
+                            .arg(text, QString::fromStdString(variantValuesText())));
+    }
+    if ((m_parser.isSet(countName) || m_parser.isSet(firstName)) && !m_parser.isSet(variantsName))
+        return fail("Параметры --count и --first действуют только вместе с --export-variants.");
 
     if (m_parser.isSet(importName) || m_parser.isSet(checkName)) {
         const bool import = m_parser.isSet(importName);
@@ -216,6 +303,7 @@ StartOptions StartOptionsParser::parse(const QStringList& arguments) {
         options.mode = StartMode::ExportVariants;
         options.target = m_parser.value(variantsName);
         if (options.target.isEmpty()) return fail("Не указан файл для таблицы.");
+        if (const QString error = readGeneratedRange(options); !error.isEmpty()) return fail(error);
     } else if (m_parser.isSet(resultsDialogName)) {
         options.mode = StartMode::ExportResultsDialog;
     } else if (m_parser.isSet(summaryDialogName)) {

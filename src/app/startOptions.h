@@ -4,7 +4,10 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <string>
+#include <string_view>
 
+#include "quiz/testAttempt.h"
 #include "report/teacherTables.h"
 
 namespace trigtest {
@@ -14,7 +17,7 @@ enum class StartMode {
     ExportResults,
     ExportSummary,
     ExportItems,
-    ExportVariants,  // the fixed variants, for printing; needs no store
+    ExportVariants,  // variants for printing, fixed or generated; needs no store
     Teacher,         // the teacher's window
     ExportResultsDialog,
     ExportSummaryDialog,
@@ -32,9 +35,19 @@ struct StartOptions {
     QString importFolder;            // --import-store
     QString server;                  // --server with --import-store, or --check-server
     QString target;                // the file of --export-results and the other exports
+    // --variants: what a folder's attempts draw; nullopt leaves it to the environment and the settings.
+    std::optional<VariantSource> variants;
+    std::optional<int> variantCount;             // --count: generated variants for --export-variants
+    int firstVariant = 0;                        // --first, or the first generated identity, with --count
     Period period;                 // --from, --to
     QString error;                 // Russian, for StartMode::Error
 };
+
+// The values of the lab's variants setting (--variants, TRIGTEST_VARIANTS, [test] variants):
+// "generated" or "fixed", nullopt for anything else.
+std::optional<VariantSource> variantSourceNamed(std::string_view text);
+// What those values mean, for a message that refuses another one (Russian, a whole clause).
+std::string variantValuesText();
 
 // Whether the mode opens a window, so needs QApplication and a display.
 bool needsWindows(StartMode mode);
@@ -54,6 +67,9 @@ public:
     QString helpText() const { return m_parser.helpText(); }
 
 private:
+    // --count and --first of --export-variants into the options; the Russian error, or empty.
+    QString readGeneratedRange(StartOptions& options) const;
+
     QCommandLineParser m_parser;
 };
 

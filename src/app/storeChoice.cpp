@@ -71,8 +71,7 @@ std::pair<QString, bool> settingsFileHolding(const QString& key, const QVariant&
     return {files.front()->fileName(), userFiles > 0};
 }
 
-std::optional<SettingsFolder> storeSetting(const char* name, bool systemOnly) {
-    const QString key = QString("store/") + name;
+std::optional<SettingsFolder> groupSetting(const QString& key, bool systemOnly) {
     const QSettings settings(QSettings::NativeFormat, systemOnly ? QSettings::SystemScope : QSettings::UserScope,
                              "trigtest", "trigtest");
     const QVariant value = settings.value(key);
@@ -82,6 +81,10 @@ std::optional<SettingsFolder> storeSetting(const char* name, bool systemOnly) {
         value.typeId() == QMetaType::QStringList ? value.toStringList().join(',') : value.toString();
     const auto [file, usersOwn] = settingsFileHolding(key, value, systemOnly);
     return SettingsFolder{text.toStdString(), file.toStdString(), usersOwn};
+}
+
+std::optional<SettingsFolder> storeSetting(const char* name, bool systemOnly) {
+    return groupSetting(QString("store/") + name, systemOnly);
 }
 
 // A CA file named by the settings: "~/" is the user's home, and a relative path, which would
@@ -166,6 +169,10 @@ std::optional<SettingsFolder> settingsStoreFolder() { return storeSetting("folde
 std::optional<SettingsFolder> systemSettingsValue(const char* key) { return storeSetting(key, true); }
 
 std::optional<SettingsFolder> settingsValue(const char* key) { return storeSetting(key, false); }
+
+std::optional<SettingsFolder> settingsEntry(const char* group, const char* key) {
+    return groupSetting(QString(group) + "/" + key, false);
+}
 
 std::filesystem::path settingsFolderPath(const SettingsFolder& setting, const std::filesystem::path& home) {
     const std::string& folder = setting.folder;

@@ -28,6 +28,8 @@ std::optional<SettingsFolder> settingsStoreFolder();
 std::optional<SettingsFolder> systemSettingsValue(const char* key);
 // Another key of group "store", read as "folder" is.
 std::optional<SettingsFolder> settingsValue(const char* key);
+// A key of any group, read as "folder" is: the user's settings, then the system-wide ones.
+std::optional<SettingsFolder> settingsEntry(const char* group, const char* key);
 
 // A store folder that cannot be used as named (Russian, naming where it was named).
 class StoreChoiceError : public std::runtime_error {

@@ -78,7 +78,15 @@ SaveResult saveVariantTable(const StartOptions& options, const std::filesystem::
 }
 
 int exportVariants(const StartOptions& options) {
-    const std::vector<CsvRow> rows = variantTableRows();
+    // The parser has kept --first and --count inside the generated identities.
+    std::vector<CsvRow> rows;
+    try {
+        rows = options.variantCount ? generatedVariantTableRows(options.firstVariant, *options.variantCount)
+                                    : variantTableRows();
+    } catch (const std::exception& error) {
+        printLine(stderr, QString("Не удалось составить варианты: %1.").arg(QString::fromUtf8(error.what())));
+        return 1;
+    }
     const std::string bytes = csvTable(rows);
     const std::string target = options.target.toStdString();
     std::optional<std::string> problem;

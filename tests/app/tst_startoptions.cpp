@@ -6,6 +6,7 @@
 
 #include "app/startOptions.h"
 #include "app/storeChoice.h"
+#include "app/variantChoice.h"
 #include "common/utf8Path.h"
 #include "store/storeLocation.h"
 #include "support/TempDir.h"
@@ -15,6 +16,8 @@
 using namespace trigtest;
 
 Q_DECLARE_METATYPE(trigtest::StartMode)
+Q_DECLARE_METATYPE(trigtest::VariantSource)
+Q_DECLARE_METATYPE(trigtest::StoreSource)
 
 namespace {
 
@@ -46,6 +49,10 @@ private slots:
     void theTeacherNeverTakesAServiceFromTheUsersSettings_data();
     void theTeacherNeverTakesAServiceFromTheUsersSettings();
     void commandsKeepTheirValues();
+    void generatedVariantsToExport_data();
+    void generatedVariantsToExport();
+    void variantsAreChosenInTheStoresOrder_data();
+    void variantsAreChosenInTheStoresOrder();
 };
 
 void TestStartOptions::parse_data() {
@@ -143,6 +150,23 @@ void TestStartOptions::parse_data() {
     QTest::newRow("check and the teacher") << QStringList{"--check-server", "https://s", "--teacher"}
                                            << StartMode::Error << none << "";
     QTest::newRow("check of nothing") << QStringList{"--check-server", ""} << StartMode::Error << none << "";
+    QTest::newRow("generated variants") << QStringList{"--variants", "generated"} << StartMode::Windows << none
+                                        << "";
+    QTest::newRow("fixed variants on a folder")
+        << QStringList{"--variants=fixed", "--store", "/mnt/lab"} << StartMode::Windows << "/mnt/lab" << "";
+    QTest::newRow("variants of another name") << QStringList{"--variants", "random"} << StartMode::Error << none
+                                              << "";
+    QTest::newRow("variants in capitals") << QStringList{"--variants", "Generated"} << StartMode::Error << none
+                                          << "";
+    QTest::newRow("variants twice") << QStringList{"--variants", "fixed", "--variants", "generated"}
+                                    << StartMode::Error << none << "";
+    // Only a seat draws: the teacher's side and the exports would silently ignore it.
+    QTest::newRow("variants of the teacher") << QStringList{"--teacher", "--variants", "generated"}
+                                             << StartMode::Error << none << "";
+    QTest::newRow("variants of an export")
+        << QStringList{"--export-variants", "v.csv", "--variants", "generated"} << StartMode::Error << none << "";
+    QTest::newRow("variants of a check")
+        << QStringList{"--check-server", "https://s", "--variants", "fixed"} << StartMode::Error << none << "";
 }
 
 void TestStartOptions::periodBounds() {
@@ -193,6 +217,10 @@ void TestStartOptions::qtOptionsDoNotHideTheMode_data() {
     QTest::newRow("import") << QStringList{"--import-store", "d", "--server", "https://s", "-platform", "xcb"}
                             << StartMode::ImportStore;
     QTest::newRow("check") << QStringList{"--check-server", "https://s"} << StartMode::CheckServer;
+    // A wrong value is told on the terminal, without a display.
+    QTest::newRow("wrong variants") << QStringList{"--variants", "all"} << StartMode::Error;
+    QTest::newRow("generated variants") << QStringList{"--variants", "generated", "-platform", "xcb"}
+                                        << StartMode::Windows;
 }
 
 void TestStartOptions::qtOptionsDoNotHideTheMode() {
@@ -209,13 +237,17 @@ void TestStartOptions::helpListsEveryOptionInRussian() {
          {"--help", "--version", "--store <папка>", "--export-results <файл>", "--export-summary <файл>",
           "--export-results-dialog", "--export-summary-dialog", "--export-items <файл>", "--from <дата>",
           "--to <дата>", "--teacher", "--store-ca <файл>", "--import-store <папка>", "--server <адрес>",
-          "--check-server <адрес>", "--export-variants <файл>"})
+          "--check-server <адрес>", "--export-variants <файл>", "--count <число>", "--first <номер>",
+          "--variants <вид>"})
         QVERIFY2(help.contains(option), option);
     QVERIFY(help.contains("Тест по графикам тригонометрических функций."));
     QVERIFY(help.contains("Показать эту справку и выйти."));
     QVERIFY(help.contains("TRIGTEST_STORE"));
     QVERIFY(help.contains("TRIGTEST_STORE_CA"));
     QVERIFY(help.contains("TRIGTEST_TEACHER_PASSWORD"));
+    QVERIFY(help.contains("TRIGTEST_VARIANTS"));
+    // The service draws by its own configuration; the help says the seat's choice is not used there.
+    QVERIFY(help.simplified().contains("С сервером школы варианты выбирает сервер по своим настройкам"));
     QVERIFY(!help.contains("postgresql"));
 }
 
@@ -520,6 +552,156 @@ void TestStartOptions::commandsKeepTheirValues() {
     QCOMPARE(check.mode, StartMode::CheckServer);
     QCOMPARE(check.server, "https://s");
     QVERIFY(!check.storeCa);
+}
+
+void TestStartOptions::generatedVariantsToExport_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("count");  // 0: the fixed five
+    QTest::addColumn<int>("first");
+    QTest::addColumn<QString>("error");  // the whole message, or empty
+
+    const QString range = "нужно целое число от 1 до 900000.";
+    const QString identities = "номера вариантов, составленных программой, — от 100000 до 999999.";
+    QTest::newRow("the fixed five") << QStringList{} << 0 << 0 << "";
+    QTest::newRow("from the first identity") << QStringList{"--count", "30"} << 30 << 100000 << "";
+    QTest::newRow("from an identity") << QStringList{"--count=3", "--first=654321"} << 3 << 654321 << "";
+    QTest::newRow("up to the last") << QStringList{"--count", "2", "--first", "999998"} << 2 << 999998 << "";
+    QTest::newRow("every identity") << QStringList{"--count", "900000"} << 900000 << 100000 << "";
+    QTest::newRow("one past the last")
+        << QStringList{"--count", "3", "--first", "999998"} << 0 << 0
+        << "Вариантов с номера 999998 до последнего, 999999, всего 2, а в --count указано 3.";
+    QTest::newRow("one more than all")
+        << QStringList{"--count", "900001"} << 0 << 0 << "Неверное число вариантов «900001» в --count: " + range;
+    QTest::newRow("none") << QStringList{"--count", "0"} << 0 << 0
+                          << "Неверное число вариантов «0» в --count: " + range;
+    QTest::newRow("negative") << QStringList{"--count=-5"} << 0 << 0
+                              << "Неверное число вариантов «-5» в --count: " + range;
+    QTest::newRow("words") << QStringList{"--count", "десять"} << 0 << 0
+                           << "Неверное число вариантов «десять» в --count: " + range;
+    QTest::newRow("a fraction") << QStringList{"--count", "2.5"} << 0 << 0
+                                << "Неверное число вариантов «2.5» в --count: " + range;
+    QTest::newRow("a fixed number first") << QStringList{"--count", "1", "--first", "3"} << 0 << 0
+                                          << "Неверный номер «3» в --first: " + identities;
+    QTest::newRow("seven digits first") << QStringList{"--count", "1", "--first", "1000000"} << 0 << 0
+                                        << "Неверный номер «1000000» в --first: " + identities;
+    QTest::newRow("first without a count")
+        << QStringList{"--first", "100000"} << 0 << 0
+        << "Параметр --first действует только вместе с --count: без него записываются пять постоянных вариантов.";
+    QTest::newRow("count twice") << QStringList{"--count", "1", "--count", "2"} << 0 << 0
+                                 << "Параметр --count указан дважды.";
+}
+
+void TestStartOptions::generatedVariantsToExport() {
+    QFETCH(QStringList, arguments);
+    QFETCH(int, count);
+    QFETCH(int, first);
+    QFETCH(QString, error);
+    StartOptionsParser parser;
+    const StartOptions options = parser.parse(QStringList{"trigtest", "--export-variants", "v.csv"} + arguments);
+    QCOMPARE(options.error, error);
+    if (!error.isEmpty()) {
+        QCOMPARE(options.mode, StartMode::Error);
+        return;
+    }
+    QCOMPARE(options.mode, StartMode::ExportVariants);
+    QCOMPARE(options.variantCount.value_or(0), count);
+    if (count) QCOMPARE(options.firstVariant, first);
+
+    // Neither means anything to another command.
+    for (const QStringList& other : {QStringList{"--export-results", "r.csv", "--count", "3"},
+                                     QStringList{"--first", "100000"}}) {
+        const StartOptions wrong = parser.parse(QStringList{"trigtest"} + other);
+        QCOMPARE(wrong.error, QString("Параметры --count и --first действуют только вместе с --export-variants."));
+    }
+}
+
+void TestStartOptions::variantsAreChosenInTheStoresOrder_data() {
+    QTest::addColumn<QString>("option");       // --variants, "" for none
+    QTest::addColumn<QString>("environment");  // TRIGTEST_VARIANTS, "<unset>" for none
+    QTest::addColumn<QString>("user");         // [test] variants of the user's settings, "" for none
+    QTest::addColumn<QString>("system");       // and of the machine's
+    QTest::addColumn<VariantSource>("source");
+    QTest::addColumn<StoreSource>("from");
+    QTest::addColumn<QString>("file");     // the settings file chosen from: "user", "system" or ""
+    QTest::addColumn<QString>("refused");  // the message's start, the file's name following it; or ""
+
+    const QString unset = "<unset>";
+    const auto fixed = VariantSource::Fixed, generated = VariantSource::Generated;
+    QTest::newRow("nothing: the fixed five, as always")
+        << "" << unset << "" << "" << fixed << StoreSource::Default << "" << "";
+    QTest::newRow("the lab's settings") << "" << unset << "" << "generated" << generated << StoreSource::Settings
+                                        << "system" << "";
+    QTest::newRow("the user's settings first") << "" << unset << "fixed" << "generated" << fixed
+                                               << StoreSource::Settings << "user" << "";
+    QTest::newRow("the environment over the settings")
+        << "" << "generated" << "fixed" << "fixed" << generated << StoreSource::Environment << "" << "";
+    QTest::newRow("an empty environment names nothing")
+        << "" << "" << "" << "generated" << generated << StoreSource::Settings << "system" << "";
+    QTest::newRow("the option over all") << "fixed" << "generated" << "generated" << "generated" << fixed
+                                         << StoreSource::Option << "" << "";
+    QTest::newRow("a wrong setting hidden by the option")
+        << "generated" << "all" << "всегда" << "" << generated << StoreSource::Option << "" << "";
+    QTest::newRow("a wrong value in the lab's settings")
+        << "" << unset << "" << "Generated" << fixed << StoreSource::Default << "system"
+        << "В файле настроек «";
+    QTest::newRow("a wrong value of the user's over the lab's")
+        << "" << unset << "random" << "generated" << fixed << StoreSource::Default << "user"
+        << "В файле настроек «";
+    QTest::newRow("a wrong environment") << "" << "1" << "" << "generated" << fixed << StoreSource::Default << ""
+                                         << "Переменная окружения TRIGTEST_VARIANTS задаёт «1»: ";
+}
+
+void TestStartOptions::variantsAreChosenInTheStoresOrder() {
+    QFETCH(QString, option);
+    QFETCH(QString, environment);
+    QFETCH(QString, user);
+    QFETCH(QString, system);
+    QFETCH(VariantSource, source);
+    QFETCH(StoreSource, from);
+    QFETCH(QString, file);
+    QFETCH(QString, refused);
+
+    test::AppSettings place;
+    for (const auto& [scope, value] : {std::pair{QSettings::UserScope, user}, std::pair{QSettings::SystemScope, system}}) {
+        if (value.isEmpty()) continue;
+        place.write(scope, absolute("/mnt/lab").toStdString());
+        QSettings settings(QSettings::NativeFormat, scope, "trigtest", "trigtest");
+        settings.setValue("test/variants", value);
+        settings.sync();
+        QCOMPARE(settings.status(), QSettings::NoError);
+    }
+    if (environment != "<unset>") qputenv("TRIGTEST_VARIANTS", environment.toUtf8());
+    const StartOptions options =
+        StartOptionsParser().parse(option.isEmpty() ? QStringList{"trigtest"} : QStringList{"trigtest", "--variants", option});
+    QCOMPARE(options.mode, StartMode::Windows);
+
+    std::optional<VariantChoice> choice;
+    QString error;
+    try {
+        choice = chosenVariants(options);
+    } catch (const StoreChoiceError& e) {
+        error = QString::fromUtf8(e.what());
+    }
+    qunsetenv("TRIGTEST_VARIANTS");
+    const QString fileName =
+        file.isEmpty() ? QString()
+                       : QString::fromStdString(place.name(file == "user" ? QSettings::UserScope : QSettings::SystemScope));
+
+    if (!refused.isEmpty()) {
+        QVERIFY(!choice);
+        const QString values = QString::fromStdString(variantValuesText()) + ".";
+        if (fileName.isEmpty()) {
+            QCOMPARE(error, refused + values);
+        } else {
+            const QString value = file == "user" ? user : system;
+            QCOMPARE(error, refused + fileName + "» ключ variants группы [test] задаёт «" + value + "»: " + values);
+        }
+        return;
+    }
+    QVERIFY2(choice, qPrintable(error));
+    QCOMPARE(choice->source, source);
+    QCOMPARE(choice->from, from);
+    QCOMPARE(QString::fromStdString(choice->settingsFile), fileName);
 }
 
 QTEST_GUILESS_MAIN(TestStartOptions)
