@@ -165,8 +165,9 @@ void RecordStore::removeLeftovers() const {
 void RecordStore::removeLeftoversIn(const std::filesystem::path& directory) const {
     // Under the exclusive lock nobody is in the middle of a replace: a temporary of a store file
     // is what a crash or power cut left behind.
-    platform::removeTemporaries(directory,
-                                std::vector<std::string>(std::begin(files::all), std::end(files::all)));
+    std::vector<std::string> names(std::begin(files::all), std::end(files::all));
+    names.insert(names.end(), std::begin(files::replacedBesideThem), std::end(files::replacedBesideThem));
+    platform::removeTemporaries(directory, names);
 }
 
 void RecordStore::removeSeatLeftovers() const {

@@ -15,6 +15,9 @@ platform::ProtectedPlaces RecordStore::protectedPlaces() const {
     for (const char* file : files::all) {
         if (!platform::identify(pathOf(file), identity)) places.files.push_back(identity);
     }
+    for (const char* file : files::replacedBesideThem) {
+        if (!platform::identify(pathOf(file), identity)) places.files.push_back(identity);
+    }
     return places;
 }
 

@@ -20,4 +20,9 @@ inline constexpr std::array<const char*, 4> accountFiles{logins, passwords, surn
 inline constexpr const char* all[] = {accountCounter, logins,      passwords,     surnames,
                                       firstNames,     currentUser, resultCounter, results};
 
+// Beside the eight, which older copies of the program never open: the students' classes. It is
+// replaced whole, so a crash may leave its temporary like theirs.
+inline constexpr const char* classes = "klassy.erm";
+inline constexpr const char* replacedBesideThem[] = {classes};
+
 }  // namespace trigtest::files
