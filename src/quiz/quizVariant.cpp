@@ -130,10 +130,15 @@ bool extremeIs(const TrigFunction& f, const PiSegment& segment, bool greatest, c
     return false;
 }
 
-// No function of the family has a bounded domain, nor one with a gap that is an interval.
+// No function of the family has a bounded domain, nor one with a gap that is an interval. Two
+// families of poles are the same when their steps are and one pole is the other's plus steps.
 bool isDomain(const TrigFunction& f, const Option& option) {
+    const Domain domain = f.domain();
+    if (const auto* poles = std::get_if<ExcludedPoles>(&option))
+        return !domain.allReals && poles->step == domain.step &&
+               ((poles->pole - domain.pole) / domain.step).isInteger();
     const auto* interval = std::get_if<IntervalOption>(&option);
-    return interval && isWholeLine(*interval) && f.domain().allReals;
+    return interval && isWholeLine(*interval) && domain.allReals;
 }
 
 bool isRange(const TrigFunction& f, const Option& option) {
@@ -211,6 +216,30 @@ std::string spokenInterval(const IntervalEnd& lo, const IntervalEnd& hi) {
     return std::string(kind) + " от " + spokenEnd(lo) + " до " + spokenEnd(hi);
 }
 
+// The step of the poles with its n: "Пn", "2Пn", "Пn/3" (words: "пи n", "2 пи n", "пи n на 3").
+std::string stepText(const PiMultiple& step) {
+    std::string text = step.numerator() == 1 ? "" : std::to_string(step.numerator());
+    text += "Пn";
+    if (!step.isInteger()) text += "/" + std::to_string(step.denominator());
+    return text;
+}
+
+std::string spokenStep(const PiMultiple& step) {
+    std::string words = step.numerator() == 1 ? "" : std::to_string(step.numerator()) + " ";
+    words += "пи n";
+    if (!step.isInteger()) words += " на " + std::to_string(step.denominator());
+    return words;
+}
+
+std::string excludedText(const ExcludedPoles& poles) {
+    return "x ≠ " + (poles.pole.sign() == 0 ? "" : piMultipleText(poles.pole) + " + ") + stepText(poles.step);
+}
+
+std::string spokenExcluded(const ExcludedPoles& poles) {
+    return "x не равно " + (poles.pole.sign() == 0 ? "" : spokenPi(poles.pole) + " плюс ") +
+           spokenStep(poles.step);
+}
+
 std::string spokenSegment(const PiSegment& segment) {
     return spokenInterval({PiTimes{segment.lo}}, {PiTimes{segment.hi}});
 }
@@ -267,7 +296,8 @@ std::string spokenOption(const Option& option) {
                                  [](const PiTimes& x) { return spokenPi(x.k); },
                                  [](const IntervalOption& x) { return spokenInterval(x.lo, x.hi); },
                                  // Plain words, said as written.
-                                 [](Statement x) { return statementText(x); }},
+                                 [](Statement x) { return statementText(x); },
+                                 [](const ExcludedPoles& x) { return spokenExcluded(x); }},
                       option);
 }
 
@@ -290,7 +320,8 @@ std::string optionText(const Option& option) {
                                      return (x.lo.closed ? "[" : "(") + endText(x.lo) + "; " + endText(x.hi) +
                                             (x.hi.closed ? "]" : ")");
                                  },
-                                 [](Statement x) { return statementText(x); }},
+                                 [](Statement x) { return statementText(x); },
+                                 [](const ExcludedPoles& x) { return excludedText(x); }},
                       option);
 }
 

@@ -52,12 +52,21 @@ enum class Statement {
     AlwaysDecreases,
 };
 
-using Option = std::variant<Surd, PiTimes, IntervalOption, Statement>;
+// The domain of a tangent, all x but pole + step·n over the integers n: "x ≠ П/6 + Пn/3", "x ≠ Пn/2".
+struct ExcludedPoles {
+    PiMultiple pole;
+    PiMultiple step;
+
+    friend bool operator==(const ExcludedPoles&, const ExcludedPoles&) = default;
+};
+
+using Option = std::variant<Surd, PiTimes, IntervalOption, Statement, ExcludedPoles>;
 
 // In the program's notation: "-3", "1+√3/2", "2П/3", "[-П/6; 0]", "(-00; +00)", "Несуществует".
 std::string optionText(const Option& option);
 // The option as speech says it: "минус 3", "1 плюс √3/2", "2 пи на 3",
-// "отрезок от минус пи на 6 до 0", "интервал от минус бесконечности до плюс бесконечности".
+// "отрезок от минус пи на 6 до 0", "интервал от минус бесконечности до плюс бесконечности",
+// "x не равно пи на 6 плюс пи n на 3".
 std::string spokenOption(const Option& option);
 // y = a·f(b·(x + c·π)) + d as speech says formulaText(): "y = 2 синус (x) плюс 1".
 std::string spokenFormulaText(const TrigFunction& function);
