@@ -2,6 +2,28 @@
 
 namespace trigtest {
 
+namespace {
+
+// "-3", "-0,12": a negative number as the tables write it, which a spreadsheet reads as the
+// number and never runs.
+bool isNegativeNumber(std::string_view value) {
+    if (value.size() < 2 || value.front() != '-') return false;
+    std::size_t i = 1;
+    const auto digits = [&] {
+        const std::size_t from = i;
+        while (i < value.size() && value[i] >= '0' && value[i] <= '9') ++i;
+        return i > from;
+    };
+    if (!digits()) return false;
+    if (i < value.size() && value[i] == ',') {
+        ++i;
+        if (!digits()) return false;
+    }
+    return i == value.size();
+}
+
+}  // namespace
+
 std::string csvField(std::string_view value) {
     std::string text;
     appendCsvField(text, value);
@@ -10,9 +32,11 @@ std::string csvField(std::string_view value) {
 
 void appendCsvField(std::string& out, std::string_view value) {
     // A student types their own name: one that starts like a formula would run as one in the
-    // teacher's spreadsheet. The apostrophe makes the spreadsheet show it as text.
+    // teacher's spreadsheet. The apostrophe makes the spreadsheet show it as text. A negative
+    // number stays a number.
     const char first = value.empty() ? '\0' : value.front();
-    const bool formula = first == '=' || first == '+' || first == '-' || first == '@' || first == '\t' || first == '\r';
+    const bool formula = first == '=' || first == '+' || (first == '-' && !isNegativeNumber(value)) || first == '@' ||
+                         first == '\t' || first == '\r';
     bool plain = true;
     for (const char c : value) {
         if (c == ';' || c == '"' || c == '\r' || c == '\n') {

@@ -10,7 +10,8 @@ using CsvRow = std::vector<std::string>;
 
 // One field as it stands between the separators: in quotes, with its quotes doubled, when it
 // holds a ";", a quote or a line break; otherwise unchanged. A value that starts like a
-// formula ("=", "+", "-", "@", a tab or a carriage return) gets an apostrophe in front.
+// formula ("=", "+", "-", "@", a tab or a carriage return) gets an apostrophe in front, except a
+// negative number written whole: "-3", "-0,12" (ASCII minus, decimal comma).
 std::string csvField(std::string_view value);
 // The same, appended to out without a copy of its own: for tables of a hundred thousand rows.
 void appendCsvField(std::string& out, std::string_view value);

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <unordered_map>
 
@@ -54,6 +55,21 @@ std::string answerCell(const ResultDetails& details, int question) {
     if (ticked.empty()) ticked = "—";
     return ticked + (details.isRight(question) ? " ✓" : " ✗");
 }
+
+// The unfinished attempts of the period in the order of time (equal minutes as added).
+std::vector<std::size_t> unfinishedInOrder(const DetailedResults& data, const Period& period) {
+    std::vector<std::size_t> order;
+    for (std::size_t u = 0; u < data.unfinishedCount(); ++u) {
+        if (period.contains(data.unfinished(u))) order.push_back(u);
+    }
+    std::stable_sort(order.begin(), order.end(), [&data](std::size_t a, std::size_t b) {
+        return data.unfinished(a).localMinute < data.unfinished(b).localMinute;
+    });
+    return order;
+}
+
+const char* const finishedState = "завершена";
+const char* const unfinishedState = "не завершена";
 
 }  // namespace
 
@@ -127,6 +143,12 @@ GradeCounts countGrades(const DetailedResults& data, const Period& period) {
     return counts;
 }
 
+std::size_t countUnfinished(const DetailedResults& data, const Period& period) {
+    std::size_t count = 0;
+    for (std::size_t u = 0; u < data.unfinishedCount(); ++u) count += period.contains(data.unfinished(u)) ? 1 : 0;
+    return count;
+}
+
 std::optional<long long> periodBound(std::string_view text, bool isEnd) {
     if (text.size() != 10 && text.size() != 16) return std::nullopt;
     if (text[4] != '-' || text[7] != '-') return std::nullopt;
@@ -173,19 +195,40 @@ std::string dateText(const AttemptTime& t) {
 
 std::string clockText(const AttemptTime& t) { return twoDigits(t.hour) + ":" + twoDigits(t.minute); }
 
-std::vector<CsvRow> detailedResultRows(const DetailedResults& data, const Period& period) {
+std::vector<CsvRow> detailedResultRows(const DetailedResults& data, const Period& period, bool withUnfinished) {
     const std::vector<const AccountRecord*> accountOf = accountsOfStudents(data);
     std::vector<CsvRow> rows{{"№", "Логин", "Фамилия", "Имя", "Оценка", "Дата", "Время", "Вариант", "Верно"}};
     for (int question = firstBoxedQuestion; question <= questionCount; ++question)
         rows[0].push_back("Задание " + std::to_string(question));
-    rows.reserve(data.size() + 1);
+    if (withUnfinished) rows[0].push_back("Состояние");
+    const std::size_t width = rows[0].size();
+    const std::vector<std::size_t> unfinished = withUnfinished ? unfinishedInOrder(data, period) : std::vector<std::size_t>{};
+    rows.reserve(data.size() + unfinished.size() + 1);
+    std::size_t nextUnfinished = 0;
+    const auto addUnfinishedBefore = [&](long long minute) {
+        for (; nextUnfinished < unfinished.size(); ++nextUnfinished) {
+            const std::size_t u = unfinished[nextUnfinished];
+            const ResultDetails& started = data.unfinished(u);
+            if (started.localMinute >= minute) break;
+            const AccountRecord* account = accountOf[data.unfinishedStudent(u)];
+            const AttemptTime time = started.time();
+            CsvRow row{"", std::string(data.unfinishedLogin(u)), account ? account->surname : "",
+                       account ? account->firstName : "", "", dateText(time), clockText(time),
+                       std::to_string(started.variant)};
+            row.resize(width);
+            row.back() = unfinishedState;
+            rows.push_back(std::move(row));
+        }
+    };
     for (std::size_t i = 0; i < data.size(); ++i) {
         const ResultDetails& details = data.details(i);
         if (!period.contains(details)) continue;
+        // Those begun before this result's minute; those of its minute come after it.
+        if (details) addUnfinishedBefore(details.localMinute);
         const AccountRecord* account = accountOf[data.student(i)];
         CsvRow row{std::to_string(i + 1), std::string(data.login(i)), account ? account->surname : "",
                    account ? account->firstName : "", std::string(data.grade(i))};
-        row.reserve(rows[0].size());
+        row.reserve(width);
         if (details) {
             const AttemptTime time = details.time();
             row.push_back(dateText(time));
@@ -194,15 +237,17 @@ std::vector<CsvRow> detailedResultRows(const DetailedResults& data, const Period
             row.push_back(std::to_string(details.score));
             for (int question = firstBoxedQuestion; question <= questionCount; ++question)
                 row.push_back(answerCell(details, question));
-        } else {
-            row.resize(rows[0].size());
         }
+        row.resize(width);
+        if (withUnfinished) row.back() = finishedState;
         rows.push_back(std::move(row));
     }
+    addUnfinishedBefore(std::numeric_limits<long long>::max());
     return rows;
 }
 
-std::string detailedResultsCsv(const DetailedResults& data, const Period& period, std::size_t& rows) {
+std::string detailedResultsCsv(const DetailedResults& data, const Period& period, std::size_t& rows,
+                               bool withUnfinished) {
     // Every answer cell there can be: three boxes ticked or not, right or wrong; each with its
     // separator in front, in a slot of its own to copy whole.
     struct Cell {
@@ -236,30 +281,43 @@ std::string detailedResultsCsv(const DetailedResults& data, const Period& period
     std::vector<std::string> gradeFields(data.gradeTexts());
     for (std::uint32_t number = 0; number < gradeFields.size(); ++number)
         appendCsvField(gradeFields[number], data.gradeText(number));
-    std::string out = csvTable({detailedResultRows({}, period)[0]});
+    std::string out = csvTable({detailedResultRows({}, period, withUnfinished)[0]});
+    const std::vector<std::size_t> unfinished = withUnfinished ? unfinishedInOrder(data, period) : std::vector<std::size_t>{};
+    const std::string finished = withUnfinished ? std::string(";") + finishedState : std::string();
+    const std::string notFinished = std::string(";") + unfinishedState;
     // Room for every row there can be, made once: memory reserved is not touched until written,
     // so rows shorter than this cost only what they take, and the table is never copied.
     std::size_t longestFields = 0;
     for (const std::string& fields : studentFields) longestFields = std::max(longestFields, fields.size());
     std::size_t longestGrade = 0;
     for (const std::string& grade : gradeFields) longestGrade = std::max(longestGrade, grade.size());
-    const std::size_t longestRow =
-        24 + longestFields + longestGrade + 48 + boxedQuestionCount * sizeof(Cell::bytes) + 2;
-    out.reserve(out.size() + data.size() * longestRow);
+    const std::size_t longestRow = 24 + longestFields + longestGrade + 48 +
+                                   boxedQuestionCount * sizeof(Cell::bytes) + notFinished.size() + 2;
+    out.reserve(out.size() + (data.size() + unfinished.size()) * longestRow);
     // Date, time, variant, score and the answers left empty.
-    const std::string noDetails = std::string(4 + boxedQuestions, ';') + "\r\n";
+    const std::string noDetails = std::string(4 + boxedQuestions, ';');
+    // Score and answers of an attempt not finished.
+    const std::string noAnswers = std::string(1 + boxedQuestions, ';');
     // Rows are made in a block that stays in the cache and added to the table when full.
     std::vector<char> block(64 << 10);
     std::size_t used = 0;
     ResultDetails lastDate;
     std::string dateField;
     rows = 0;
-    for (std::size_t i = 0; i < data.size(); ++i) {
-        const ResultDetails& details = data.details(i);
-        if (!period.contains(details)) continue;
+    std::size_t nextUnfinished = 0;
+    std::size_t i = 0;
+    while (true) {
+        // The next row: result i, or an attempt not finished begun before its minute.
+        while (i < data.size() && !period.contains(data.details(i))) ++i;
+        const bool resultLeft = i < data.size();
+        if (!resultLeft && nextUnfinished == unfinished.size()) break;
+        const bool isUnfinished =
+            nextUnfinished < unfinished.size() &&
+            (!resultLeft || (data.details(i) && data.unfinished(unfinished[nextUnfinished]).localMinute <
+                                                    data.details(i).localMinute));
+        const std::size_t u = isUnfinished ? unfinished[nextUnfinished++] : 0;
+        const ResultDetails& details = isUnfinished ? data.unfinished(u) : data.details(i);
         ++rows;
-        const std::string& fields = studentFields[data.student(i)];
-        const std::string& grade = gradeFields[data.gradeNumber(i)];
         if (block.size() - used < longestRow) {
             out.append(block.data(), used);
             used = 0;
@@ -283,12 +341,8 @@ std::string detailedResultsCsv(const DetailedResults& data, const Period& period
             std::memcpy(at, bytes.data(), bytes.size());
             at += bytes.size();
         };
-        number(static_cast<long long>(i + 1));
-        text(fields);
-        text(grade);
-        if (!details) {
-            text(noDetails);
-        } else {
+        // ";31.12.2026;08:05;" and the variant.
+        const auto when = [&] {
             // A lesson's results share their date: written once, then copied.
             if (details.year != lastDate.year || details.month != lastDate.month || details.day != lastDate.day) {
                 lastDate = details;
@@ -309,18 +363,35 @@ std::string detailedResultsCsv(const DetailedResults& data, const Period& period
             two(details.minute());
             *at++ = ';';
             number(details.variant);
-            *at++ = ';';
-            number(details.score);
-            for (std::uint32_t q = 0; q < boxedQuestions; ++q) {
-                const std::uint32_t pattern =
-                    (details.boxes >> (options * q) & optionBits) | (details.right >> q & 1U) << options;
-                // The whole slot is copied; only its own bytes count.
-                std::memcpy(at, cells[pattern].bytes, sizeof(Cell::bytes));
-                at += cells[pattern].size;
+        };
+        if (isUnfinished) {
+            text(studentFields[data.unfinishedStudent(u)]);
+            when();
+            text(noAnswers);
+            text(notFinished);
+        } else {
+            number(static_cast<long long>(i + 1));
+            text(studentFields[data.student(i)]);
+            text(gradeFields[data.gradeNumber(i)]);
+            if (!details) {
+                text(noDetails);
+            } else {
+                when();
+                *at++ = ';';
+                number(details.score);
+                for (std::uint32_t q = 0; q < boxedQuestions; ++q) {
+                    const std::uint32_t pattern =
+                        (details.boxes >> (options * q) & optionBits) | (details.right >> q & 1U) << options;
+                    // The whole slot is copied; only its own bytes count.
+                    std::memcpy(at, cells[pattern].bytes, sizeof(Cell::bytes));
+                    at += cells[pattern].size;
+                }
             }
-            *at++ = '\r';
-            *at++ = '\n';
+            text(finished);
+            ++i;
         }
+        *at++ = '\r';
+        *at++ = '\n';
         used = static_cast<std::size_t>(at - block.data());
     }
     out.append(block.data(), used);
@@ -330,6 +401,7 @@ std::string detailedResultsCsv(const DetailedResults& data, const Period& period
 std::vector<CsvRow> detailedSummaryRows(const DetailedResults& data, const Period& period) {
     // Tallied by student number; listed in the order of each student's first result shown.
     std::vector<StudentTally> tallies(data.students());
+    std::vector<long long> begun(data.students(), 0);
     std::vector<std::uint32_t> order;
     for (std::size_t i = 0; i < data.size(); ++i) {
         const ResultDetails& details = data.details(i);
@@ -337,10 +409,15 @@ std::vector<CsvRow> detailedSummaryRows(const DetailedResults& data, const Perio
         StudentTally& student = tallies[data.student(i)];
         if (student.attempts == 0) order.push_back(data.student(i));
         student.add(data.grade(i), i, static_cast<bool>(details));
+        ++begun[data.student(i)];
+    }
+    for (const std::size_t u : unfinishedInOrder(data, period)) {
+        const std::uint32_t student = data.unfinishedStudent(u);
+        if (begun[student]++ == 0) order.push_back(student);
     }
     const std::vector<const AccountRecord*> accountOf = accountsOfStudents(data);
-    std::vector<CsvRow> rows{
-        {"Логин", "Фамилия", "Имя", "Попыток", "Последняя", "Лучшая", "Средняя", "Последняя попытка"}};
+    std::vector<CsvRow> rows{{"Логин", "Фамилия", "Имя", "Попыток", "Начато", "Последняя", "Лучшая", "Средняя",
+                              "Последняя попытка"}};
     rows.reserve(order.size() + 1);
     for (const std::uint32_t number : order) {
         const StudentTally& student = tallies[number];
@@ -348,8 +425,8 @@ std::vector<CsvRow> detailedSummaryRows(const DetailedResults& data, const Perio
         const bool detailed = student.lastMarked < data.size();
         rows.push_back({std::string(data.loginOf(number)), account ? account->surname : "",
                         account ? account->firstName : "", std::to_string(student.attempts),
-                        std::string(student.last), student.graded > 0 ? std::to_string(student.best) : "",
-                        meanText(student.sum, student.graded),
+                        std::to_string(begun[number]), std::string(student.last),
+                        student.graded > 0 ? std::to_string(student.best) : "", meanText(student.sum, student.graded),
                         detailed ? dateText(data.details(student.lastMarked).time()) : ""});
     }
     return rows;
@@ -443,8 +520,8 @@ std::string shareText(std::size_t part, std::size_t whole) {
 std::string indexText(double index) {
     const long long hundredths = std::llround(index * 100);
     const long long magnitude = hundredths < 0 ? -hundredths : hundredths;
-    // A minus sign, not a hyphen: a spreadsheet would take "-0,12" for the start of a formula.
-    return (hundredths < 0 ? "−" : "") + std::to_string(magnitude / 100) + "," +
+    // The ASCII minus: a spreadsheet reads "-0,12" as a number, and the CSV leaves a number unguarded.
+    return (hundredths < 0 ? "-" : "") + std::to_string(magnitude / 100) + "," +
            twoDigits(static_cast<int>(magnitude % 100));
 }
 

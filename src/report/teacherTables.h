@@ -122,19 +122,30 @@ private:
 
 // How many results of the period got each grade.
 GradeCounts countGrades(const DetailedResults& data, const Period& period);
+// How many attempts were begun in the period and never finished.
+std::size_t countUnfinished(const DetailedResults& data, const Period& period);
 
 // The results of the period in the order recorded: today's columns "№;Логин;Фамилия;Имя;Оценка",
 // then "Дата;Время;Вариант;Верно" and "Задание 2" to "Задание 8". A question's cell lists the
-// options ticked and a mark: "2 ✓", "1,3 ✗", "— ✗" when none was ticked.
-std::vector<CsvRow> detailedResultRows(const DetailedResults& data, const Period& period);
+// options ticked and a mark: "2 ✓", "1,3 ✗", "— ✗" when none was ticked. The variant is its
+// number, or a generated variant's six-digit identity.
+// withUnfinished adds a last column "Состояние" ("завершена" / "не завершена") and a row for
+// each attempt of the period begun and never finished: no number, grade, score or answers; its
+// start's date and time, its variant. They stand among the results in the order of time, after
+// the results of their own minute (a result without details has no time and keeps its place).
+std::vector<CsvRow> detailedResultRows(const DetailedResults& data, const Period& period,
+                                       bool withUnfinished = false);
 
 // The same table as CSV bytes, exactly csvTable(detailedResultRows(...)), written straight from
 // the records: a hundred thousand rows without a string of their own per cell. `rows` gets the
 // number of rows below the header.
-std::string detailedResultsCsv(const DetailedResults& data, const Period& period, std::size_t& rows);
+std::string detailedResultsCsv(const DetailedResults& data, const Period& period, std::size_t& rows,
+                               bool withUnfinished = false);
 
-// One row per student of the period: today's summary columns, then "Последняя попытка", the
-// date of the last attempt with details.
+// One row per student of the period: today's summary columns with "Начато" after "Попыток" (the
+// attempts begun in the period: its results and the attempts begun and never finished), then
+// "Последняя попытка", the date of the last result with details. Students with results come in
+// the order of their first one, then those who only began attempts, in the order of time.
 std::vector<CsvRow> detailedSummaryRows(const DetailedResults& data, const Period& period);
 
 // How one question went in the attempts of one variant (variant 0: all of them).
@@ -157,7 +168,7 @@ std::vector<ItemStats> itemAnalysis(const DetailedResults& data, const Period& p
 
 // Under "Вариант;Вопрос;Попыток;Верно;Доля верных;Выбрали 1;Выбрали 2;Выбрали 3;Без ответа;
 // Несколько;Индекс различения"; "все" for all variants, shares as "0,83", an index as "0,41"
-// or "−0,12".
+// or "-0,12".
 std::vector<CsvRow> itemRows(const std::vector<ItemStats>& items);
 
 // "0,83": hundredths, rounded half up; empty for no attempts.

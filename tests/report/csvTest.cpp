@@ -35,7 +35,11 @@ INSTANTIATE_TEST_SUITE_P(Fields, CsvFieldTest,
                                            FieldCase{"LineFeed", "a\nb", "\"a\nb\""},
                                            FieldCase{"CarriageReturn", "a\rb", "\"a\rb\""},
                                            FieldCase{"Everything", "; \"\r\n", "\"; \"\"\r\n\""},
-                                           FieldCase{"DashInside", "Щукина-Ёлкина", "Щукина-Ёлкина"}),
+                                           FieldCase{"DashInside", "Щукина-Ёлкина", "Щукина-Ёлкина"},
+                                           // Negative numbers are numbers, not formulas.
+                                           FieldCase{"NegativeWhole", "-3", "-3"},
+                                           FieldCase{"NegativeDecimal", "-0,12", "-0,12"},
+                                           FieldCase{"NegativeLong", "-8172,5", "-8172,5"}),
                          test::caseName);
 
 class CsvFormulaTest : public ::testing::TestWithParam<FieldCase> {};
@@ -50,7 +54,12 @@ TEST_P(CsvFormulaTest, StartsWithAnApostrophe) {
 INSTANTIATE_TEST_SUITE_P(
     Fields, CsvFormulaTest,
     ::testing::Values(FieldCase{"Formula", "=HYPERLINK(\"x\")", "\"'=HYPERLINK(\"\"x\"\")\""},
-                      FieldCase{"Plus", "+7", "'+7"}, FieldCase{"Minus", "-1", "'-1"},
+                      FieldCase{"Plus", "+7", "'+7"}, FieldCase{"MinusAlone", "-", "'-"},
+                      FieldCase{"MinusThenFormula", "-1+A1", "'-1+A1"}, FieldCase{"MinusCell", "-A1", "'-A1"},
+                      FieldCase{"DoubleMinus", "--1", "'--1"}, FieldCase{"NoDigitsAfterComma", "-1,", "'-1,"},
+                      FieldCase{"NoDigitsBeforeComma", "-,5", "'-,5"}, FieldCase{"TwoCommas", "-1,2,3", "'-1,2,3"},
+                      FieldCase{"MinusWithSpace", "-1 ", "'-1 "}, FieldCase{"PointNotComma", "-0.5", "'-0.5"},
+                      FieldCase{"MinusInQuotes", "-1;2", "\"'-1;2\""},
                       FieldCase{"At", "@SUM(A1)", "'@SUM(A1)"}, FieldCase{"LeadingTab", "\tx", "'\tx"},
                       FieldCase{"LeadingReturn", "\r=1", "\"'\r=1\""}),
     test::caseName);

@@ -6,6 +6,7 @@
 
 #include "report/csv.h"
 #include "report/teacherTables.h"
+#include "support/StoreFixture.h"
 
 namespace trigtest {
 namespace {
@@ -114,7 +115,7 @@ TEST(ItemAnalysisTest, NumbersAreWrittenTheRussianWay) {
     EXPECT_EQ(shareText(1, 8), "0,13");
     EXPECT_EQ(shareText(7, 7), "1,00");
     EXPECT_EQ(shareText(0, 0), "");
-    EXPECT_EQ(indexText(-0.3), "−0,30");
+    EXPECT_EQ(indexText(-0.3), "-0,30");
     EXPECT_EQ(indexText(0.004), "0,00");
     EXPECT_EQ(indexText(1.0), "1,00");
 }
@@ -136,8 +137,10 @@ TEST(DetailedResultsTest, ShowWhatWasTickedAndLeaveOlderResultsEmpty) {
     const std::vector<CsvRow> summary = detailedSummaryRows(data, {});
     ASSERT_EQ(summary.size(), 3U);
     EXPECT_EQ(summary[0].back(), "Последняя попытка");
-    EXPECT_EQ(summary[1], (CsvRow{"bob", "", "", "1", "3", "3", "3,0", ""}));
-    EXPECT_EQ(summary[2], (CsvRow{"ann", "Иванова", "Анна", "1", "4", "4", "4,0", "08.03.2026"}));
+    EXPECT_EQ(summary[0][3], "Попыток");
+    EXPECT_EQ(summary[0][4], "Начато");
+    EXPECT_EQ(summary[1], (CsvRow{"bob", "", "", "1", "1", "3", "3", "3,0", ""}));
+    EXPECT_EQ(summary[2], (CsvRow{"ann", "Иванова", "Анна", "1", "1", "4", "4", "4,0", "08.03.2026"}));
 
     AttemptRecord nothing = attempt(1, "c", 1, "", 0);
     for (std::size_t q = 3; q < 21; ++q) nothing.boxes[q] = false;
@@ -242,6 +245,230 @@ TEST(DetailedResultsTest, TheDirectCsvIsTheTable) {
     data.add("s1", "не пришёл");
     std::size_t rows = 0;
     EXPECT_EQ(detailedResultsCsv(data, {}, rows), csvTable(detailedResultRows(data, {})));
+}
+
+}  // namespace
+}  // namespace trigtest
+
+namespace trigtest {
+namespace {
+
+// Results and attempts begun and never finished, on 31.12.2026: a result's time "09:05" (empty:
+// an older result without details), an unfinished attempt's its start.
+struct Event {
+    bool finished;
+    std::string login;
+    std::string clock;
+};
+
+AttemptTime onTheDay(const std::string& clock) {
+    return {2026, 12, 31, std::stoi(clock.substr(0, 2)), std::stoi(clock.substr(3, 2)), 0, 180};
+}
+
+DetailedResults eventsOf(const std::vector<Event>& events) {
+    DetailedResults data;
+    std::size_t result = 0;
+    for (const Event& e : events) {
+        if (!e.finished) {
+            data.addUnfinished(e.login, ResultDetails::started(onTheDay(e.clock), 2));
+            continue;
+        }
+        ++result;
+        if (e.clock.empty()) {
+            data.add(e.login, "3");
+        } else {
+            const AttemptRecord record = attempt(result, e.login, 1, "1", 6, onTheDay(e.clock));
+            data.add(e.login, record.grade, ResultDetails::of(record));
+        }
+    }
+    return data;
+}
+
+struct StateCase {
+    const char* name;
+    std::vector<Event> events;  // results in the order recorded, unfinished ones in the order added
+    std::string from, to;       // "09:10": the period's bounds on that day; empty for open
+    std::vector<std::string> rows;     // "№ login time state", "·" for no number
+    std::vector<std::string> summary;  // "login attempts begun"
+};
+
+class UnfinishedAttemptsTest : public ::testing::TestWithParam<StateCase> {
+protected:
+    static Period periodOf(const StateCase& c) {
+        Period period;
+        if (!c.from.empty()) period.from = onTheDay(c.from).localMinutes();
+        if (!c.to.empty()) period.to = onTheDay(c.to).localMinutes();
+        return period;
+    }
+};
+
+TEST_P(UnfinishedAttemptsTest, StandAmongTheResultsInTimeAndCountAsBegun) {
+    const StateCase& c = GetParam();
+    const DetailedResults data = eventsOf(c.events);
+    const Period period = periodOf(c);
+
+    const std::vector<CsvRow> table = detailedResultRows(data, period, true);
+    ASSERT_EQ(table[0].back(), "Состояние");
+    std::vector<std::string> shown;
+    for (std::size_t r = 1; r < table.size(); ++r) {
+        ASSERT_EQ(table[r].size(), table[0].size());
+        shown.push_back((table[r][0].empty() ? "·" : table[r][0]) + " " + table[r][1] + " " + table[r][6] + " " +
+                        table[r].back());
+    }
+    EXPECT_EQ(shown, c.rows);
+
+    std::vector<std::string> summary;
+    const std::vector<CsvRow> students = detailedSummaryRows(data, period);
+    for (std::size_t r = 1; r < students.size(); ++r)
+        summary.push_back(students[r][0] + " " + students[r][3] + " " + students[r][4]);
+    EXPECT_EQ(summary, c.summary);
+
+    std::size_t unfinished = 0;
+    for (const std::string& row : c.rows) unfinished += row.ends_with(" не завершена") ? 1 : 0;
+    EXPECT_EQ(countUnfinished(data, period), unfinished);
+
+    // Without them the table is today's: no state column, the results alone.
+    const std::vector<CsvRow> results = detailedResultRows(data, period);
+    EXPECT_EQ(results.size(), table.size() - unfinished);
+    EXPECT_EQ(results[0].size(), table[0].size() - 1);
+    for (const bool withUnfinished : {false, true}) {
+        std::size_t rows = 0;
+        const std::vector<CsvRow> expected = detailedResultRows(data, period, withUnfinished);
+        EXPECT_EQ(detailedResultsCsv(data, period, rows, withUnfinished), csvTable(expected)) << withUnfinished;
+        EXPECT_EQ(rows, expected.size() - 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnfinishedAttemptsTest,
+    ::testing::Values(
+        StateCase{"FinishedOnly",
+                  {{true, "ann", "09:00"}, {true, "bob", "09:05"}},
+                  "",
+                  "",
+                  {"1 ann 09:00 завершена", "2 bob 09:05 завершена"},
+                  {"ann 1 1", "bob 1 1"}},
+        StateCase{"UnfinishedOnly",
+                  {{false, "ann", "09:10"}, {false, "bob", "09:02"}},
+                  "",
+                  "",
+                  {"· bob 09:02 не завершена", "· ann 09:10 не завершена"},
+                  {"bob 0 1", "ann 0 1"}},
+        // One begun in a result's minute comes after it.
+        StateCase{"Mixed",
+                  {{true, "ann", "09:00"},
+                   {true, "bob", "09:20"},
+                   {true, "ann", "09:40"},
+                   {false, "carl", "09:10"},
+                   {false, "ann", "09:20"},
+                   {false, "bob", "09:50"}},
+                  "",
+                  "",
+                  {"1 ann 09:00 завершена", "· carl 09:10 не завершена", "2 bob 09:20 завершена",
+                   "· ann 09:20 не завершена", "3 ann 09:40 завершена", "· bob 09:50 не завершена"},
+                  {"ann 2 3", "bob 1 2", "carl 0 1"}},
+        // Both bounds included, for results and starts alike.
+        StateCase{"PeriodBounds",
+                  {{true, "ann", "09:09"},
+                   {true, "bob", "09:10"},
+                   {true, "ann", "09:40"},
+                   {false, "ann", "09:10"},
+                   {false, "carl", "09:40"},
+                   {false, "bob", "09:41"},
+                   {false, "dan", "09:09"}},
+                  "09:10",
+                  "09:40",
+                  {"2 bob 09:10 завершена", "· ann 09:10 не завершена", "3 ann 09:40 завершена",
+                   "· carl 09:40 не завершена"},
+                  {"bob 1 1", "ann 1 2", "carl 0 1"}},
+        // An older result has no time: it keeps its place.
+        StateCase{"ResultWithoutDetails",
+                  {{true, "eve", ""}, {true, "ann", "09:00"}, {false, "bob", "08:00"}},
+                  "",
+                  "",
+                  {"1 eve  завершена", "· bob 08:00 не завершена", "2 ann 09:00 завершена"},
+                  {"eve 1 1", "ann 1 1", "bob 0 1"}}),
+    test::caseName);
+
+TEST(UnfinishedAttemptsTest, ARowHasTheStartAndTheVariantAndNothingAnswered) {
+    DetailedResults data;
+    data.accounts.push_back({"ann", "x", "-Иванова", "Анна"});
+    data.addUnfinished("ann", ResultDetails::started({2027, 1, 9, 8, 5, 0, 180}, 654321));
+    ASSERT_EQ(data.unfinishedCount(), 1U);
+    EXPECT_EQ(data.unfinishedLogin(0), "ann");
+    EXPECT_EQ(data.unfinished(0).variant, 654321U);
+    EXPECT_EQ(data.unfinished(0).score, 0);
+    EXPECT_EQ(data.unfinished(0).grade, 0);
+    const std::vector<CsvRow> table = detailedResultRows(data, {}, true);
+    ASSERT_EQ(table.size(), 2U);
+    EXPECT_EQ(table[1], (CsvRow{"", "ann", "-Иванова", "Анна", "", "09.01.2027", "08:05", "654321", "", "", "", "",
+                                "", "", "", "", "не завершена"}));
+    std::size_t rows = 0;
+    EXPECT_EQ(detailedResultsCsv(data, {}, rows, true), csvTable(table));
+    // Nothing of it in the tables of results alone.
+    EXPECT_EQ(detailedResultRows(data, {}).size(), 1U);
+    EXPECT_EQ(countGrades(data, {}).total(), 0U);
+}
+
+// The clock comes from the local minute: every minute of a day, and a day's first and last.
+TEST(ResultDetailsTest, KeepsTheDateAndTheClockOfTheMinute) {
+    for (const AttemptTime& time : {AttemptTime{2026, 12, 31, 23, 59, 0, 0}, AttemptTime{2024, 2, 29, 0, 0, 0, 0},
+                                    AttemptTime{2027, 1, 3, 9, 7, 0, 0}}) {
+        AttemptView view;
+        view.time = time;
+        view.variant = 999999;
+        const ResultDetails details = ResultDetails::of(view);
+        EXPECT_EQ(details.time(), time) << time.hour << ":" << time.minute;
+        EXPECT_EQ(details.variant, 999999U);
+    }
+}
+
+// Generated variants count in "все" only: a generated identity is met once or twice.
+TEST(ItemAnalysisTest, GeneratedVariantsCountAmongAllAttemptsOnly) {
+    std::vector<AttemptRecord> attempts;
+    for (std::size_t i = 0; i < 10; ++i) {
+        const int variant = i < 3 ? 2 : static_cast<int>(100000 + i * 99999);
+        attempts.push_back(attempt(i + 1, "s" + std::to_string(i), variant, i % 2 == 0 ? "1" : "2",
+                                   static_cast<int>(i % 7)));
+    }
+    const DetailedResults data = classOf(attempts);
+    const std::vector<ItemStats> items = itemAnalysis(data, {});
+    ASSERT_EQ(items.size(), static_cast<std::size_t>((variantCount + 1) * boxedQuestionCount));
+    for (const ItemStats& item : items) {
+        EXPECT_GE(item.variant, 0);
+        EXPECT_LE(item.variant, variantCount);
+    }
+    EXPECT_EQ(items[1 * 7].variant, 2);
+    EXPECT_EQ(items[1 * 7].attempts, 3U);
+    for (std::size_t v = 0; v < 5; ++v) {
+        if (v != 1) {
+            EXPECT_EQ(items[v * 7].attempts, 0U) << v + 1;
+        }
+    }
+    // All ten in "все": question 2 right in the even ones; enough for an index.
+    const ItemStats& all = items[5 * 7];
+    EXPECT_EQ(all.variant, 0);
+    EXPECT_EQ(all.attempts, 10U);
+    EXPECT_EQ(all.right, 5U);
+    EXPECT_EQ(all.chose[1], 5U);
+    EXPECT_TRUE(all.discrimination);
+    // The same figures as if all ten had been one fixed variant.
+    std::vector<AttemptRecord> fixed = attempts;
+    for (AttemptRecord& a : fixed) a.variant = 4;
+    const std::vector<ItemStats> asOne = itemAnalysis(classOf(fixed), {});
+    for (std::size_t q = 0; q < 7; ++q) {
+        EXPECT_EQ(items[5 * 7 + q].right, asOne[5 * 7 + q].right);
+        EXPECT_EQ(items[5 * 7 + q].several, asOne[5 * 7 + q].several);
+        EXPECT_EQ(items[5 * 7 + q].none, asOne[5 * 7 + q].none);
+        EXPECT_EQ(items[5 * 7 + q].discrimination, asOne[5 * 7 + q].discrimination);
+    }
+    // The results table shows the identity.
+    const std::vector<CsvRow> rows = detailedResultRows(data, {});
+    EXPECT_EQ(rows[1][7], "2");
+    EXPECT_EQ(rows[4][7], "399997");
+    EXPECT_EQ(rows[10][7], "999991");
+    std::size_t count = 0;
+    EXPECT_EQ(detailedResultsCsv(data, {}, count), csvTable(rows));
 }
 
 }  // namespace

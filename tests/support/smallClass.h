@@ -31,9 +31,9 @@ inline const std::string smallClassResultsCsv =
 
 inline const std::string smallClassSummaryCsv =
     "\xEF\xBB\xBF"
-    "Логин;Фамилия;Имя;Попыток;Последняя;Лучшая;Средняя;Последняя попытка\r\n"
-    "ivanov;Иванов;Иван;3;5;5;4,3;\r\n"
-    "petrova;Петрова;\"Анна \"\"Аня\"\"\";1;4;4;4,0;\r\n"
-    "sidorov;;;1;2;2;2,0;\r\n";
+    "Логин;Фамилия;Имя;Попыток;Начато;Последняя;Лучшая;Средняя;Последняя попытка\r\n"
+    "ivanov;Иванов;Иван;3;3;5;5;4,3;\r\n"
+    "petrova;Петрова;\"Анна \"\"Аня\"\"\";1;1;4;4;4,0;\r\n"
+    "sidorov;;;1;1;2;2;2,0;\r\n";
 
 }  // namespace trigtest::test
