@@ -235,6 +235,30 @@ constexpr int perBlock = 10000;
 constexpr int stride = 9;
 int identityAt(int index) { return firstGeneratedIdentity + stride * index; }
 
+// A multiple of π/6 in [−2π; 2π], as every end the student is shown.
+bool onTheGrid(const PiMultiple& k) { return (k * 6).isInteger() && k.abs() <= 2; }
+
+void expectInTheFamily(const QuizVariant& model) {
+    const TrigFunction& f = model.function;
+    const std::set<Rational> amplitudes{{1, 2}, 1, 2, 3, 4};
+    const std::set<Rational> scales{{1, 2}, 1, 2, 3};
+    EXPECT_TRUE(amplitudes.contains(f.a.abs()));
+    EXPECT_TRUE(scales.contains(f.b));
+    EXPECT_TRUE((f.c * 6).isInteger() && f.c.abs() <= 1) << toText(f.c);
+    EXPECT_TRUE(f.d.isInteger() && f.d.abs() <= 3) << toText(f.d);
+    for (int question = firstBoxedQuestion; question <= questionCount; ++question) {
+        if (const auto& segment = model.question(question).segment)
+            EXPECT_TRUE(onTheGrid(segment->lo) && onTheGrid(segment->hi) && segment->lo < segment->hi);
+        for (const Option& option : model.question(question).options) {
+            const auto* interval = std::get_if<IntervalOption>(&option);
+            if (!interval) continue;
+            for (const IntervalEnd* end : {&interval->lo, &interval->hi})
+                if (const auto* times = std::get_if<PiTimes>(&end->value))
+                    EXPECT_TRUE(onTheGrid(times->k)) << optionText(option);
+        }
+    }
+}
+
 class GeneratedBlock : public testing::TestWithParam<int> {};
 
 TEST_P(GeneratedBlock, TheOracleAgreesWithTheKeyAndEveryTextIsSpokenAndPlotted) {
@@ -245,6 +269,7 @@ TEST_P(GeneratedBlock, TheOracleAgreesWithTheKeyAndEveryTextIsSpokenAndPlotted) 
         SCOPED_TRACE("identity " + std::to_string(identity) + ": " + model.formulaText());
         ASSERT_FALSE(model.formula || model.spokenFormula);
         for (const auto& data : model.keyAsData) ASSERT_FALSE(data);
+        expectInTheFamily(model);
         const AnswerKey key = model.key();
         const Variant texts = model.texts();
         const Variant spoken = model.spokenTexts();
