@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -13,6 +14,8 @@
 
 #include "fakeService.h"
 #include "protocol/protocol.h"
+#include "quiz/generatedVariant.h"
+#include "quiz/testAttempt.h"
 #include "remote/ServiceClient.h"
 #include "remote/ServiceLabStore.h"
 #include "remote/ServiceResultsStore.h"
@@ -261,6 +264,115 @@ TEST(ServiceLabStoreTest, ADrawOrAGradeOutsideTheTestIsNoAnswer) {
     EXPECT_NE(graded.notice.text.find("окончание теста"), std::string::npos) << graded.notice.text;
 }
 
+// A start answer as a service, or whoever stands in its place, might send it.
+struct StartAnswered {
+    const char* name;
+    std::string json;
+    bool shown;  // the attempt begins with the texts sent (or, without them, the seat's own)
+};
+
+void PrintTo(const StartAnswered& answered, std::ostream* out) { *out << answered.name; }
+
+std::vector<std::string> textsOf(const Variant& variant) {
+    return {variant.texts.begin(), variant.texts.end()};
+}
+
+// A generated-looking variant: 24 texts and 24 spoken ones, changed by `change`.
+std::string startJson(
+    int variant, const std::function<void(std::vector<std::string>&, std::vector<std::string>&)>& change) {
+    const DrawnVariant fixed = drawnVariant(2);
+    std::vector<std::string> texts = textsOf(fixed.texts);
+    std::vector<std::string> spoken = textsOf(fixed.spoken);
+    texts[0] = "y = 2sin(3x + П/6) − 1";
+    if (change) change(texts, spoken);
+    return p::encode(p::StartAnswer{41, variant, texts, spoken});
+}
+
+const StartAnswered startAnswers[] = {
+    {"an identity with its texts", startJson(123456, {}), true},
+    {"a fixed number with texts", startJson(3, {}), true},
+    {"a fixed number from an older service", p::encode(p::StartAnswer{41, 4}), true},
+    {"an identity from a service that sends no texts", p::encode(p::StartAnswer{41, 123456}), false},
+    {"a number that names no variant", startJson(6, {}), false},
+    {"an identity one digit short", startJson(99999, {}), false},
+    {"an identity one digit long", startJson(1000000, {}), false},
+    {"a text short", startJson(123456, [](auto& texts, auto&) { texts.pop_back(); }), false},
+    {"a text more", startJson(123456, [](auto& texts, auto&) { texts.push_back("лишний"); }), false},
+    {"a spoken text short", startJson(123456, [](auto&, auto& spoken) { spoken.pop_back(); }), false},
+    {"no spoken texts", startJson(123456, [](auto&, auto& spoken) { spoken.clear(); }), false},
+    {"spoken texts without texts", startJson(123456, [](auto& texts, auto&) { texts.clear(); }), false},
+    {"an empty text", startJson(123456, [](auto& texts, auto&) { texts[5].clear(); }), false},
+    {"a text of a kilobyte", startJson(123456, [](auto& texts, auto&) { texts[3] = std::string(1024, 'x'); }),
+     false},
+    {"a spoken text of a kilobyte",
+     startJson(123456, [](auto&, auto& spoken) { spoken[3] = std::string(1024, 'x'); }), false},
+    {"a line break in a text", startJson(123456, [](auto& texts, auto&) { texts[1] = "[0; П]\nнажмите 3"; }),
+     false},
+    {"a nul in a spoken text",
+     startJson(123456, [](auto&, auto& spoken) { spoken[0] = std::string("синус") + '\0'; }), false},
+    {"a text that is not UTF-8", R"({"attempt":41,"variant":123456,"texts":["\xff"],"spoken":[]})", false},
+    {"texts that are numbers",
+     R"({"attempt":41,"variant":123456,"texts":[1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24],"spoken":[]})",
+     false},
+    {"texts that are one text", R"({"attempt":41,"variant":123456,"texts":"y = sin x","spoken":"синус"})",
+     false},
+};
+
+class StartAnswerTest : public ::testing::TestWithParam<StartAnswered> {};
+
+TEST_P(StartAnswerTest, OnlyAVariantOfTheTestWithTextsThatFitIsShown) {
+    Scripted service;
+    service.answer(p::logInPath, p::encode(p::LogInAnswer{"ok", "token", 0}));
+    service.answer(p::startPath, GetParam().json);
+    ServiceLabStore seat(service.client(), "pc");
+    ASSERT_TRUE(seat.logIn("ann", "pw", {}).openMenu);
+    const StartedAttempt attempt = seat.startAttempt("ann");
+    if (!GetParam().shown) {
+        EXPECT_FALSE(attempt.drawn);
+        ASSERT_TRUE(attempt.notice);
+        EXPECT_EQ(attempt.notice->title, "Ошибка связи с сервером школы");
+        EXPECT_NE(attempt.notice->text.find("ответил не так, как ожидалось (начало теста)"),
+                  std::string::npos)
+            << attempt.notice->text;
+        return;
+    }
+    ASSERT_TRUE(attempt.drawn) << (attempt.notice ? attempt.notice->text : "");
+    EXPECT_FALSE(attempt.notice);
+    EXPECT_EQ(attempt.id, 41);
+    const auto sent = p::decode<p::StartAnswer>(GetParam().json);
+    EXPECT_EQ(attempt.drawn->number, sent->variant);
+    if (sent->texts.empty()) {
+        EXPECT_EQ(textsOf(attempt.drawn->texts), textsOf(drawnVariant(sent->variant).texts));
+        EXPECT_EQ(textsOf(attempt.drawn->spoken), textsOf(drawnVariant(sent->variant).spoken));
+    } else {
+        EXPECT_EQ(textsOf(attempt.drawn->texts), sent->texts);
+        EXPECT_EQ(textsOf(attempt.drawn->spoken), sent->spoken);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Remote, StartAnswerTest, ::testing::ValuesIn(startAnswers),
+                         [](const ::testing::TestParamInfo<StartAnswered>& tested) {
+                             std::string name;
+                             for (const char* c = tested.param.name; *c; ++c)
+                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+                             return name;
+                         });
+
+TEST(ServiceLabStoreTest, EveryVariantTheProgramMakesPassesTheSeatsChecks) {
+    std::vector<int> numbers;
+    for (int number = 1; number <= variantCount; ++number) numbers.push_back(number);
+    for (int identity = firstGeneratedIdentity; identity < firstGeneratedIdentity + 200; ++identity)
+        numbers.push_back(identity);
+    numbers.push_back(lastGeneratedIdentity);
+    for (const int number : numbers) {
+        const DrawnVariant drawn = drawnVariant(number);
+        const std::optional<DrawnVariant> checked =
+            drawnFromService(p::StartAnswer{1, number, textsOf(drawn.texts), textsOf(drawn.spoken)});
+        ASSERT_TRUE(checked) << number;
+        EXPECT_EQ(textsOf(checked->texts), textsOf(drawn.texts));
+    }
+}
+
 TEST(ServiceResultsStoreTest, AnEndedTeachersSessionIsOpenedAgainWithTheEnvironmentsPassword) {
     Scripted service;
     service.answer(p::teacherLogInPath, p::encode(p::LogInAnswer{"ok", "teacher-1", 0}));
@@ -382,6 +494,42 @@ TEST_F(RealServiceTest, AnAttemptTheServiceFinishedIsNotGradedAgainAndKeepsTheSe
         EXPECT_EQ(result.grade, "5");
     }
     EXPECT_TRUE(found);
+}
+
+TEST_F(RealServiceTest, OnAGeneratingServiceTheSeatShowsTheDrawnIdentityAndTheTeacherSeesItAndTheUnfinished) {
+    const std::string url = TestService::read("url-generated");
+    if (url.empty()) GTEST_SKIP() << "the fixture runs no generating service";
+    ServiceLabStore seat(
+        std::make_unique<ServiceClient>(*parseServiceAddress(url).address, TestService::ca(), 10), "gen-pc");
+    const std::string login = loggedIn(seat);
+    const StartedAttempt left = seat.startAttempt(login);
+    const StartedAttempt attempt = seat.startAttempt(login);
+    ASSERT_TRUE(left.drawn && attempt.drawn);
+    ASSERT_TRUE(isGeneratedIdentity(attempt.drawn->number)) << attempt.drawn->number;
+    // The service's engine and the seat's make the same variant of an identity.
+    const DrawnVariant own = drawnVariant(attempt.drawn->number);
+    EXPECT_EQ(textsOf(attempt.drawn->texts), textsOf(own.texts));
+    EXPECT_EQ(textsOf(attempt.drawn->spoken), textsOf(own.spoken));
+    const FinishOutcome finished = seat.finishAttempt(attempt, false, keySheet(attempt.drawn->number), login);
+    ASSERT_TRUE(finished.graded) << finished.notice.text;
+    EXPECT_EQ(seat.grades(login).lines, (StatusLines{"Полученные Вами оценки: ", "5"}));
+
+    const ResultsRead read = teacher()->readResults();
+    ASSERT_TRUE(read.snapshot) << read.error;
+    const ReportSnapshot& tables = *read.snapshot;
+    std::vector<std::uint32_t> graded;
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+        if (tables.login(i) == login) graded.push_back(tables.details(i).variant);
+    }
+    EXPECT_EQ(graded, std::vector<std::uint32_t>{static_cast<std::uint32_t>(attempt.drawn->number)});
+    std::vector<std::uint32_t> unfinished;
+    for (std::size_t i = 0; i < tables.unfinishedCount(); ++i) {
+        if (tables.unfinishedLogin(i) != login) continue;
+        unfinished.push_back(tables.unfinished(i).variant);
+        EXPECT_EQ(tables.unfinished(i).score, 0);
+        EXPECT_GE(tables.unfinished(i).year, 2026);
+    }
+    EXPECT_EQ(unfinished, std::vector<std::uint32_t>{static_cast<std::uint32_t>(left.drawn->number)});
 }
 
 TEST_F(RealServiceTest, ASeatsSessionEndsWhenTheProgramCloses) {

@@ -123,6 +123,43 @@ TEST(ServiceSnapshot, ReadsTheServicesGradingAndLeavesMovedResultsWithoutDetails
     EXPECT_EQ(snapshot.detailsLeftOut, 1U);
 }
 
+class ServiceUnfinishedTest : public ::testing::Test {
+protected:
+    void TearDown() override { useTimeZone(std::nullopt); }
+};
+
+TEST_F(ServiceUnfinishedTest, GeneratedIdentitiesAndAttemptsNeverFinishedAreKeptInLocalTime) {
+    if (!useTimeZone(std::string(centralEurope)))
+        GTEST_SKIP() << "Windows takes its time zone from the system's settings, never from TZ";
+    p::ResultsAnswer tables;
+    tables.students = {{"ivanov", "Иванов", "Иван"}, {"petrova", "Петрова", "Анна"}};
+    tables.results = {
+        {1, "ivanov", "Иванов", "Иван", "pc-3", 654321, "2026-01-15T08:05:09Z", "100010001000100010001", 6,
+         "3,8,", "4"},
+    };
+    tables.unfinished = {
+        {2, "petrova", "pc-4", 123456, "2026-07-01T10:30:00Z"},
+        {3, "ivanov", "pc-3", 3, "2026-12-31T23:30:00Z"},
+        // Neither a moment nor a variant this copy knows: left out and counted.
+        {4, "ivanov", "pc-3", 3, "2026-12-31 23:30"},
+        {5, "ivanov", "pc-3", 99999, "2026-12-31T23:30:00Z"},
+        {6, "ivanov", "pc-3", 0, "2026-12-31T23:30:00Z"},
+    };
+    const ReportSnapshot snapshot = snapshotOf(tables);
+    ASSERT_EQ(snapshot.size(), 1U);
+    EXPECT_EQ(snapshot.details(0).variant, 654321U);
+    ASSERT_EQ(snapshot.unfinishedCount(), 2U);
+    EXPECT_EQ(snapshot.unfinishedLogin(0), "petrova");
+    EXPECT_EQ(snapshot.unfinished(0).variant, 123456U);
+    EXPECT_EQ(snapshot.unfinished(0).time(), (AttemptTime{2026, 7, 1, 12, 30, 0, 0}));
+    EXPECT_EQ(snapshot.unfinished(0).score, 0);
+    EXPECT_EQ(snapshot.unfinished(0).boxes, 0U);
+    EXPECT_EQ(snapshot.unfinishedLogin(1), "ivanov");
+    EXPECT_EQ(snapshot.unfinished(1).variant, 3U);
+    EXPECT_EQ(snapshot.unfinished(1).time(), (AttemptTime{2027, 1, 1, 0, 30, 0, 0}));
+    EXPECT_EQ(snapshot.detailsLeftOut, 3U);
+}
+
 TEST(ServiceSave, WritesOnlyARegularFileThoughThereIsNoFolderToProtect) {
     ServiceResultsStore store(
         std::make_unique<ServiceClient>(*parseServiceAddress("https://localhost:1").address, std::nullopt));

@@ -9,6 +9,8 @@
 #include <functional>
 
 #include "protocol/protocol.h"
+#include "quiz/generatedVariant.h"
+#include "quiz/testAttempt.h"
 #include "serviceHarness.h"
 
 namespace trigtest::service::test {
@@ -65,8 +67,55 @@ bool closedWithin(int s, int seconds) {
     return recv(s, &byte, 1, 0) == 0;
 }
 
+// The key's sheet of a variant or identity.
+std::string keyBoxes(int variantNumber) {
+    AnswerSheet sheet;
+    const AnswerKey key = keyFor(variantNumber);
+    for (int q = firstBoxedQuestion; q <= questionCount; ++q)
+        sheet.setTicked(AnswerSheet::checkNoFor(q, key.optionFor(q)), true);
+    return p::boxesText(sheet.boxes);
+}
+
+// A finish that names a variant of the sender's choosing, with that variant's key ticked: graded
+// by the variant the service drew, never by the one named.
+void finishNamingAnotherVariant(Harness& h, bool generated) {
+    const std::string token = sessionOf(h);
+    for (int round = 0; round < 2; ++round) {
+        const auto started = p::decode<p::StartAnswer>(h.post(p::startPath, "{}", token)->body);
+        ASSERT_TRUE(started);
+        ASSERT_EQ(isGeneratedIdentity(started->variant), generated) << started->variant;
+        // Another number whose key differs from the drawn one's.
+        int named = generated ? (started->variant == lastGeneratedIdentity ? firstGeneratedIdentity
+                                                                           : started->variant + 1)
+                              : started->variant % variantCount + 1;
+        while (keyBoxes(named) == keyBoxes(started->variant))
+            named = generated ? named + 1 : named % variantCount + 1;
+        // The first round ticks the named variant's key, the second the drawn one's.
+        const std::string boxes = round == 0 ? keyBoxes(named) : keyBoxes(started->variant);
+        const std::string body = "{\"attempt\":" + std::to_string(started->attempt) + ",\"boxes\":\"" +
+                                 boxes + "\",\"variant\":" + std::to_string(named) +
+                                 ",\"identity\":" + std::to_string(named) + ",\"key\":\"" + boxes + "\"}";
+        const auto graded = p::decode<p::FinishAnswer>(h.post(p::finishPath, body, token)->body);
+        ASSERT_TRUE(graded);
+        AnswerSheet sheet;
+        sheet.boxes = *p::boxesFrom(boxes);
+        EXPECT_EQ(graded->score, scoreAnswers(started->variant, sheet).score) << round;
+        if (round == 0) {
+            EXPECT_LT(graded->score, highestScore);
+        } else {
+            EXPECT_EQ(graded->score, highestScore);
+        }
+    }
+}
+
 const Hostile hostileCases[] = {
-    {"forged token", {},
+    {"a finish that names another fixed variant",
+     {},
+     [](Harness& h) { finishNamingAnotherVariant(h, false); }},
+    {"a finish that names another identity", [](ServiceConfig& c) { c.generatedVariants = true; },
+     [](Harness& h) { finishNamingAnotherVariant(h, true); }},
+    {"forged token",
+     {},
      [](Harness& h) {
          const std::string forged(64, 'a');
          EXPECT_EQ(codeOf(h.post(p::startPath, "{}", forged)), p::noSession);
@@ -74,13 +123,15 @@ const Hostile hostileCases[] = {
          EXPECT_EQ(statusOf(h.post(p::finishPath, p::encode(p::Finish{1, std::string(21, '1')}), forged)), 401);
          EXPECT_EQ(codeOf(h.post(p::resultsPath, "{}", forged)), p::noSession);
      }},
-    {"a seat's token for the teacher's tables", {},
+    {"a seat's token for the teacher's tables",
+     {},
      [](Harness& h) {
          const std::string token = sessionOf(h);
          EXPECT_EQ(statusOf(h.post(p::resultsPath, "{}", token)), 401);
          EXPECT_EQ(statusOf(h.post(p::studentPasswordPath, p::encode(p::StudentPassword{"x", "y"}), token)), 401);
      }},
-    {"another student's attempt", {},
+    {"another student's attempt",
+     {},
      [](Harness& h) {
          const std::string owner = sessionOf(h);
          const std::string other = sessionOf(h);
@@ -92,7 +143,8 @@ const Hostile hostileCases[] = {
          ASSERT_TRUE(graded);
          EXPECT_EQ(graded->status, "graded");
      }},
-    {"a finish twice", {},
+    {"a finish twice",
+     {},
      [](Harness& h) {
          const std::string token = sessionOf(h);
          const auto started = p::decode<p::StartAnswer>(h.post(p::startPath, "{}", token)->body);
@@ -101,7 +153,8 @@ const Hostile hostileCases[] = {
          EXPECT_EQ(p::decode<p::FinishAnswer>(h.post(p::finishPath, sheet, token)->body)->status, "finished");
          EXPECT_EQ(p::decode<p::GradesAnswer>(h.post(p::gradesPath, "{}", token)->body)->grades.size(), 1u);
      }},
-    {"a name of a megabyte", {},
+    {"a name of a megabyte",
+     {},
      [](Harness& h) {
          const std::string login = TestService::unique("big");
          // Refused unread: the answer may even come before the client has sent it all.
@@ -110,7 +163,8 @@ const Hostile hostileCases[] = {
          EXPECT_EQ(p::decode<p::LogInAnswer>(h.post(p::logInPath, p::encode(p::LogIn{login, "pw", ""}))->body)->status,
                    "unknown");
      }},
-    {"a body sent in chunks", {},
+    {"a body sent in chunks",
+     {},
      [](Harness& h) {
          httplib::Headers headers{{"Trigtest-Protocol", "1"}};
          std::size_t sent = 0;
@@ -128,7 +182,8 @@ const Hostile hostileCases[] = {
              "application/json");
          EXPECT_TRUE(!result || statusOf(result) == 413) << statusOf(result);
      }},
-    {"not the protocol", {},
+    {"not the protocol",
+     {},
      [](Harness& h) {
          EXPECT_EQ(codeOf(h.post(p::logInPath, "not json")), p::badRequest);
          EXPECT_EQ(codeOf(h.post(p::logInPath, R"({"login": 5, "password": "x", "host": ""})")), p::badRequest);
@@ -145,7 +200,8 @@ const Hostile hostileCases[] = {
          EXPECT_EQ(codeOf(h.post(p::logInPath, p::encode(p::LogIn{"a", "b", ""}), {}, "2")), p::wrongVersion);
          EXPECT_EQ(codeOf(h.post(p::logInPath, p::encode(p::LogIn{"a", "b", ""}), {}, "")), p::wrongVersion);
      }},
-    {"a large body without the teacher's session", {},
+    {"a large body without the teacher's session",
+     {},
      [](Harness& h) {
          const std::string seat = sessionOf(h);
          const auto answer = h.post(p::importPath, std::string(1 << 20, ' '), seat);
@@ -233,7 +289,8 @@ const Hostile hostileCases[] = {
          close(s);
          EXPECT_TRUE(h.client()->Get(p::healthPath));
      }},
-    {"a certificate the client does not check", {},
+    {"a certificate the client does not check",
+     {},
      [](Harness& h) {
          // The service only speaks TLS: plain HTTP on its port gets nothing.
          httplib::Client plain("localhost", h.port());

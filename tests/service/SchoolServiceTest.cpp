@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
+#include <set>
+
 #include "accounts/registerAccount.h"
 #include "protocol/protocol.h"
+#include "quiz/generatedVariant.h"
 #include "quiz/testAttempt.h"
 #include "serviceHarness.h"
 
@@ -176,9 +181,98 @@ TEST_F(SchoolServiceTest, AnAttemptIsOnlyItsOwnStudentsAndFinishedOnce) {
 TEST_F(SchoolServiceTest, TheVariantIsDrawnOnTheServiceOverAllFive) {
     Seat seat = loggedIn();
     std::array<int, 6> drawn{};
-    for (int i = 0; i < 200; ++i) ++drawn[static_cast<std::size_t>(decoded<p::StartAnswer>(service().startAttempt(seat.caller)).variant)];
+    for (int i = 0; i < 200; ++i) {
+        const Reply reply = service().startAttempt(seat.caller);
+        const auto started = decoded<p::StartAnswer>(reply);
+        ++drawn[static_cast<std::size_t>(started.variant)];
+        // The answer an older service gave: the seat knows the fixed five's texts itself.
+        ASSERT_TRUE(started.texts.empty() && started.spoken.empty()) << reply.body;
+    }
     EXPECT_EQ(drawn[0], 0);
     for (int v = 1; v <= 5; ++v) EXPECT_GT(drawn[static_cast<std::size_t>(v)], 10) << v;
+}
+
+AnswerSheet keySheet(int variantNumber) {
+    AnswerSheet sheet;
+    const AnswerKey key = keyFor(variantNumber);
+    for (int q = firstBoxedQuestion; q <= questionCount; ++q)
+        sheet.setTicked(AnswerSheet::checkNoFor(q, key.optionFor(q)), true);
+    return sheet;
+}
+
+TEST_F(SchoolServiceTest, AGeneratingServiceDrawsIdentitiesSendsTheirTextsAndGradesByTheKeyItKeeps) {
+    m_harness = std::make_unique<Harness>([](ServiceConfig& c) { c.generatedVariants = true; }, false);
+    Seat seat = loggedIn();
+    PgConnection database = fixtureDatabase();
+    std::set<int> identities;
+    for (int i = 0; i < 20; ++i) {
+        const Reply reply = service().startAttempt(seat.caller);
+        const auto started = decoded<p::StartAnswer>(reply);
+        ASSERT_TRUE(isGeneratedIdentity(started.variant)) << started.variant;
+        identities.insert(started.variant);
+        // The texts the program's own engine makes for that identity, and nothing of its key.
+        const DrawnVariant own = drawnVariant(started.variant);
+        EXPECT_EQ(started.texts, std::vector<std::string>(own.texts.texts.begin(), own.texts.texts.end()));
+        EXPECT_EQ(started.spoken, std::vector<std::string>(own.spoken.texts.begin(), own.spoken.texts.end()));
+        const auto fields = nlohmann::json::parse(reply.body);
+        for (const auto& [name, value] : fields.items()) {
+            EXPECT_TRUE(name == "attempt" || name == "variant" || name == "texts" || name == "spoken")
+                << name;
+        }
+        EXPECT_EQ(database
+                      .query("SELECT variant FROM trigtest.attempts WHERE id = $1",
+                             {std::to_string(started.attempt)})
+                      .text(0, 0),
+                  std::to_string(started.variant));
+
+        // Every other attempt gets the key's sheet, the rest a sheet of the first fixed variant's key.
+        const AnswerSheet sheet = i % 2 == 0 ? keySheet(started.variant) : keySheet(1);
+        const Score expected = scoreAnswers(started.variant, sheet);
+        if (i % 2 == 0) {
+            ASSERT_EQ(expected.score, highestScore);
+        }
+        const auto finished = decoded<p::FinishAnswer>(service().finishAttempt(
+            seat.caller, p::encode(p::Finish{started.attempt, p::boxesText(sheet.boxes)})));
+        EXPECT_EQ(finished.status, "graded");
+        EXPECT_EQ(finished.score, expected.score);
+        EXPECT_EQ(finished.errors, expected.errors);
+        EXPECT_EQ(finished.grade, gradeForScore(expected.score));
+    }
+    // Drawn afresh each time, not one identity over and over.
+    EXPECT_GT(identities.size(), 1U);
+}
+
+TEST_F(SchoolServiceTest, TheTeachersResultsCarryTheAttemptsBegunAndNeverFinished) {
+    Seat seat = loggedIn();
+    const auto finished = decoded<p::StartAnswer>(service().startAttempt(seat.caller));
+    decoded<p::FinishAnswer>(service().finishAttempt(
+        seat.caller, p::encode(p::Finish{finished.attempt, "100100100100100100100"})));
+    const auto left = decoded<p::StartAnswer>(service().startAttempt(seat.caller));
+    m_harness = std::make_unique<Harness>([](ServiceConfig& c) { c.generatedVariants = true; }, false);
+    const auto generated = decoded<p::StartAnswer>(service().startAttempt(seat.caller));
+
+    const auto teacher = decoded<p::LogInAnswer>(
+        service().teacherLogIn({"10.9.0.1", {}}, p::encode(p::TeacherLogIn{TestService::teacherPassword()})));
+    const auto tables = decoded<p::ResultsAnswer>(service().results({"10.9.0.1", teacher.token}));
+    std::vector<p::Unfinished> mine;
+    for (const p::Unfinished& begun : tables.unfinished) {
+        EXPECT_NE(begun.attempt, finished.attempt);
+        if (begun.login == seat.login) mine.push_back(begun);
+    }
+    ASSERT_EQ(mine.size(), 2U);
+    EXPECT_EQ(mine[0].attempt, left.attempt);
+    EXPECT_EQ(mine[0].variant, left.variant);
+    EXPECT_EQ(mine[1].attempt, generated.attempt);
+    EXPECT_EQ(mine[1].variant, generated.variant);
+    for (const p::Unfinished& begun : mine) {
+        EXPECT_EQ(begun.host, "pc-7");
+        EXPECT_TRUE(p::isUtcTimeText(begun.startedAt)) << begun.startedAt;
+    }
+    // Finishing one takes it off the list.
+    decoded<p::FinishAnswer>(
+        service().finishAttempt(seat.caller, p::encode(p::Finish{left.attempt, "100100100100100100100"})));
+    const auto after = decoded<p::ResultsAnswer>(service().results({"10.9.0.1", teacher.token}));
+    for (const p::Unfinished& begun : after.unfinished) EXPECT_NE(begun.attempt, left.attempt);
 }
 
 TEST_F(SchoolServiceTest, SessionsEndWhenIdleAndWhenTheTeacherSetsANewPassword) {
@@ -250,15 +344,20 @@ TEST_F(SchoolServiceTest, AMoveOfAFolderKeepsItsHashesAndNeverMovesAResultTwice)
     const Caller teacherCaller{"10.9.0.1", teacher.token};
     const std::string login = TestService::unique("moved");
     const std::string hash = hashPassword("folder-password", HashCost::minimal());
-    p::Import import{TestService::unique("source"),
-                     {{login, "Сидоров", "Пётр", hash}},
-                     {{1, login, "4", 2, "2026-12-21T07:45:00Z", "pc-3", "100100100100100100100", "3,6,", 6},
-                      {2, login, "5", 0, "", "", "", "", 0},
-                      {3, "nobody-" + login, "5", 0, "", "", "", "", 0},
-                      {4, login, "9", 0, "", "", "", "", 0}}};
+    p::Import import{
+        TestService::unique("source"),
+        {{login, "Сидоров", "Пётр", hash}},
+        {{1, login, "4", 2, "2026-12-21T07:45:00Z", "pc-3", "100100100100100100100", "3,6,", 6},
+         {2, login, "5", 0, "", "", "", "", 0},
+         // A generated variant's identity, and numbers that name no variant.
+         {6, login, "4", 123456, "2026-12-21T08:00:00Z", "pc-4", "100100100100100100100", "3,6,", 6},
+         {7, login, "4", 99999, "2026-12-21T08:10:00Z", "pc-4", "100100100100100100100", "3,6,", 6},
+         {8, login, "4", 6, "2026-12-21T08:20:00Z", "pc-4", "100100100100100100100", "3,6,", 6},
+         {3, "nobody-" + login, "5", 0, "", "", "", "", 0},
+         {4, login, "9", 0, "", "", "", "", 0}}};
     const auto first = decoded<p::ImportAnswer>(service().importStore(teacherCaller, p::encode(import)));
     EXPECT_EQ(first.accounts, 1);
-    EXPECT_EQ(first.results, 2);
+    EXPECT_EQ(first.results, 5);
     EXPECT_EQ(first.resultsLeftBehind, 2);
     // Run again with one result more: only that one moves.
     import.results.push_back({5, login, "3", 0, "", "", "", "", 0});
@@ -266,7 +365,7 @@ TEST_F(SchoolServiceTest, AMoveOfAFolderKeepsItsHashesAndNeverMovesAResultTwice)
     EXPECT_EQ(second.accounts, 0);
     EXPECT_EQ(second.accountsKnown, 1);
     EXPECT_EQ(second.results, 1);
-    EXPECT_EQ(second.resultsKnown, 2);
+    EXPECT_EQ(second.resultsKnown, 5);
 
     // The moved student logs in with the password, never with the hash a folder showed everyone.
     const Seat moved{login, "folder-password", {}, {}};
@@ -278,14 +377,22 @@ TEST_F(SchoolServiceTest, AMoveOfAFolderKeepsItsHashesAndNeverMovesAResultTwice)
     for (const p::Result& result : tables.results) {
         if (result.login == login) mine.push_back(result);
     }
-    ASSERT_EQ(mine.size(), 3u);
+    ASSERT_EQ(mine.size(), 6u);
     // The attempt log's details come along, with their time.
     EXPECT_EQ(mine[0].finishedAt, "2026-12-21T07:45:00Z");
     EXPECT_EQ(mine[0].variant, 2);
     EXPECT_EQ(mine[0].boxes, "100100100100100100100");
     EXPECT_EQ(mine[0].errors, "3,6,");
     EXPECT_EQ(mine[0].host, "pc-3");
-    EXPECT_EQ(mine[1].variant, 0);
+    // A generated variant's identity is kept with its details.
+    EXPECT_EQ(mine[1].variant, 123456);
+    EXPECT_EQ(mine[1].finishedAt, "2026-12-21T08:00:00Z");
+    EXPECT_EQ(mine[1].host, "pc-4");
+    // Those without details, and those whose number names no variant, keep their grade alone.
+    for (std::size_t i = 2; i < mine.size(); ++i) {
+        EXPECT_EQ(mine[i].variant, 0) << i;
+        EXPECT_EQ(mine[i].boxes, "") << i;
+    }
 
     // A password in the clear never travels: the whole move is refused, nothing written.
     p::Import clear{TestService::unique("source"), {{TestService::unique("clear"), "А", "Б", "password"}}, {}};

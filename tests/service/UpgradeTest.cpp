@@ -5,6 +5,7 @@
 
 #include "protocol/protocol.h"
 #include "quiz/VariantBank.h"
+#include "quiz/generatedVariant.h"
 #include "service/ServerError.h"
 #include "service/migrations.h"
 #include "service/movedPassword.h"
@@ -105,6 +106,14 @@ TEST(UpgradeTest, ADatabaseOfTheFirstReleaseKeepsEveryRowAndItsStudentsLogIn) {
                   .text(0, 0),
               "0");
     EXPECT_EQ(count(owner, "trigtest.sessions"), "0");
+    // The first release held a variant to 1..5; an attempt now keeps a generated identity too.
+    EXPECT_EQ(
+        owner
+            .query("INSERT INTO trigtest.attempts (account_id, host, variant) "
+                   "SELECT id, 'pc-1', $1 FROM trigtest.accounts WHERE login = 'old1' RETURNING variant",
+                   {std::to_string(lastGeneratedIdentity)})
+            .text(0, 0),
+        std::to_string(lastGeneratedIdentity));
     // A second set-up finds everything in place.
     EXPECT_EQ(migrate(owner).from, knownSchemaVersion());
 
