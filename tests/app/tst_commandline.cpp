@@ -8,6 +8,7 @@
 
 #include "common/utf8Path.h"
 #include "quiz/VariantBank.h"
+#include "quiz/testAttempt.h"
 #include "report/csv.h"
 #include "store/RecordStore.h"
 #include "support/TempDir.h"
@@ -35,13 +36,15 @@ QString messageText(const QByteArray& printed) {
 
 // The variants' table as the teacher's spreadsheet should get it: each variant's texts as the
 // window shows them, in the project's CSV form, and its key as seven digits.
-QByteArray variantTableBytes() {
+// Variants first to first + count - 1: the fixed five by default, generated ones by identity.
+QByteArray variantTableBytes(int first = 1, int count = variantCount) {
     std::string table =
         "\xEF\xBB\xBFВариант;Формула;Отрезок 2;2.1;2.2;2.3;Отрезок 3;3.1;3.2;3.3;4.1;4.2;4.3;5.1;5.2;5.3;6.1;6.2;6.3;"
         "7.1;7.2;7.3;8.1;8.2;8.3;Ключ\r\n";
-    for (int number = 1; number <= variantCount; ++number) {
+    for (int number = first; number < first + count; ++number) {
+        const Variant texts = drawnVariant(number).texts;
         table += std::to_string(number);
-        for (int textNo = 2; textNo <= 25; ++textNo) table += ";" + csvField(variant(number).field(textNo));
+        for (int textNo = 2; textNo <= 25; ++textNo) table += ";" + csvField(texts.field(textNo));
         table += ";";
         for (int question = 2; question <= questionCount; ++question)
             table += std::to_string(keyFor(number).optionFor(question));
@@ -64,6 +67,8 @@ private slots:
     void exportLeavesTheStoreAsItWas();
     void variantsNeedNoStore_data();
     void variantsNeedNoStore();
+    void generatedVariantsAreExported_data();
+    void generatedVariantsAreExported();
     void helpAndVersionNeedNoDisplay();
     void unknownOptionFails();
     void theTeachersExportsFromTheService_data();
@@ -386,6 +391,61 @@ void TestCommandLine::variantsNeedNoStore() {
     QVERIFY(!std::filesystem::exists(m_out / "nostore"));
 }
 
+void TestCommandLine::generatedVariantsAreExported_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("first");  // of the table; 0 when nothing is written
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("err");
+
+    QTest::newRow("from the first identity") << QStringList{"--export-variants", "-", "--count", "4"} << 100000
+                                             << 4 << "Записано вариантов: 4 — стандартный вывод\n";
+    QTest::newRow("from an identity, to a file")
+        << QStringList{"--export-variants", "%O/v.csv", "--count=3", "--first=987654"} << 987654 << 3 << "";
+    QTest::newRow("the last one") << QStringList{"--export-variants", "-", "--first", "999999", "--count", "1"}
+                                  << 999999 << 1 << "Записано вариантов: 1 — стандартный вывод\n";
+    QTest::newRow("past the last")
+        << QStringList{"--export-variants", "-", "--first", "999999", "--count", "2"} << 0 << 0
+        << "trigtest: Вариантов с номера 999999 до последнего, 999999, всего 1, а в --count указано 2.\n"
+           "Справка: trigtest --help\n";
+    QTest::newRow("a fixed number") << QStringList{"--export-variants", "-", "--first", "5", "--count", "1"} << 0
+                                    << 0
+                                    << "trigtest: Неверный номер «5» в --first: номера вариантов, составленных "
+                                       "программой, — от 100000 до 999999.\nСправка: trigtest --help\n";
+    // The seat's setting is no export's.
+    QTest::newRow("with the seat's setting")
+        << QStringList{"--export-variants", "-", "--count", "1", "--variants", "generated"} << 0 << 0
+        << "trigtest: Параметр --variants действует только при запуске теста, не вместе с --export-variants.\n"
+           "Справка: trigtest --help\n";
+    // Told on the terminal, with no display to start the test on.
+    QTest::newRow("a wrong setting of the test")
+        << QStringList{"--variants", "all"} << 0 << 0
+        << "trigtest: Неверное значение «all» параметра --variants: нужно generated (программа составляет новый "
+           "вариант для каждой попытки) или fixed (пять постоянных вариантов).\nСправка: trigtest --help\n";
+}
+
+void TestCommandLine::generatedVariantsAreExported() {
+    QFETCH(QStringList, arguments);
+    QFETCH(int, first);
+    QFETCH(int, count);
+    QFETCH(QString, err);
+
+    const Run result = run(arguments);
+    QCOMPARE(messageText(result.err), err);
+    QCOMPARE(result.code, first ? 0 : 1);
+    if (!first) {
+        QVERIFY(result.out.isEmpty());
+        return;
+    }
+    const QByteArray table = variantTableBytes(first, count);
+    if (arguments.at(1) == "-") {
+        QCOMPARE(result.out, table);
+    } else {
+        const QString file = expand(arguments.at(1));
+        QCOMPARE(messageText(result.out), QString("Записано вариантов: %1 — %2\n").arg(count).arg(file));
+        QCOMPARE(QByteArray::fromStdString(fileBytes(pathFromUtf8(file.toStdString()))), table);
+    }
+}
+
 void TestCommandLine::helpAndVersionNeedNoDisplay() {
     const Run help = run({"--help"});
     QCOMPARE(help.code, 0);
@@ -393,7 +453,8 @@ void TestCommandLine::helpAndVersionNeedNoDisplay() {
     for (const char* expected :
          {"--store <папка>", "--export-results <файл>", "--export-summary <файл>", "--export-results-dialog",
           "--export-summary-dialog", "Параметры:", "Записать все результаты", "--store-ca <файл>",
-          "--import-store <папка>", "--server <адрес>", "--check-server <адрес>", "--export-variants <файл>"})
+          "--import-store <папка>", "--server <адрес>", "--check-server <адрес>", "--export-variants <файл>",
+          "--count <число>", "--first <номер>", "--variants <вид>"})
         QVERIFY2(text.contains(expected), expected);
 
     const Run version = run({"--version"});

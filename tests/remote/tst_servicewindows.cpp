@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "quiz/generatedVariant.h"
+#include "quiz/testAttempt.h"
 #include "remote/ServiceLabStore.h"
 #include "support/testService.h"
 #include "ui/LinesBox.h"
@@ -28,7 +30,8 @@ std::unique_ptr<ServiceClient> client(const std::string& url = TestService::url(
 
 // One start of the program on a seat: its own session, as a fresh process would have.
 struct Seat {
-    explicit Seat(RecordingPresenter& presenter) {
+    explicit Seat(RecordingPresenter& presenter, const std::string& url = TestService::url())
+        : store(client(url), "window-pc") {
         AppContext context;
         context.lab = &store;
         context.presenter = &presenter;
@@ -41,7 +44,7 @@ struct Seat {
         BackgroundStep::waitForStoreSteps();
     }
 
-    ServiceLabStore store{client(), "window-pc"};
+    ServiceLabStore store;
     int ends = 0;
     std::unique_ptr<Program> program;
 };
@@ -68,6 +71,7 @@ private slots:
         setUpFonts();
     }
     void aStudentsDayOnTheService();
+    void aGeneratedVariantOnTheService();
     void aServiceThatIsDownIsTold();
 
 private:
@@ -159,6 +163,55 @@ void TestServiceWindows::aStudentsDayOnTheService() {
     QTest::mouseClick(control<QPushButton>(menu, "Command3"), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(seat.ends, 2, stepTimeout);
     QVERIFY(seat.store.student().empty());
+}
+
+// A service configured to generate: the seat shows the identity and the texts the service sent,
+// whatever the seat's own setting, and the service grades by the identity it stored.
+void TestServiceWindows::aGeneratedVariantOnTheService() {
+    const std::string url = TestService::read("url-generated");
+    if (url.empty()) QSKIP("the test service runs no generating instance");
+    const std::string login = TestService::unique("g");
+    {
+        ServiceLabStore before(client(url), "pc");
+        const RegistrationForm form{"Иванов", "Пётр", login, "пароль"};
+        QVERIFY(before.registerStudent(form, checkRegistrationForm(form), {}).endProgram);
+    }
+    Seat seat(m_presenter, url);
+    Form1* loginWindow = seat.program->loginWindow();
+    typeInto(control<QLineEdit>(loginWindow, "txt1"), QString::fromStdString(login));
+    typeInto(control<QLineEdit>(loginWindow, "txt2"), "пароль");
+    pressAndWait(loginWindow, "d1");
+    QWidget* menu = seat.program->menuWindow();
+    QVERIFY(menu && menu->isVisible());
+
+    QTest::mouseClick(control<QPushButton>(menu, "Command1"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(visibleWindows("Form3").size(), std::size_t{1}, stepTimeout);
+    QWidget* test = visibleWindows("Form3").front();
+    const QString shown = control<QLineEdit>(test, "Text1")->text();
+    const int identity = shown.trimmed().toInt();
+    QVERIFY2(isGeneratedIdentity(identity), qPrintable(shown));
+    QCOMPARE(shown, " " + QString::number(identity));
+    // The texts are those of the identity's variant, as the program's own engine makes it.
+    const DrawnVariant expected = drawnVariant(identity);
+    for (int fieldNo = 2; fieldNo <= 25; ++fieldNo)
+        QCOMPARE(control<QLineEdit>(test, QStringLiteral("Text%1").arg(fieldNo).toLatin1())->text(),
+                 QString::fromStdString(expected.texts.field(fieldNo)));
+    QCOMPARE(control<QLineEdit>(test, "Text2")->accessibleName(),
+             "Функция: " + QString::fromStdString(expected.spoken.field(2)));
+
+    const AnswerKey key = keyFor(identity);
+    for (int question = 2; question <= questionCount; ++question) {
+        const QByteArray name = "Check" + QByteArray::number(AnswerSheet::checkNoFor(question, key.optionFor(question)));
+        control<QCheckBox>(test, name.constData())->setChecked(true);
+    }
+    pressForNotice(test, "Command2");
+    QCOMPARE(m_presenter.notices().back(),
+             notice("Вы  сделали  правильно 8, ваша  оценка - 5, Вы  допустили ошибку в задании:   теперь можете "
+                    "закрыть окно прохождения тестирования и посмотреть историю своих оценок или пройти тест ещё раз.",
+                    "Конец  тестирования", Notice::Buttons::OkCancel));
+    test->close();
+    pressForNotice(menu, "Command2");
+    QCOMPARE(control<LinesBox>(menu, "statusLines")->lines(), QStringList({"Полученные Вами оценки: ", "5"}));
 }
 
 void TestServiceWindows::aServiceThatIsDownIsTold() {
