@@ -16,11 +16,12 @@ jobs=${TRIGTEST_JOBS:-$(nproc 2>/dev/null || echo 2)}
 packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-private-dev qt6-translations-l10n libsodium-dev libpq-dev
-    libcpp-httplib-dev nlohmann-json3-dev libssl-dev
+    libcpp-httplib-dev nlohmann-json3-dev libssl-dev libxlsxwriter-dev
     fonts-liberation2 fonts-urw-base35
 )
-# pdftotext reads the printed report back in its test.
-[ "$mode" = test ] && packages+=(googletest libgtest-dev libgmock-dev libbenchmark-dev desktop-file-utils poppler-utils curl)
+# pdftotext reads the printed report back in its test, openpyxl the Excel workbooks.
+[ "$mode" = test ] && packages+=(googletest libgtest-dev libgmock-dev libbenchmark-dev desktop-file-utils poppler-utils curl
+    python3 python3-openpyxl)
 # The school-server tests start a throw-away PostgreSQL cluster with a certificate of their own;
 # the Windows tests run against one too.
 [ "$mode" != run ] && packages+=(postgresql-15 openssl)
@@ -53,13 +54,14 @@ if [ "$mode" = windows ]; then
         lib/cmake/Qt6Concurrent/Qt6ConcurrentConfig.cmake lib/cmake/Qt6Test/Qt6TestConfig.cmake \
         lib/cmake/GTest/GTestConfig.cmake translations/qtbase_ru.qm \
         lib/pkgconfig/openssl.pc include/httplib.h include/nlohmann/json.hpp \
-        share/cmake/nlohmann_json/nlohmann_jsonConfig.cmake; do
+        share/cmake/nlohmann_json/nlohmann_jsonConfig.cmake include/xlsxwriter.h lib/libxlsxwriter.a \
+        lib/libminizip.a lib/libz.a; do
         [ -f "$deps/$file" ] || absent+=("$file")
     done
     if [ ${#absent[@]} -gt 0 ]; then
         echo "The Windows dependency folder $deps lacks:" >&2
         printf '    %s\n' "${absent[@]}" >&2
-        echo "Remove its .core-ready, .qt-ready, .ssl-ready-* or .http-ready-* marker to build that part again." >&2
+        echo "Remove its .core-ready, .qt-ready, .ssl-ready-*, .http-ready-* or .xlsx-ready-* marker to build that part again." >&2
         exit 1
     fi
     # The Linux side of the test that a store moves between the two systems unchanged, and the

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Builds the Windows dependencies (GoogleTest, libsodium, Qt, OpenSSL, cpp-httplib and
-# nlohmann JSON) from Debian's own sources into a cached prefix keyed by their versions, so a
+# Builds the Windows dependencies (GoogleTest, libsodium, Qt, OpenSSL, cpp-httplib,
+# nlohmann JSON and libxlsxwriter) from Debian's own sources into a cached prefix keyed by their versions, so a
 # second run finds them ready. Prints the prefix, and nothing else, on standard output.
 # Markers: .core-ready once GoogleTest and libsodium are in, .qt-ready once Qt is,
 # .ssl-ready-HASH once OpenSSL of the version HASH stands for is, and
-# .http-ready-HASH once cpp-httplib's header and nlohmann JSON are. The last two stages have
-# their own markers, outside the prefix's key, so that they join a prefix whose Qt is already built.
+# .http-ready-HASH once cpp-httplib's header and nlohmann JSON are, and .xlsx-ready-HASH once
+# libxlsxwriter with its minizip and zlib is. The last three stages have their own markers,
+# outside the prefix's key, so that they join a prefix whose Qt is already built.
 set -euo pipefail
 
 # Whatever the steps below print (apt, configure, compilers) goes to standard error; only the
@@ -94,6 +95,17 @@ http_recipe=1
 http_description="recipe $http_recipe
 cpp-httplib $httplib_version
 nlohmann-json3 $json_version"
+# The teachers' spreadsheets (.xlsx): libxlsxwriter, static. Debian's package builds it over the
+# system's minizip (USE_SYSTEM_MINIZIP), so Debian's minizip comes too, and zlib, which Qt keeps
+# inside its own DLL.
+zlib_version=$(newest_source_version zlib)
+minizip_version=$(newest_source_version minizip)
+xlsxwriter_version=$(newest_source_version libxlsxwriter)
+xlsx_recipe=1
+xlsx_description="recipe $xlsx_recipe
+zlib $zlib_version
+minizip $minizip_version
+libxlsxwriter $xlsxwriter_version"
 key="qt${qt_version%%+*}-sodium${sodium_version%%-*}-$(printf '%s\n' "$description" | sha256sum | cut -c1-12)"
 
 cache="${XDG_CACHE_HOME:-$HOME/.cache}/trigtest-windows"
@@ -114,8 +126,10 @@ translations() {
 
 ssl_marker="$prefix/.ssl-ready-$(printf '%s\n' "$ssl_description" | sha256sum | cut -c1-12)"
 http_marker="$prefix/.http-ready-$(printf '%s\n' "$http_description" | sha256sum | cut -c1-12)"
+xlsx_marker="$prefix/.xlsx-ready-$(printf '%s\n' "$xlsx_description" | sha256sum | cut -c1-12)"
 
-if [ -f "$prefix/.core-ready" ] && [ -f "$prefix/.qt-ready" ] && [ -f "$ssl_marker" ] && [ -f "$http_marker" ]; then
+if [ -f "$prefix/.core-ready" ] && [ -f "$prefix/.qt-ready" ] && [ -f "$ssl_marker" ] && [ -f "$http_marker" ] &&
+    [ -f "$xlsx_marker" ]; then
     translations
     log "ready: $prefix"
     echo "$prefix" >&3
@@ -236,6 +250,51 @@ if [ ! -f "$http_marker" ]; then
     printf '%s\n' "$http_description" >"$prefix/VERSIONS-http"
     touch "$http_marker"
     log "cpp-httplib and nlohmann JSON ready: $prefix"
+fi
+if [ ! -f "$xlsx_marker" ]; then
+    log "zlib $zlib_version"
+    zlib_src=$(fetch_source zlib "$zlib_version")
+    zlib_build="$scratch/zlib-build"
+    rm -rf "$zlib_build"
+    # The static library alone: Debian's source leaves out win32/, whose resource script the DLL
+    # needs. Named libz.a, as minizip and libxlsxwriter look for it.
+    cmake -S "$zlib_src" -B "$zlib_build" -G Ninja "${toolchain[@]}" -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_INSTALL_PREFIX="$prefix" >&2
+    cmake --build "$zlib_build" --target zlibstatic -j "$jobs" >&2
+    install -D -m 644 "$zlib_build/libzlibstatic.a" "$prefix/lib/libz.a"
+    install -D -m 644 "$zlib_build/zconf.h" "$prefix/include/zconf.h"
+    install -D -m 644 "$zlib_src/zlib.h" "$prefix/include/zlib.h"
+
+    log "minizip $minizip_version"
+    minizip_src=$(fetch_source minizip "$minizip_version")
+    (
+        cd "$minizip_src"
+        autoreconf -ivf >&2
+        ./configure --host=$triple --prefix="$prefix" --enable-static --disable-shared \
+            --disable-dependency-tracking CC=$triple-gcc-posix \
+            CPPFLAGS="-I$prefix/include" LDFLAGS="-L$prefix/lib" >&2
+        make -j "$jobs" >&2
+        make install >&2
+    )
+
+    log "libxlsxwriter $xlsxwriter_version"
+    xlsxwriter_src=$(fetch_source libxlsxwriter "$xlsxwriter_version")
+    xlsxwriter_build="$scratch/libxlsxwriter-build"
+    rm -rf "$xlsxwriter_build"
+    # As Debian's package configures it, less what a static library for this program needs not:
+    # its own MD5 (for pictures, which the tables have none of) in place of OpenSSL's.
+    cmake -S "$xlsxwriter_src" -B "$xlsxwriter_build" -G Ninja "${toolchain[@]}" \
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF \
+        -DUSE_SYSTEM_MINIZIP=ON -DBUILD_TESTS=OFF -DBUILD_EXAMPLES=OFF >&2
+    cmake --build "$xlsxwriter_build" -j "$jobs" >&2
+    cmake --install "$xlsxwriter_build" >&2
+    [ -f "$prefix/lib/libxlsxwriter.a" ] && [ -f "$prefix/lib/libminizip.a" ] ||
+        { log "libxlsxwriter or minizip did not install a static library"; exit 1; }
+
+    rm -rf "$scratch/zlib" "$scratch/minizip" "$scratch/libxlsxwriter" "$zlib_build" "$xlsxwriter_build"
+    printf '%s\n' "$xlsx_description" >"$prefix/VERSIONS-xlsx"
+    touch "$xlsx_marker"
+    log "libxlsxwriter ready: $prefix"
 fi
 rm -rf "$scratch"
 

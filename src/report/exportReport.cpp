@@ -2,6 +2,7 @@
 
 #include "common/utf8Path.h"
 #include "report/csv.h"
+#include "report/xlsxTable.h"
 #include "store/StoreError.h"
 #include "store/attemptLog.h"
 #include "store/storeFiles.h"
@@ -50,6 +51,18 @@ std::string reportCsv(Report report, const ReportSnapshot& snapshot, const Perio
 
 namespace {
 
+std::string reportSheetName(Report report) {
+    switch (report) {
+        case Report::Results:
+            return "Результаты";
+        case Report::Summary:
+            return "Сводка";
+        case Report::Items:
+            break;
+    }
+    return "Анализ заданий";
+}
+
 std::string intoStoreError(const std::string& target) {
     return "Не удалось записать файл «" + target +
            "»: таблицу нельзя сохранить в папку с файлами программы, выберите другую папку.";
@@ -71,8 +84,20 @@ ExportOutcome writeReport(const ReportSource& source, Report report, const std::
         return outcome;
     }
     std::size_t rows = 0;
-    const std::string bytes = reportCsv(report, snapshot, period, rows);
     std::optional<std::string> problem;
+    std::string bytes;
+    if (target != "-" && isXlsxName(target)) {
+        const std::vector<CsvRow> table = reportRows(report, snapshot, period);
+        rows = table.size() - 1;
+        XlsxBook book = xlsxTable(table, reportSheetName(report));
+        if (!book.ok) {
+            outcome.error = "Не удалось записать файл «" + target + "»: " + book.error + ".";
+            return outcome;
+        }
+        bytes = std::move(book.bytes);
+    } else {
+        bytes = reportCsv(report, snapshot, period, rows);
+    }
     if (target == "-") {
         problem = writeToStandardOutput(bytes);
     } else {

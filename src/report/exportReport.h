@@ -48,7 +48,8 @@ struct ExportOutcome {
 };
 
 // Writes the report of the period to the file target, or to standard output when target is
-// "-". The hook is a test seam between the target's judgement and the write.
+// "-": an Excel workbook when the target's name ends ".xlsx", else CSV. The hook is a test seam
+// between the target's judgement and the write.
 ExportOutcome exportReport(const ReportSource& source, Report report, const std::string& target,
                            const Period& period = {}, const SaveHook& hook = {});
 ExportOutcome exportReport(RecordStore& store, Report report, const std::string& target,

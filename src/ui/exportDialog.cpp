@@ -25,21 +25,28 @@ QString chooseFileToSave(const QString& title, const QString& suggestedPath, con
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(suffix);
+    // A name typed without an ending gets the one of the kind chosen in the list.
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& chosen) {
+        const qsizetype star = chosen.indexOf("(*.");
+        const qsizetype close = chosen.indexOf(')', star);
+        if (star >= 0 && close > star + 3) dialog.setDefaultSuffix(chosen.mid(star + 3, close - star - 3));
+    });
     dialog.selectFile(suggestedPath);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return dialog.selectedFiles().first();
 }
 
 QString chooseSaveFileWithDialog(const QString& title, const QString& suggestedPath) {
-    return chooseFileToSave(title, suggestedPath, "Таблицы CSV (*.csv);;Все файлы (*)", "csv");
+    return chooseFileToSave(title, suggestedPath, "Книга Excel (*.xlsx);;Таблицы CSV (*.csv);;Все файлы (*)",
+                            "xlsx");
 }
 
 QString suggestedReportPath(Report report) {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (folder.isEmpty()) folder = QDir::homePath();
-    return QDir(folder).filePath(report == Report::Results   ? "результаты.csv"
-                                 : report == Report::Summary ? "сводка.csv"
-                                                             : "анализ заданий.csv");
+    return QDir(folder).filePath(report == Report::Results   ? "результаты.xlsx"
+                                 : report == Report::Summary ? "сводка.xlsx"
+                                                             : "анализ заданий.xlsx");
 }
 
 int runExportDialog(Report report, RecordStore& store, NoticePresenter& presenter,

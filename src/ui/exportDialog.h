@@ -18,10 +18,11 @@ using SaveFileChooser = std::function<QString(const QString& title, const QStrin
 // when cancelled.
 QString chooseFileToSave(const QString& title, const QString& suggestedPath, const QString& filter,
                          const QString& suffix);
-// The program's chooser for CSV tables.
+// The program's chooser for tables: an Excel workbook first, CSV second; the file is written
+// as its name's ending says.
 QString chooseSaveFileWithDialog(const QString& title, const QString& suggestedPath);
 
-// The suggested file: "результаты.csv" or "сводка.csv" in the user's documents folder.
+// The suggested file: "результаты.xlsx" or "сводка.xlsx" in the user's documents folder.
 QString suggestedReportPath(Report report);
 
 // The desktop menu's "save results" actions: asks for the file, writes the report and says

@@ -30,11 +30,11 @@ void TestExportDialog::savesAndCounts_data() {
     QTest::addColumn<QByteArray>("bytes");
 
     QTest::newRow("results") << Report::Results << "Сохранение результатов"
-                             << "результаты.csv"
+                             << "результаты.xlsx"
                              << "Сохранено результатов: 5 — %1"
                              << QByteArray::fromStdString(smallClassResultsCsv);
     QTest::newRow("summary") << Report::Summary << "Сохранение сводки"
-                             << "сводка.csv"
+                             << "сводка.xlsx"
                              << "Сохранена сводка по ученикам: 3 (результатов: 5) — %1"
                              << QByteArray::fromStdString(smallClassSummaryCsv);
 }

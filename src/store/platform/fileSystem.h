@@ -200,6 +200,10 @@ FsError writeStandardOutput(std::string_view bytes);
 // Makes the folder for its owner alone in one call, so there is no moment when others may look
 // in; FsCode::Exists when something is there already.
 FsError makePrivateFolder(const std::filesystem::path& path);
+// The name a C library's fopen and open take for an existing path: the path's own bytes on
+// POSIX; on Windows, where they read names in the ANSI code page, the path's short form in that
+// code page, FsCode::Other when even that has a letter the code page lacks.
+FsError narrowNameOf(const std::filesystem::path& path, std::string& name);
 // Whether something is at the path and is a folder.
 FsError folderStatus(const std::filesystem::path& path, bool& isFolder);
 // Asks the file system itself (ACLs and read-only mounts count): may this user list the folder,

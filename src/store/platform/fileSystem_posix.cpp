@@ -484,6 +484,11 @@ FsError makePrivateFolder(const std::filesystem::path& path) {
     return failure(errno);
 }
 
+FsError narrowNameOf(const std::filesystem::path& path, std::string& name) {
+    name = path.native();
+    return {};
+}
+
 FsError folderStatus(const std::filesystem::path& path, bool& isFolder) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) return failure(errno);

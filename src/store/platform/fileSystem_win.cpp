@@ -562,6 +562,28 @@ FsError makePrivateFolder(const std::filesystem::path& path) {
     return lastFailure();
 }
 
+FsError narrowNameOf(const std::filesystem::path& path, std::string& name) {
+    // The short form has 8.3 names in place of long ones, and those are plain letters wherever
+    // the volume keeps them; a user's temporary folder in Cyrillic gets through that way.
+    std::wstring wide = path.native();
+    const DWORD needed = GetShortPathNameW(wide.c_str(), nullptr, 0);
+    if (needed == 0) return lastFailure();
+    std::wstring shortForm(needed, L'\0');
+    const DWORD got = GetShortPathNameW(wide.c_str(), shortForm.data(), needed);
+    if (got == 0 || got >= needed) return lastFailure();
+    shortForm.resize(got);
+    BOOL lossy = FALSE;
+    const int bytes =
+        WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, shortForm.c_str(), -1, nullptr, 0, nullptr, &lossy);
+    if (bytes <= 0 || lossy)
+        return {FsCode::Other, "в пути к папке есть буквы, которых нет в кодировке системы"};
+    name.assign(static_cast<std::size_t>(bytes), '\0');
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, shortForm.c_str(), -1, name.data(), bytes, nullptr,
+                        &lossy);
+    name.resize(static_cast<std::size_t>(bytes) - 1);
+    return {};
+}
+
 FsError folderStatus(const std::filesystem::path& path, bool& isFolder) {
     // NUL or COM1 given as a folder: the system would answer "bad device type" or "bad parameter".
     if (namesDevice(path)) return {FsCode::NotRegular, "это устройство, а не папка"};
