@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/spokenForm.h"
 #include "quiz/VariantBank.h"
 #include "quiz/generatedVariant.h"
 #include "quiz/quizVariant.h"
@@ -301,6 +302,31 @@ TEST_P(GeneratedBlock, TheOracleAgreesWithTheKeyAndEveryTextIsSpokenAndPlotted) 
 }
 
 INSTANTIATE_TEST_SUITE_P(Identities, GeneratedBlock, testing::Range(0, blocks));
+
+// The words are those spokenForm gives for the shown texts, but for the tangent's domain, whose
+// "≠" and "Пn" only the values can word.
+TEST(GeneratedVariant, EveryTextIsSpokenAsItsShownTextButTheTangentsDomain) {
+    for (int identity = firstGeneratedIdentity; identity < firstGeneratedIdentity + 2000; ++identity) {
+        const QuizVariant model = generatedVariant(identity);
+        const Variant shown = model.texts();
+        const Variant spoken = model.spokenTexts();
+        EXPECT_EQ(spoken.field(2), spokenForm(shown.field(2))) << identity;
+        for (int question = firstBoxedQuestion; question <= questionCount; ++question) {
+            if (const int textNo = Variant::intervalTextNo(question))
+                EXPECT_EQ(spoken.field(textNo), spokenForm(shown.field(textNo))) << identity;
+            for (int option = 1; option <= optionsPerQuestion; ++option) {
+                const Option& offered =
+                    model.question(question).options.at(static_cast<std::size_t>(option - 1));
+                const int textNo = Variant::optionTextNo(question, option);
+                if (std::holds_alternative<ExcludedPoles>(offered))
+                    EXPECT_TRUE(spoken.field(textNo).starts_with("x не равно ")) << spoken.field(textNo);
+                else
+                    EXPECT_EQ(spoken.field(textNo), spokenForm(shown.field(textNo)))
+                        << identity << ": " << shown.field(textNo);
+            }
+        }
+    }
+}
 
 // ---- The same bytes on every build: a digest of the texts, spoken texts and keys.
 
