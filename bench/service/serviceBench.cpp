@@ -63,6 +63,47 @@ void BM_ServiceStartAndFinish(benchmark::State& state) {
 }
 BENCHMARK(BM_ServiceStartAndFinish)->ThreadRange(1, 32)->UseRealTime()->Unit(benchmark::kMillisecond);
 
+// A start alone on a service of each kind: state.range(0) 0 draws one of the fixed five, 1
+// generates a variant and sends its texts. The attempts are left unfinished.
+void BM_ServiceStart(benchmark::State& state) {
+    const bool generated = state.range(0) != 0;
+    static std::mutex mutex;
+    static std::unique_ptr<Harness> made[2];
+    Harness* h = nullptr;
+    {
+        const std::lock_guard lock(mutex);
+        std::unique_ptr<Harness>& kind = made[generated ? 1 : 0];
+        if (!kind) {
+            kind = std::make_unique<Harness>([generated](ServiceConfig& c) {
+                c.workers = 48;
+                c.databaseConnections = 16;
+                c.generatedVariants = generated;
+            });
+        }
+        h = kind.get();
+    }
+    const std::string token = seatSession(*h);
+    auto client = h->client();
+    client->set_keep_alive(true);
+    const httplib::Headers headers = headersFor(token);
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const auto started = client->Post(p::startPath, headers, "{}", "application/json");
+        if (!started || started->status != 200) state.SkipWithError("a start failed");
+        bytes = started->body.size();
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["answer_bytes"] = static_cast<double>(bytes);
+    state.SetLabel(generated ? "generated" : "fixed");
+}
+BENCHMARK(BM_ServiceStart)
+    ->Arg(0)
+    ->Arg(1)
+    ->Threads(1)
+    ->Threads(8)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
 // Logins at the program's own Argon2id cost: the hashes at once are bounded by the settings.
 void BM_ServiceLogIn(benchmark::State& state) {
     Harness& h = harness(HashCost::interactive());
