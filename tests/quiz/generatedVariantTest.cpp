@@ -248,14 +248,17 @@ void expectInTheFamily(const QuizVariant& model) {
     EXPECT_TRUE((f.c * 6).isInteger() && f.c.abs() <= 1) << toText(f.c);
     EXPECT_TRUE(f.d.isInteger() && f.d.abs() <= 3) << toText(f.d);
     for (int question = firstBoxedQuestion; question <= questionCount; ++question) {
-        if (const auto& segment = model.question(question).segment)
+        if (const auto& segment = model.question(question).segment) {
             EXPECT_TRUE(onTheGrid(segment->lo) && onTheGrid(segment->hi) && segment->lo < segment->hi);
+        }
         for (const Option& option : model.question(question).options) {
             const auto* interval = std::get_if<IntervalOption>(&option);
             if (!interval) continue;
-            for (const IntervalEnd* end : {&interval->lo, &interval->hi})
-                if (const auto* times = std::get_if<PiTimes>(&end->value))
+            for (const IntervalEnd* end : {&interval->lo, &interval->hi}) {
+                if (const auto* times = std::get_if<PiTimes>(&end->value)) {
                     EXPECT_TRUE(onTheGrid(times->k)) << optionText(option);
+                }
+            }
         }
     }
 }
@@ -312,17 +315,19 @@ TEST(GeneratedVariant, EveryTextIsSpokenAsItsShownTextButTheTangentsDomain) {
         const Variant spoken = model.spokenTexts();
         EXPECT_EQ(spoken.field(2), spokenForm(shown.field(2))) << identity;
         for (int question = firstBoxedQuestion; question <= questionCount; ++question) {
-            if (const int textNo = Variant::intervalTextNo(question))
+            if (const int textNo = Variant::intervalTextNo(question)) {
                 EXPECT_EQ(spoken.field(textNo), spokenForm(shown.field(textNo))) << identity;
+            }
             for (int option = 1; option <= optionsPerQuestion; ++option) {
                 const Option& offered =
                     model.question(question).options.at(static_cast<std::size_t>(option - 1));
                 const int textNo = Variant::optionTextNo(question, option);
-                if (std::holds_alternative<ExcludedPoles>(offered))
+                if (std::holds_alternative<ExcludedPoles>(offered)) {
                     EXPECT_TRUE(spoken.field(textNo).starts_with("x не равно ")) << spoken.field(textNo);
-                else
+                } else {
                     EXPECT_EQ(spoken.field(textNo), spokenForm(shown.field(textNo)))
                         << identity << ": " << shown.field(textNo);
+                }
             }
         }
     }
