@@ -242,6 +242,30 @@ TEST_F(SchoolServiceTest, AGeneratingServiceDrawsIdentitiesSendsTheirTextsAndGra
     EXPECT_GT(identities.size(), 1U);
 }
 
+TEST_F(SchoolServiceTest, AnAttemptIsGradedByWhatItDrewThoughTheServicesSettingChangedSince) {
+    m_harness = std::make_unique<Harness>([](ServiceConfig& c) { c.generatedVariants = true; }, false);
+    Seat seat = loggedIn();
+    const auto generated = decoded<p::StartAnswer>(service().startAttempt(seat.caller));
+    // Restarted with the fixed five while the student was still answering, and back.
+    m_harness = std::make_unique<Harness>(nullptr, false);
+    const auto fixed = decoded<p::StartAnswer>(service().startAttempt(seat.caller));
+    ASSERT_TRUE(isGeneratedIdentity(generated.variant));
+    ASSERT_LE(fixed.variant, variantCount);
+    EXPECT_EQ(decoded<p::FinishAnswer>(
+                  service().finishAttempt(
+                      seat.caller, p::encode(p::Finish{generated.attempt,
+                                                       p::boxesText(keySheet(generated.variant).boxes)})))
+                  .score,
+              highestScore);
+    m_harness = std::make_unique<Harness>([](ServiceConfig& c) { c.generatedVariants = true; }, false);
+    EXPECT_EQ(decoded<p::FinishAnswer>(
+                  service().finishAttempt(
+                      seat.caller,
+                      p::encode(p::Finish{fixed.attempt, p::boxesText(keySheet(fixed.variant).boxes)})))
+                  .score,
+              highestScore);
+}
+
 TEST_F(SchoolServiceTest, TheTeachersResultsCarryTheAttemptsBegunAndNeverFinished) {
     Seat seat = loggedIn();
     const auto finished = decoded<p::StartAnswer>(service().startAttempt(seat.caller));
