@@ -1,9 +1,13 @@
 #include "store/attemptLog.h"
 
+#include <algorithm>
+#include <functional>
 #include <string_view>
+#include <unordered_map>
 
 #include "store/StoreError.h"
 #include "store/attemptLogV1.h"
+#include "store/attemptLogV2.h"
 #include "store/platform/machine.h"
 
 namespace trigtest {
@@ -84,7 +88,23 @@ AttemptTime attemptTimeAt(long long utcSeconds) {
 
 std::string attemptLogHeader() { return std::string(headerName) + std::to_string(attemptLogVersion); }
 
-std::string attemptLine(const AttemptRecord& record) { return attemptLogV1::lineOf(record); }
+std::string attemptLine(const AttemptRecord& record) {
+    // Older copies read version 1 only, and a version-1 line holds a fixed variant only.
+    if (record.variant >= 1 && record.variant <= variantCount) return attemptLogV1::lineOf(record);
+    return attemptLogV2::finishLineOf(record);
+}
+
+std::string attemptStartLine(const AttemptStart& start) { return attemptLogV2::startLineOf(start); }
+
+std::optional<AttemptStartView> parseAttemptStartView(std::string_view line) {
+    return attemptLogV2::parseStart(line);
+}
+
+std::optional<AttemptStart> parseAttemptStartLine(std::string_view line) {
+    const std::optional<AttemptStartView> view = parseAttemptStartView(line);
+    if (!view) return std::nullopt;
+    return AttemptStart{std::string(view->login), view->time, std::string(view->computer), view->variant};
+}
 
 int attemptLineVersionOf(std::string_view line) {
     if (line.empty() || line.front() != versionMark) return 1;
@@ -98,8 +118,9 @@ int attemptLineVersionOf(std::string_view line) {
 std::optional<AttemptView> parseAttemptView(std::string_view line) {
     // Unmarked lines, nearly all of them, go straight to version 1's reader.
     if (line.empty() || line.front() != versionMark) return attemptLogV1::parse(line);
-    // The reader of each later version is picked here by attemptLineVersionOf(line). This copy
-    // knows none: their lines are left out like damage.
+    // The reader of each later version is picked by its mark; the lines of versions this copy
+    // does not know are left out like damage.
+    if (line.starts_with(attemptLogV2::mark)) return attemptLogV2::parseFinish(line);
     return std::nullopt;
 }
 
@@ -123,8 +144,9 @@ std::optional<AttemptRecord> parseAttemptLine(std::string_view line) {
     return attemptRecordOf(*view);
 }
 
-void appendAttempt(RecordStore& store, const AttemptRecord& record) {
-    const std::string line = attemptLine(record);
+namespace {
+
+void appendLine(RecordStore& store, const std::string& line) {
     // Only the first line is read: a finish costs the same at the 100,000th result as at the first.
     const std::optional<std::string> first = firstLine(store);
     if (!first) {
@@ -133,6 +155,73 @@ void appendAttempt(RecordStore& store, const AttemptRecord& record) {
     }
     checkAttemptLogHeader(*first);
     store.appendValue(attemptLogFile, line);
+}
+
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
+}  // namespace
+
+void appendAttempt(RecordStore& store, const AttemptRecord& record) {
+    appendLine(store, attemptLine(record));
+}
+
+void appendAttemptStart(RecordStore& store, const AttemptStart& start) {
+    appendLine(store, attemptStartLine(start));
+}
+
+std::vector<AttemptStart> readUnfinishedAttempts(RecordStore& store) {
+    const StoreLock lock = store.lockShared();
+    struct Open {
+        std::size_t order;
+        int variant;
+        AttemptTime time;
+        std::string computer;
+    };
+    // Per login, the starts no finish has ended yet, the latest last. Most are ended soon after
+    // they begin, so these stay short however long the log is.
+    std::unordered_map<std::string, std::vector<Open>, TextHash, std::equal_to<>> open;
+    std::size_t openCount = 0;
+    std::size_t order = 0;
+    forEachAttemptLine(store, [&](std::string_view value) {
+        if (value.empty()) return;
+        ++order;
+        if (value.front() == 'v') {
+            if (const std::optional<AttemptStartView> start = parseAttemptStartView(value)) {
+                auto at = open.find(start->login);
+                if (at == open.end()) at = open.emplace(std::string(start->login), std::vector<Open>{}).first;
+                at->second.push_back({order, start->variant, start->time, std::string(start->computer)});
+                ++openCount;
+                return;
+            }
+        }
+        // A log from before the starts were recorded is passed over without reading its finishes.
+        if (openCount == 0) return;
+        const std::optional<AttemptView> finish = parseAttemptView(value);
+        if (!finish) return;
+        const auto at = open.find(finish->login);
+        if (at == open.end()) return;
+        std::vector<Open>& waiting = at->second;
+        for (std::size_t k = waiting.size(); k-- > 0;) {
+            if (waiting[k].variant != finish->variant) continue;
+            waiting.erase(waiting.begin() + static_cast<std::ptrdiff_t>(k));
+            --openCount;
+            break;
+        }
+    });
+    std::vector<std::pair<std::size_t, AttemptStart>> left;
+    left.reserve(openCount);
+    for (auto& [login, waiting] : open) {
+        for (Open& start : waiting)
+            left.push_back({start.order, {login, start.time, std::move(start.computer), start.variant}});
+    }
+    std::sort(left.begin(), left.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<AttemptStart> unfinished;
+    unfinished.reserve(left.size());
+    for (auto& [position, start] : left) unfinished.push_back(std::move(start));
+    return unfinished;
 }
 
 AttemptDetails readAttemptDetails(RecordStore& store, const std::vector<ResultRecord>& results) {

@@ -36,7 +36,7 @@ struct AttemptRecord {
     std::string login;       // that result's login, so a record never lands on another's result
     AttemptTime time;
     std::string computer;  // the host name, ";" and characters Windows-1251 lacks as "_"
-    int variant = 0;       // 1 to variantCount
+    int variant = 0;       // 1 to variantCount, or a generated variant's identity
     // As ticked: options 1 to 3 of question 2, then of question 3…
     std::array<bool, boxCount> boxes{};
     // Questions 2 to 8 answered right, by the key of that day.
@@ -58,13 +58,23 @@ std::string attemptLogHeader();
 // which no version-1 line can, so every copy that knows only version 1 leaves it out as a line
 // it cannot read. The first line keeps naming version 1 in such a log: a higher one there
 // shuts older copies out of the whole log.
-inline constexpr int attemptLineVersion = 1;  // the lines this copy writes, and the latest it reads
+inline constexpr int attemptLineVersion = 2;  // the latest version of lines this copy reads
 // The version of a line: 1 for a line without the mark (whole or not), 0 for a mark that is
 // none of a version.
 int attemptLineVersionOf(std::string_view line);
 
+// The variants a line may name: the fixed ones, and the identities of generated ones, six digits.
+inline constexpr int firstRecordedIdentity = 100000;
+inline constexpr int lastRecordedIdentity = 999999;
+constexpr bool isRecordedVariant(long long number) {
+    return (number >= 1 && number <= variantCount) ||
+           (number >= firstRecordedIdentity && number <= lastRecordedIdentity);
+}
+
 // One record as its line (UTF-8, without the line end), and back; nullopt for a line that is
 // not a whole record of a version this copy reads (a cut-off write, damage, a later version).
+// A fixed variant's record is a version-1 line, as every older copy reads it; a generated
+// one's is a version-2 finish.
 std::string attemptLine(const AttemptRecord& record);
 std::optional<AttemptRecord> parseAttemptLine(std::string_view line);
 // A version-1 record's text up to its last ";" with the checksum that closes its line.
@@ -84,6 +94,27 @@ struct AttemptView {
     std::string_view login;
 };
 std::optional<AttemptView> parseAttemptView(std::string_view line);
+
+// The start of an attempt, recorded when the variant is drawn, before the student sees it: a
+// finish is matched to it later, and a start left without one is an attempt never finished.
+struct AttemptStart {
+    std::string login;
+    AttemptTime time;
+    std::string computer;  // as in AttemptRecord
+    int variant = 0;       // 1 to variantCount, or a generated variant's identity
+
+    bool operator==(const AttemptStart&) const = default;
+};
+struct AttemptStartView {
+    AttemptTime time;
+    int variant = 0;
+    std::string_view computer;
+    std::string_view login;
+};
+// A version-2 line; nullopt for a line that is no whole start.
+std::string attemptStartLine(const AttemptStart& start);
+std::optional<AttemptStartView> parseAttemptStartView(std::string_view line);
+std::optional<AttemptStart> parseAttemptStartLine(std::string_view line);
 
 // Throws as readAttemptDetails does for a first line of another form or a later version.
 void checkAttemptLogHeader(std::string_view firstLine);
@@ -108,10 +139,18 @@ void forEachAttemptLine(RecordStore& store, Visit&& visit) {
     }
 }
 
+// Whether the line is a whole start (a later version's line starts with "v" too).
+inline bool isAttemptStartLine(std::string_view line) {
+    return !line.empty() && line.front() == 'v' && parseAttemptStartView(line).has_value();
+}
+
 // Appends the record, and the first line when the log is new. The caller holds the store's
 // exclusive lock and has just recorded the result the record belongs to. Throws StoreError;
 // the result stands either way, it only goes without its details.
 void appendAttempt(RecordStore& store, const AttemptRecord& record);
+// The same for a start, under the exclusive lock the caller holds. Throws StoreError: an attempt
+// whose start is not recorded must not begin.
+void appendAttemptStart(RecordStore& store, const AttemptStart& start);
 
 // The rule every reader of the details follows, under the shared lock the caller holds: a line
 // that is no whole record is left out and counted; so are records whose result is missing, has
@@ -131,6 +170,8 @@ std::size_t matchAttempts(RecordStore& store, std::size_t results, LoginOf&& log
         if (!view || view->result > results || std::string_view(loginOf(view->result - 1)) != view->login) {
             // An empty line is what a write cut short before its first byte leaves.
             if (value.empty()) return;
+            // A start is no finish's details: readUnfinishedAttempts matches them.
+            if (!view && isAttemptStartLine(value)) return;
             ++leftOut;
             if (laterVersions != nullptr && attemptLineVersionOf(value) > attemptLineVersion)
                 ++*laterVersions;
@@ -161,5 +202,13 @@ AttemptDetails readAttemptDetails(RecordStore& store, const std::vector<ResultRe
 
 // The record a view reads.
 AttemptRecord attemptRecordOf(const AttemptView& view);
+
+// The attempts begun and never finished, in the order begun, read under the shared lock (taken
+// here, or shared with the caller's). Each finish, in the log's order (the order the lines were
+// appended under the lock), ends the latest start before it of the same login and variant that
+// no finish has ended yet; any whole finish line does, whether or not its result is there. The
+// starts no finish ended are these. Lines that are no whole record are skipped here: the reader
+// of the details counts them. A missing log has none; its first line throws as there.
+std::vector<AttemptStart> readUnfinishedAttempts(RecordStore& store);
 
 }  // namespace trigtest

@@ -1,123 +1,14 @@
 #include "store/attemptLogV1.h"
 
-#include <array>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
 
-#include "store/codepage.h"
+#include "store/attemptLogFields.h"
 
 namespace trigtest {
 
-namespace {
-
-// Eight bytes as a little-endian number on every system.
-std::uint64_t littleEndianWord(const char* bytes) {
-    std::uint64_t word = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(&word, bytes, 8);
-    } else {
-        for (int i = 7; i >= 0; --i) word = (word << 8) | static_cast<unsigned char>(bytes[i]);
-    }
-    return word;
-}
-
-// Marks a line as written whole: a write cut short, or a changed byte, no longer matches. Eight
-// bytes at a time, read as little-endian on every system, so both systems agree.
-std::uint32_t checksum(std::string_view text) {
-    std::uint64_t hash = 0x9E3779B97F4A7C15ULL ^ text.size();
-    const auto mix = [&hash](std::uint64_t word) {
-        hash = (hash ^ word) * 0xFF51AFD7ED558CCDULL;
-        hash ^= hash >> 32;
-    };
-    std::size_t pos = 0;
-    for (; pos + 8 <= text.size(); pos += 8) mix(littleEndianWord(text.data() + pos));
-    std::uint64_t tail = 0;
-    for (std::size_t i = text.size(); i > pos; --i)
-        tail = (tail << 8) | static_cast<unsigned char>(text[i - 1]);
-    mix(tail);
-    return static_cast<std::uint32_t>(hash ^ (hash >> 29));
-}
-
-// Up to eight characters "0" and "1" as bits, the first the lowest; false when another
-// character is among them. Eight at once: a line holds 28 of them. Eight bytes are read
-// whatever the count: the caller has them.
-bool bitsOf(const char* from, int count, std::uint32_t& bits) {
-    const std::uint64_t mask = count == 8 ? ~0ULL : (1ULL << (8 * count)) - 1;
-    // "0" and "1" become bytes 0 and 1, anything else a byte with another bit.
-    const std::uint64_t values = (littleEndianWord(from) ^ 0x3030303030303030ULL) & mask;
-    if ((values & 0xFEFEFEFEFEFEFEFEULL) != 0) return false;
-    // The multiplication gathers each byte's bit into the top byte, the first byte lowest.
-    bits = static_cast<std::uint32_t>((values * 0x0102040810204080ULL) >> 56);
-    return true;
-}
-
-std::string hex8(std::uint32_t value) {
-    static constexpr char digits[] = "0123456789abcdef";
-    std::string text(8, '0');
-    for (int i = 7; i >= 0; --i, value >>= 4) text[static_cast<std::size_t>(i)] = digits[value & 0xF];
-    return text;
-}
-
-std::optional<std::uint32_t> fromHex8(std::string_view text) {
-    if (text.size() != 8) return std::nullopt;
-    // Each character's value, or 16 and more for one that is no lowercase hex digit.
-    static constexpr auto values = [] {
-        std::array<std::uint8_t, 256> table{};
-        table.fill(0xFF);
-        for (int c = '0'; c <= '9'; ++c)
-            table[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(c - '0');
-        for (int c = 'a'; c <= 'f'; ++c)
-            table[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(c - 'a' + 10);
-        return table;
-    }();
-    std::uint32_t value = 0;
-    unsigned wrong = 0;
-    for (const char c : text) {
-        const std::uint8_t digit = values[static_cast<unsigned char>(c)];
-        wrong |= digit;
-        value = (value << 4) | (digit & 0xFU);
-    }
-    if (wrong > 0xF) return std::nullopt;
-    return value;
-}
-
-std::string twoDigits(int value) {
-    std::string text = std::to_string(value);
-    return text.size() < 2 ? "0" + text : text;
-}
-
-template <std::size_t N>
-std::string bitText(const std::array<bool, N>& from) {
-    std::string text(N, '0');
-    for (std::size_t i = 0; i < N; ++i) text[i] = from[i] ? '1' : '0';
-    return text;
-}
-
-bool leapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-int daysIn(int year, int month) {
-    static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && leapYear(year) ? 29 : days[month - 1];
-}
-
-// A host name as the log holds it: no field separator, nothing Windows-1251 lacks.
-std::string computerLabel(std::string_view utf8) {
-    std::string label;
-    for (std::size_t pos = 0; pos < utf8.size();) {
-        std::size_t length = codepage::utf8SequenceLength(utf8.substr(pos));
-        if (length == 0) length = 1;
-        const std::string_view character = utf8.substr(pos, length);
-        const bool control = length == 1 && static_cast<unsigned char>(character[0]) < 0x20;
-        label += control || character == ";" || !codepage::fromUtf8(character) ? std::string("_")
-                                                                               : std::string(character);
-        pos += length;
-    }
-    return label;
-}
-
-}  // namespace
+using namespace attemptLogFields;
 
 std::string withChecksum(std::string_view text) { return std::string(text) + hex8(checksum(text)); }
 
