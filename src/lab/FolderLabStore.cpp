@@ -1,12 +1,25 @@
 #include "lab/FolderLabStore.h"
 
+#include <exception>
 #include <optional>
 #include <string>
 #include <utility>
 
 #include "lab/seatRules.h"
+#include "store/StoreError.h"
 
 namespace trigtest {
+
+namespace {
+
+// The store's own notice, saying first that the test has not begun.
+Notice startFailureNotice(const std::exception& error) {
+    Notice notice = storeFailureNotice(error);
+    notice.text = "Тест не начат. " + notice.text;
+    return notice;
+}
+
+}  // namespace
 
 FolderLabStore::FolderLabStore(RecordStore& store, UniformSource uniform, HashCost cost, AttemptStamper stamper)
     : m_store(store), m_uniform(std::move(uniform)), m_cost(cost), m_stamper(std::move(stamper)) {}
@@ -29,9 +42,22 @@ LoginOutcome FolderLabStore::logIn(const std::string& login, const std::string& 
     return completeLogin(m_store, login, lookup, check);
 }
 
-StartedAttempt FolderLabStore::startAttempt(const std::string&) {
-    // A folder keeps no open attempt: the seat draws, and the finish records the variant it drew.
-    return {drawVariant(m_uniform), 0, std::nullopt};
+void FolderLabStore::setVariantSource(VariantSource source, BelowSource below) {
+    m_source = source;
+    m_below = std::move(below);
+}
+
+StartedAttempt FolderLabStore::startAttempt(const std::string& student) {
+    // The seat draws; the start is recorded with its variant before the student sees it, so that
+    // closing the window and starting again never hides a redraw from the teacher.
+    try {
+        const DrawnVariant drawn =
+            m_source == VariantSource::Generated ? drawGeneratedVariant(m_below) : drawVariant(m_uniform);
+        recordAttemptStart(m_store, student, drawn.number, m_stamper);
+        return {drawn, 0, std::nullopt};
+    } catch (const std::exception& error) {
+        return {std::nullopt, 0, startFailureNotice(error)};
+    }
 }
 
 FinishOutcome FolderLabStore::finishAttempt(const StartedAttempt& attempt, bool graded, const AnswerSheet& sheet,

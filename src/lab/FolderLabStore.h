@@ -27,12 +27,17 @@ public:
     SaveResult saveOutside(const std::filesystem::path& target, std::string_view bytes) override;
 
     RecordStore& records() { return m_store; }
+    // Where the attempts' variants come from: the fixed five, drawn by the uniform source given
+    // above (as always), or a generated one whose identity `below` draws.
+    void setVariantSource(VariantSource source, BelowSource below = randomBelow);
 
 private:
     RecordStore& m_store;
     UniformSource m_uniform;
     HashCost m_cost;
     AttemptStamper m_stamper;
+    VariantSource m_source = VariantSource::Fixed;
+    BelowSource m_below = randomBelow;
 };
 
 }  // namespace trigtest

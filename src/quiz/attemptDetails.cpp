@@ -2,10 +2,15 @@
 
 #include <exception>
 
+#include "quiz/generatedVariant.h"
 #include "quiz/testAttempt.h"
 #include "store/platform/machine.h"
 
 namespace trigtest {
+
+static_assert(firstRecordedIdentity == firstGeneratedIdentity &&
+                  lastRecordedIdentity == lastGeneratedIdentity,
+              "the log holds every identity");
 
 AttemptStamp stampNow() { return {attemptTimeNow(), platform::computerName()}; }
 
@@ -16,7 +21,7 @@ AttemptRecord attemptRecordFor(std::size_t result, const std::string& login, int
     record.login = login;
     record.time = stamp.time;
     record.computer = stamp.computer;
-    record.variant = variantNumber >= 1 && variantNumber <= variantCount ? variantNumber : 1;
+    record.variant = isVariantNumber(variantNumber) ? variantNumber : 1;
     record.boxes = sheet.boxes;
     // Graded as the result was: by the one grader.
     const Score score = scoreAnswers(record.variant, sheet);
@@ -24,6 +29,13 @@ AttemptRecord attemptRecordFor(std::size_t result, const std::string& login, int
     record.score = score.score;
     record.grade = gradeForScore(score.score);
     return record;
+}
+
+void recordAttemptStart(RecordStore& store, const std::string& login, int variantNumber,
+                        const AttemptStamper& stamper) {
+    const AttemptStamp stamp = stamper();
+    const StoreLock lock = store.lockExclusive();
+    appendAttemptStart(store, {login, stamp.time, stamp.computer, variantNumber});
 }
 
 bool recordAttemptDetails(RecordStore& store, std::size_t result, const std::string& login, int variantNumber,

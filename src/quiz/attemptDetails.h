@@ -18,13 +18,19 @@ struct AttemptStamp {
 using AttemptStamper = std::function<AttemptStamp()>;
 AttemptStamp stampNow();
 
-// The record of an attempt graded with the key of `variantNumber` (variant 1's key for a number
-// outside 1 to variantCount, as in grading).
+// The record of an attempt graded with the key of `variantNumber`, a fixed variant or a
+// generated identity (variant 1's for a number that names neither, as in grading).
 AttemptRecord attemptRecordFor(std::size_t result, const std::string& login, int variantNumber,
                                const AnswerSheet& sheet, const AttemptStamp& stamp);
 
 // Writes the details of the result just recorded as number `result`, under the exclusive lock
 // the finish holds. Returns whether they were written: a failure here never undoes the result.
+// Records that `login` began an attempt at `variantNumber`, stamped by `stamper`, under the
+// store's exclusive lock. Throws (StoreError) when it cannot: such an attempt must not begin, or
+// the teacher would never learn of it.
+void recordAttemptStart(RecordStore& store, const std::string& login, int variantNumber,
+                        const AttemptStamper& stamper);
+
 bool recordAttemptDetails(RecordStore& store, std::size_t result, const std::string& login, int variantNumber,
                           const AnswerSheet& sheet, const AttemptStamper& stamper) noexcept;
 

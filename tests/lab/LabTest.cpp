@@ -168,6 +168,54 @@ TEST_F(LabTest, EightCopiesFinishAtOnce) {
     }
 }
 
+// Starts and finishes from eight seats at once: every start is in the log once, whole, and each
+// finish ends its own attempt's start, so the unfinished ones are exactly those never finished.
+TEST_F(LabTest, EightCopiesStartAtOnce) {
+    constexpr int attempts = 50;
+    std::vector<test::TempDir> seats(copies);
+    std::vector<std::vector<std::string>> commands;
+    for (int copy = 0; copy < copies; ++copy) {
+        const std::string login = "st" + std::to_string(copy);
+        ASSERT_TRUE(registerAccount(m_store, lab::formFor(login), HashCost::minimal()).endProgram);
+        commands.push_back({"start", store(), utf8Of(seats[copy].path()), login, std::to_string(attempts)});
+    }
+    for (int status : runTogether(commands)) EXPECT_EQ(status, 0);
+
+    // Attempt i of a copy is told apart by its stamp: minute i / 60, second i % 60.
+    std::map<std::string, std::multiset<int>> started;
+    std::size_t starts = 0;
+    const std::vector<std::string> log = allValues(m_store, attemptLogFile);
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.front(), attemptLogHeader());
+    for (std::size_t i = 1; i < log.size(); ++i) {
+        const std::optional<AttemptStart> start = parseAttemptStartLine(log[i]);
+        if (!start) {
+            EXPECT_TRUE(parseAttemptLine(log[i])) << "line " << i + 1 << " is neither a start nor a finish";
+            continue;
+        }
+        ++starts;
+        const int attempt = start->time.minute * 60 + start->time.second;
+        EXPECT_EQ(start->variant, attempt % variantCount + 1) << start->login << " #" << attempt;
+        started[start->login].insert(attempt);
+    }
+    EXPECT_EQ(starts, static_cast<std::size_t>(copies * attempts));
+    std::multiset<int> each;
+    for (int i = 0; i < attempts; ++i) each.insert(i);
+    for (int copy = 0; copy < copies; ++copy) EXPECT_EQ(started["st" + std::to_string(copy)], each) << copy;
+
+    const AttemptDetails details = readAttemptDetails(m_store, readResults(m_store));
+    EXPECT_EQ(details.leftOut, 0U);
+    ASSERT_EQ(details.byResult.size(), static_cast<std::size_t>(copies * attempts / 2));
+    for (const auto& record : details.byResult) EXPECT_TRUE(record.has_value());
+    std::map<std::string, std::multiset<int>> unfinished;
+    for (const AttemptStart& start : readUnfinishedAttempts(m_store))
+        unfinished[start.login].insert(start.time.minute * 60 + start.time.second);
+    std::multiset<int> odd;
+    for (int i = 1; i < attempts; i += 2) odd.insert(i);
+    EXPECT_EQ(unfinished.size(), static_cast<std::size_t>(copies));
+    for (int copy = 0; copy < copies; ++copy) EXPECT_EQ(unfinished["st" + std::to_string(copy)], odd) << copy;
+}
+
 TEST_F(LabTest, EightCopiesRegisteringOneLoginMakeOneAccount) {
     std::vector<std::vector<std::string>> commands;
     for (int copy = 0; copy < copies; ++copy)

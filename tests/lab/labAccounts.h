@@ -30,4 +30,9 @@ inline AnswerSheet sheetFor(int i) {
     return sheet;
 }
 
+// A uniform value that draws fixed variant `number`.
+inline float uniformFor(int number) {
+    return (static_cast<float>(number) - 0.5f) / static_cast<float>(variantCount);
+}
+
 }  // namespace trigtest::lab

@@ -9,6 +9,9 @@
 //     finish-until STORE SEAT LOGIN STOPFILE
 //                                     logs LOGIN in on SEAT, then finishes tests back to back
 //                                     until STOPFILE exists
+//     start STORE SEAT LOGIN COUNT    logs LOGIN in on SEAT, then begins COUNT attempts through the
+//                                     folder store, attempt i at variant i % 5 + 1 stamped minute
+//                                     i / 60, second i % 60, and finishes the even ones
 //     read STORE LOGIN STOPFILE       looks LOGIN up back to back until STOPFILE exists
 //     read-times STORE LOGIN COUNT    looks LOGIN up COUNT times back to back
 //
@@ -28,6 +31,7 @@
 #include "accounts/logIn.h"
 #include "accounts/registerAccount.h"
 #include "common/utf8Path.h"
+#include "lab/FolderLabStore.h"
 #include "lab/labAccounts.h"
 #include "quiz/VariantBank.h"
 #include "quiz/testAttempt.h"
@@ -93,6 +97,38 @@ int finishMany(RecordStore& store, const std::string& login, int count, const st
     for (int i = 0; stopFile.empty() ? i < count : !std::filesystem::exists(pathFromUtf8(stopFile), ignored);
          ++i) {
         const FinishOutcome outcome = finishTest(store, 1, false, lab::sheetFor(i), in.student);
+        if (!outcome.graded) {
+            ++failures;
+            std::fprintf(stderr, "%s #%d: %s\n", login.c_str(), i, outcome.notice.text.c_str());
+        }
+    }
+    return failures == 0 ? 0 : failed;
+}
+
+// Each attempt's start and finish through the seat's store, as the windows make them.
+int startMany(RecordStore& store, const std::string& login, int count) {
+    const LoginOutcome in = logIn(store, login, lab::passwordOf(login), HashCost::minimal());
+    if (!in.openMenu) {
+        std::fprintf(stderr, "%s: login failed\n", login.c_str());
+        return failed;
+    }
+    int i = 0;
+    FolderLabStore seat(
+        store, [&i] { return lab::uniformFor(i % variantCount + 1); }, HashCost::minimal(),
+        [&i] {
+            return AttemptStamp{{2026, 12, 31, 9, i / 60, i % 60, 180}, "pc"};
+        });
+    int failures = 0;
+    for (; i < count; ++i) {
+        const StartedAttempt attempt = seat.startAttempt(in.student);
+        if (!attempt.drawn || attempt.drawn->number != i % variantCount + 1) {
+            ++failures;
+            std::fprintf(stderr, "%s #%d: %s\n", login.c_str(), i,
+                         attempt.notice ? attempt.notice->text.c_str() : "?");
+            continue;
+        }
+        if (i % 2 != 0) continue;
+        const FinishOutcome outcome = seat.finishAttempt(attempt, false, lab::sheetFor(i), in.student);
         if (!outcome.graded) {
             ++failures;
             std::fprintf(stderr, "%s #%d: %s\n", login.c_str(), i, outcome.notice.text.c_str());
@@ -175,6 +211,11 @@ int main(int argc, char** argv) {
         store.setSeatDirectory(pathFromUtf8(args[2]));
         if (sync) waitForStart();
         return finishMany(store, args[3], std::stoi(args[4]));
+    }
+    if (mode == "start" && args.size() == 5) {
+        store.setSeatDirectory(pathFromUtf8(args[2]));
+        if (sync) waitForStart();
+        return startMany(store, args[3], std::stoi(args[4]));
     }
     if (mode == "finish-until" && args.size() == 5) {
         store.setSeatDirectory(pathFromUtf8(args[2]));
