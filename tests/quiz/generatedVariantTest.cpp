@@ -362,6 +362,44 @@ TEST(GeneratedVariant, TheFirstThousandAreTheSameBytesOnEveryBuild) {
     EXPECT_EQ(hash, 0xa7590cd36523aedULL);
 }
 
+// One variant in full, each answer worked out by hand: y = cos((x + π/2)/2) − 3.
+TEST(GeneratedVariant, TheFirstIdentityReadsAsWorkedOutByHand) {
+    const std::array<const char*, 24> expected = {
+        "y = cos((x + П/2)/2)-3",
+        // cos falls on [0; 7П/6]: the angle goes from П/4 to 5П/6.
+        "[0; 7П/6]",
+        "-3-√3/2",
+        "-3+√2/2",
+        "-2",
+        // cos rises on [-7П/6; -5П/6]: the angle goes from -П/3 to -П/6.
+        "[-7П/6; -5П/6]",
+        "-5/2",
+        "-3+√3/2",
+        "-4",
+        "2П",
+        "4П",
+        "8П",
+        // Rises for x in [-5П/2; -П/2] + 4Пn, falls on [-П/2; 3П/2].
+        "[-3П/2; 0]",
+        "[-3П/2; П/2]",
+        "[3П/2; 2П]",
+        "[-2П/3; -П/3]",
+        "[-П/2; 3П/2]",
+        "[3П/2; 2П]",
+        "x ≠ П/2 + 2Пn",
+        "[-4; -2]",
+        "(-00; +00)",
+        "[-1; 1]",
+        "[-4; -2]",
+        "(-4; -2)",
+    };
+    const QuizVariant model = generatedVariant(firstGeneratedIdentity);
+    const Variant texts = model.texts();
+    for (int textNo = 2; textNo <= 25; ++textNo)
+        EXPECT_EQ(texts.field(textNo), expected.at(static_cast<std::size_t>(textNo - 2))) << textNo;
+    EXPECT_EQ(model.key().options, (std::array<int, boxedQuestionCount>{2, 1, 2, 3, 2, 3, 2}));
+}
+
 TEST(GeneratedVariant, TheSameIdentityMakesTheSameVariantAndOthersDiffer) {
     EXPECT_EQ(generatedVariant(654321).texts().texts, generatedVariant(654321).texts().texts);
     EXPECT_NE(generatedVariant(654321).texts().texts, generatedVariant(654322).texts().texts);
