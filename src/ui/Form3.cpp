@@ -12,7 +12,6 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "common/numberText.h"
 #include "common/utf8Path.h"
 #include "quiz/VariantBank.h"
 #include "quiz/testAttempt.h"
@@ -161,7 +160,9 @@ void Form3::buildSheet() {
     heading->setFont(corsiva(18, QFont::Bold));
     setBlue(heading);
 
-    m_texts[0] = addSheetText(m_sheet, QStringLiteral("Text1"), twipsRect(2520, 0, 615, 495));
+    // Wide enough for a generated variant's six digits, up to the sheet's right edge; a fixed
+    // variant's number stands where it always did.
+    m_texts[0] = addSheetText(m_sheet, QStringLiteral("Text1"), twipsRect(2520, 0, 1815, 495));
     m_texts[0]->setFont(corsiva(18, QFont::Bold));
     setBlue(m_texts[0]);
     // Only shows the attempt's number; the key is the one the attempt drew.
@@ -315,7 +316,9 @@ void Form3::chainTabOrder() {
 void Form3::showVariant() {
     if (!m_attempt.drawn) return;
     const DrawnVariant& drawn = *m_attempt.drawn;
-    m_texts[0]->setText(fromUtf8(numberText(drawn.number)));
+    // As numberText writes a number, a blank for its sign, but always in whole digits: the
+    // shortest form of a double would show identity 100000 as "1e+05".
+    m_texts[0]->setText(QStringLiteral(" %1").arg(drawn.number));
     nameTestSheet(this, drawn);
     for (int fieldNo = 2; fieldNo <= 25; ++fieldNo) {
         QLineEdit* box = m_texts.at(static_cast<std::size_t>(fieldNo - 1));
