@@ -15,6 +15,7 @@
 #include "accounts/logIn.h"
 #include "lab/FolderResultsStore.h"
 #include "quiz/VariantBank.h"
+#include "quiz/generatedVariant.h"
 #include "quiz/testAttempt.h"
 #include "remote/ServiceLabStore.h"
 #include "remote/ServiceResultsStore.h"
@@ -230,7 +231,10 @@ protected:
 
     // Grades a sheet in the folder as a seat there would, stamped at the attempt's moment.
     void finishInFolder(TempStore& folder, const Attempt& attempt, std::mt19937& random) {
-        const int variantNumber = 1 + static_cast<int>(random() % variantCount);
+        // A third of them on generated variants, which the folder's log keeps by identity.
+        const int variantNumber =
+            random() % 3 == 0 ? firstGeneratedIdentity + static_cast<int>(random() % generatedIdentityCount)
+                              : 1 + static_cast<int>(random() % variantCount);
         // Mostly right, so that every grade turns up; otherwise anything, blank included.
         AnswerSheet sheet;
         for (int question = 2; question <= questionCount; ++question) {
@@ -329,6 +333,13 @@ TEST_F(SameTablesTest, AFolderMovedOntoTheServiceGivesTheTeacherItsTablesByteFor
 
     FolderResultsStore folderResults(folder.store());
     expectSameTables(folderResults, serviceResults, std::size(attempts) + 1);
+    // Generated variants among them, moved by identity.
+    const ResultsRead onService = serviceResults.readResults();
+    ASSERT_TRUE(onService.snapshot) << onService.error;
+    std::size_t generated = 0;
+    for (std::size_t i = 0; i < onService.snapshot->size(); ++i)
+        generated += isGeneratedIdentity(onService.snapshot->details(i).variant);
+    EXPECT_GT(generated, 0U);
 
     // Each student logs in on the service with the folder's password, the one moved in the
     // clear included.
