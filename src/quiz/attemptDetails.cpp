@@ -16,6 +16,12 @@ AttemptStamp stampNow() { return {attemptTimeNow(), platform::computerName()}; }
 
 AttemptRecord attemptRecordFor(std::size_t result, const std::string& login, int variantNumber,
                                const AnswerSheet& sheet, const AttemptStamp& stamp) {
+    // Graded as the result was: by the one grader.
+    return attemptRecordFor(result, login, variantNumber, sheet, scoreAnswers(variantNumber, sheet), stamp);
+}
+
+AttemptRecord attemptRecordFor(std::size_t result, const std::string& login, int variantNumber,
+                               const AnswerSheet& sheet, const Score& score, const AttemptStamp& stamp) {
     AttemptRecord record;
     record.result = result;
     record.login = login;
@@ -23,8 +29,6 @@ AttemptRecord attemptRecordFor(std::size_t result, const std::string& login, int
     record.computer = stamp.computer;
     record.variant = isVariantNumber(variantNumber) ? variantNumber : 1;
     record.boxes = sheet.boxes;
-    // Graded as the result was: by the one grader.
-    const Score score = scoreAnswers(record.variant, sheet);
     record.right = score.right;
     record.score = score.score;
     record.grade = gradeForScore(score.score);
@@ -41,7 +45,18 @@ void recordAttemptStart(RecordStore& store, const std::string& login, int varian
 bool recordAttemptDetails(RecordStore& store, std::size_t result, const std::string& login, int variantNumber,
                           const AnswerSheet& sheet, const AttemptStamper& stamper) noexcept {
     try {
-        appendAttempt(store, attemptRecordFor(result, login, variantNumber, sheet, stamper()));
+        return recordAttemptDetails(store, result, login, variantNumber, sheet,
+                                    scoreAnswers(variantNumber, sheet), stamper);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool recordAttemptDetails(RecordStore& store, std::size_t result, const std::string& login, int variantNumber,
+                          const AnswerSheet& sheet, const Score& score,
+                          const AttemptStamper& stamper) noexcept {
+    try {
+        appendAttempt(store, attemptRecordFor(result, login, variantNumber, sheet, score, stamper()));
         return true;
     } catch (const std::exception&) {
         // The result is recorded; a log that cannot take it leaves this result without details.

@@ -152,7 +152,7 @@ FinishOutcome finishTest(RecordStore& store, int variantNumber, bool graded, con
         // One write and one sync: the pair lands whole or not at all, and then it is recorded.
         store.appendValues(files::results, {student, grade});
         // The details follow the result under the same lock; without them the result still stands.
-        recordAttemptDetails(store, recorded + 1, student, variantNumber, sheet, stamper);
+        recordAttemptDetails(store, recorded + 1, student, variantNumber, sheet, score, stamper);
         try {
             store.rewriteCounter(files::resultCounter, static_cast<long long>(recorded) + 1);
         } catch (const std::exception&) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -251,6 +252,59 @@ TEST(AttemptLineTest, ReadsEveryBoxAndRefusesAnyCharacterThatIsNoBit) {
 TEST(AttemptLineTest, RefusesDatesThatDoNotExist) {
     const AttemptRecord record = attemptRecordFor(1, "a", 1, {}, {{2025, 2, 29, 10, 0, 0, 0}, "pc"});
     EXPECT_FALSE(parseAttemptLine(attemptLine(record)));
+}
+
+// A start goes into the log in its form on disk, Windows-1251 and CR LF, the first line first.
+TEST_F(AttemptLogTest, AStartIsRecordedInTheLogsOwnForm) {
+    recordAttemptStart(m_temp.store(), "Щукина", 4, [] { return lessonStamp; });
+    recordAttemptStart(m_temp.store(), "Щукина", 123456, [] { return lessonStamp; });
+    const std::string start = attemptStartLine({"Щукина", lessonStamp.time, lessonStamp.computer, 4});
+    const std::string text = "v2;start;2026-12-31;09:05:07;+03:00;4;КАБИНЕТ-12;Щукина;";
+    ASSERT_EQ(start.substr(0, text.size()), text);
+    const std::string bytes = m_temp.read(attemptLogFile);
+    EXPECT_EQ(bytes.substr(0, 21), "trigtest attempts;1\r\n");
+    const std::string onDisk =
+        "v2;start;2026-12-31;09:05:07;+03:00;4;\xCA\xC0\xC1\xC8\xCD\xC5\xD2-12;\xD9\xF3\xEA\xE8\xED\xE0;";
+    EXPECT_EQ(bytes.substr(21, onDisk.size()), onDisk);
+    EXPECT_EQ(m_temp.lines(attemptLogFile).size(), 3U);
+    EXPECT_EQ(readUnfinishedAttempts(m_temp.store()),
+              (std::vector<AttemptStart>{{"Щукина", lessonStamp.time, lessonStamp.computer, 4},
+                                         {"Щукина", lessonStamp.time, lessonStamp.computer, 123456}}));
+    // Nothing was finished: the results know nothing of the starts.
+    EXPECT_TRUE(details().empty());
+    EXPECT_EQ(m_leftOut, 0U);
+}
+
+bool generatorReady() {
+    try {
+        keyFor(123456);
+        return true;
+    } catch (const std::logic_error&) {
+        return false;
+    }
+}
+
+// A generated variant's finish is graded by its identity's key and kept under that identity, in
+// a version-2 line; the fixed variants' finishes beside it stay version-1 lines.
+TEST_F(AttemptLogTest, AGeneratedFinishIsGradedAndKeptByItsIdentity) {
+    if (!generatorReady()) GTEST_SKIP() << "no generator in this build";
+    m_temp.logIn("ann");
+    const std::string right = rightTicks(123456);
+    ASSERT_TRUE(finish(123456, sheetOf(right)).graded);
+    ASSERT_TRUE(finish(2, sheetOf(right)).graded);
+    const std::vector<std::string> lines = m_temp.lines(attemptLogFile);
+    ASSERT_EQ(lines.size(), 3U);
+    const std::string generated = "v2;finish;1;2026-12-31;09:05:07;+03:00;123456;" + right + ";1111111;8;5;";
+    EXPECT_EQ(lines[1].substr(0, generated.size()), generated);
+    EXPECT_EQ(attemptLineVersionOf(lines[2]), 1);
+    const auto read = details();
+    ASSERT_EQ(read.size(), 2U);
+    ASSERT_TRUE(read[0]);
+    EXPECT_EQ(read[0]->variant, 123456);
+    EXPECT_EQ(read[0]->score, highestScore);
+    EXPECT_EQ(*read[0], attemptRecordFor(1, "ann", 123456, sheetOf(right), lessonStamp));
+    ASSERT_TRUE(read[1]);
+    EXPECT_EQ(read[1]->variant, 2);
 }
 
 }  // namespace
