@@ -63,6 +63,23 @@ void BM_OneTable(benchmark::State& state) {
     }
 }
 
+// The results table with the attempts begun and never finished: one for every ten results,
+// spread over the lesson, merged into the results in the order of time.
+void BM_ResultsWithUnfinished(benchmark::State& state) {
+    bench::TeacherStore recorded(state.range(0));
+    RecordStore store(recorded.directory());
+    ReportSnapshot snapshot = readReportSnapshot(store);
+    for (long long i = 0; i < state.range(0) / 10; ++i) {
+        AttemptTime time{2026, 12, 31, 8, static_cast<int>(i * 7 % 60), 0, 180};
+        snapshot.addUnfinished("student" + std::to_string(i % bench::TeacherStore::students),
+                               ResultDetails::started(time, static_cast<std::uint32_t>(100000 + i)));
+    }
+    for (auto _ : state) {
+        std::size_t rows = 0;
+        benchmark::DoNotOptimize(reportCsv(Report::Results, snapshot, ReportOptions({}, true), rows));
+    }
+}
+
 BENCHMARK(BM_BareReadOfTheFiles)
     ->RangeMultiplier(10)
     ->Range(1000, 100000)
@@ -77,6 +94,7 @@ BENCHMARK(BM_ThreeTables)
 BENCHMARK(BM_Snapshot)->Arg(100000)->Unit(benchmark::kMillisecond);
 // 0 the results, 1 the summary, 2 the item analysis.
 BENCHMARK(BM_OneTable)->ArgsProduct({{100000}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResultsWithUnfinished)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace trigtest

@@ -35,8 +35,8 @@ void appendCsvField(std::string& out, std::string_view value) {
     // teacher's spreadsheet. The apostrophe makes the spreadsheet show it as text. A negative
     // number stays a number.
     const char first = value.empty() ? '\0' : value.front();
-    const bool formula = first == '=' || first == '+' || (first == '-' && !isNegativeNumber(value)) || first == '@' ||
-                         first == '\t' || first == '\r';
+    const bool formula = first == '=' || first == '+' || (first == '-' && !isNegativeNumber(value)) ||
+                         first == '@' || first == '\t' || first == '\r';
     bool plain = true;
     for (const char c : value) {
         if (c == ';' || c == '"' || c == '\r' || c == '\n') {

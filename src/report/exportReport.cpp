@@ -29,22 +29,24 @@ ReportSnapshot readReportSnapshot(RecordStore& store) {
     return snapshot;
 }
 
-std::vector<CsvRow> reportRows(Report report, const ReportSnapshot& snapshot, const Period& period) {
+std::vector<CsvRow> reportRows(Report report, const ReportSnapshot& snapshot, const ReportOptions& options) {
     switch (report) {
         case Report::Results:
-            return detailedResultRows(snapshot, period);
+            return detailedResultRows(snapshot, options.period, options.withUnfinished);
         case Report::Summary:
-            return detailedSummaryRows(snapshot, period);
+            return detailedSummaryRows(snapshot, options.period);
         case Report::Items:
             break;
     }
-    return itemRows(itemAnalysis(snapshot, period));
+    return itemRows(itemAnalysis(snapshot, options.period));
 }
 
-std::string reportCsv(Report report, const ReportSnapshot& snapshot, const Period& period, std::size_t& rows) {
+std::string reportCsv(Report report, const ReportSnapshot& snapshot, const ReportOptions& options,
+                      std::size_t& rows) {
     // The results table is the long one: written straight from the records.
-    if (report == Report::Results) return detailedResultsCsv(snapshot, period, rows);
-    const std::vector<CsvRow> table = reportRows(report, snapshot, period);
+    if (report == Report::Results)
+        return detailedResultsCsv(snapshot, options.period, rows, options.withUnfinished);
+    const std::vector<CsvRow> table = reportRows(report, snapshot, options);
     rows = table.size() - 1;
     return csvTable(table);
 }
@@ -69,7 +71,8 @@ std::string intoStoreError(const std::string& target) {
 }
 
 ExportOutcome writeReport(const ReportSource& source, Report report, const std::string& target,
-                          const Period& period, const SaveHook& hook) {
+                          const ReportOptions& options, const SaveHook& hook) {
+    const Period& period = options.period;
     ExportOutcome outcome;
     // Refused before the store is read; judged again where the table is written.
     if (target != "-" && source.reachesStore(target)) {
@@ -87,7 +90,7 @@ ExportOutcome writeReport(const ReportSource& source, Report report, const std::
     std::optional<std::string> problem;
     std::string bytes;
     if (target != "-" && isXlsxName(target)) {
-        const std::vector<CsvRow> table = reportRows(report, snapshot, period);
+        const std::vector<CsvRow> table = reportRows(report, snapshot, options);
         rows = table.size() - 1;
         XlsxBook book = xlsxTable(table, reportSheetName(report));
         if (!book.ok) {
@@ -96,7 +99,7 @@ ExportOutcome writeReport(const ReportSource& source, Report report, const std::
         }
         bytes = std::move(book.bytes);
     } else {
-        bytes = reportCsv(report, snapshot, period, rows);
+        bytes = reportCsv(report, snapshot, options, rows);
     }
     if (target == "-") {
         problem = writeToStandardOutput(bytes);
@@ -120,6 +123,7 @@ ExportOutcome writeReport(const ReportSource& source, Report report, const std::
         if (snapshot.details(i) && period.contains(snapshot.details(i))) ++outcome.detailed;
     }
     outcome.grades = countGrades(snapshot, period);
+    outcome.unfinished = countUnfinished(snapshot, period);
     return outcome;
 }
 
@@ -140,15 +144,15 @@ ReportSource folderReportSource(RecordStore& store) {
             }};
 }
 
-ExportOutcome exportReport(RecordStore& store, Report report, const std::string& target, const Period& period,
-                           const SaveHook& hook) {
-    return exportReport(folderReportSource(store), report, target, period, hook);
+ExportOutcome exportReport(RecordStore& store, Report report, const std::string& target,
+                           const ReportOptions& options, const SaveHook& hook) {
+    return exportReport(folderReportSource(store), report, target, options, hook);
 }
 
 ExportOutcome exportReport(const ReportSource& source, Report report, const std::string& target,
-                           const Period& period, const SaveHook& hook) {
+                           const ReportOptions& options, const SaveHook& hook) {
     try {
-        return writeReport(source, report, target, period, hook);
+        return writeReport(source, report, target, options, hook);
     } catch (const std::exception& error) {
         ExportOutcome outcome;
         outcome.error = asStoreError(error).what();

@@ -33,17 +33,31 @@ struct ReportSource {
 // The folder's source for exportReport: its own read failures are told with the folder's name.
 ReportSource folderReportSource(RecordStore& store);
 
-// The report's rows for the period, header first.
-std::vector<CsvRow> reportRows(Report report, const ReportSnapshot& snapshot, const Period& period = {});
+// What a report shows: the attempts of a period, and in the results table, when asked, the
+// attempts begun and never finished (a state column and their rows, detailedResultRows).
+// Made from a period alone, it is the report as it always was.
+struct ReportOptions {
+    ReportOptions(const Period& shown = {}, bool unfinished = false)
+        : period(shown), withUnfinished(unfinished) {}
+
+    Period period;
+    bool withUnfinished = false;
+};
+
+// The report's rows, header first.
+std::vector<CsvRow> reportRows(Report report, const ReportSnapshot& snapshot,
+                               const ReportOptions& options = {});
 
 // The report as the bytes of its CSV file; `rows` gets the number of rows below the header.
-std::string reportCsv(Report report, const ReportSnapshot& snapshot, const Period& period, std::size_t& rows);
+std::string reportCsv(Report report, const ReportSnapshot& snapshot, const ReportOptions& options,
+                      std::size_t& rows);
 
 struct ExportOutcome {
     bool ok = false;
     std::size_t rows = 0;  // rows below the header: results, students, or questions
     GradeCounts grades;    // of every result of the period
     std::size_t detailed = 0;  // of those, the results with details
+    std::size_t unfinished = 0;  // attempts of the period begun and never finished
     std::string error;     // Russian, naming the file and the reason, when !ok
 };
 
@@ -51,9 +65,9 @@ struct ExportOutcome {
 // "-": an Excel workbook when the target's name ends ".xlsx", else CSV. The hook is a test seam
 // between the target's judgement and the write.
 ExportOutcome exportReport(const ReportSource& source, Report report, const std::string& target,
-                           const Period& period = {}, const SaveHook& hook = {});
+                           const ReportOptions& options = {}, const SaveHook& hook = {});
 ExportOutcome exportReport(RecordStore& store, Report report, const std::string& target,
-                           const Period& period = {}, const SaveHook& hook = {});
+                           const ReportOptions& options = {}, const SaveHook& hook = {});
 inline ExportOutcome exportReport(RecordStore& store, Report report, const std::string& target,
                                   const SaveHook& hook) {
     return exportReport(store, report, target, Period{}, hook);

@@ -145,7 +145,8 @@ GradeCounts countGrades(const DetailedResults& data, const Period& period) {
 
 std::size_t countUnfinished(const DetailedResults& data, const Period& period) {
     std::size_t count = 0;
-    for (std::size_t u = 0; u < data.unfinishedCount(); ++u) count += period.contains(data.unfinished(u)) ? 1 : 0;
+    for (std::size_t u = 0; u < data.unfinishedCount(); ++u)
+        count += period.contains(data.unfinished(u)) ? 1 : 0;
     return count;
 }
 
@@ -195,14 +196,16 @@ std::string dateText(const AttemptTime& t) {
 
 std::string clockText(const AttemptTime& t) { return twoDigits(t.hour) + ":" + twoDigits(t.minute); }
 
-std::vector<CsvRow> detailedResultRows(const DetailedResults& data, const Period& period, bool withUnfinished) {
+std::vector<CsvRow> detailedResultRows(const DetailedResults& data, const Period& period,
+                                       bool withUnfinished) {
     const std::vector<const AccountRecord*> accountOf = accountsOfStudents(data);
     std::vector<CsvRow> rows{{"№", "Логин", "Фамилия", "Имя", "Оценка", "Дата", "Время", "Вариант", "Верно"}};
     for (int question = firstBoxedQuestion; question <= questionCount; ++question)
         rows[0].push_back("Задание " + std::to_string(question));
     if (withUnfinished) rows[0].push_back("Состояние");
     const std::size_t width = rows[0].size();
-    const std::vector<std::size_t> unfinished = withUnfinished ? unfinishedInOrder(data, period) : std::vector<std::size_t>{};
+    const std::vector<std::size_t> unfinished =
+        withUnfinished ? unfinishedInOrder(data, period) : std::vector<std::size_t>{};
     rows.reserve(data.size() + unfinished.size() + 1);
     std::size_t nextUnfinished = 0;
     const auto addUnfinishedBefore = [&](long long minute) {
@@ -212,8 +215,13 @@ std::vector<CsvRow> detailedResultRows(const DetailedResults& data, const Period
             if (started.localMinute >= minute) break;
             const AccountRecord* account = accountOf[data.unfinishedStudent(u)];
             const AttemptTime time = started.time();
-            CsvRow row{"", std::string(data.unfinishedLogin(u)), account ? account->surname : "",
-                       account ? account->firstName : "", "", dateText(time), clockText(time),
+            CsvRow row{"",
+                       std::string(data.unfinishedLogin(u)),
+                       account ? account->surname : "",
+                       account ? account->firstName : "",
+                       "",
+                       dateText(time),
+                       clockText(time),
                        std::to_string(started.variant)};
             row.resize(width);
             row.back() = unfinishedState;
@@ -282,7 +290,8 @@ std::string detailedResultsCsv(const DetailedResults& data, const Period& period
     for (std::uint32_t number = 0; number < gradeFields.size(); ++number)
         appendCsvField(gradeFields[number], data.gradeText(number));
     std::string out = csvTable({detailedResultRows({}, period, withUnfinished)[0]});
-    const std::vector<std::size_t> unfinished = withUnfinished ? unfinishedInOrder(data, period) : std::vector<std::size_t>{};
+    const std::vector<std::size_t> unfinished =
+        withUnfinished ? unfinishedInOrder(data, period) : std::vector<std::size_t>{};
     const std::string finished = withUnfinished ? std::string(";") + finishedState : std::string();
     const std::string notFinished = std::string(";") + unfinishedState;
     // Room for every row there can be, made once: memory reserved is not touched until written,
@@ -416,8 +425,8 @@ std::vector<CsvRow> detailedSummaryRows(const DetailedResults& data, const Perio
         if (begun[student]++ == 0) order.push_back(student);
     }
     const std::vector<const AccountRecord*> accountOf = accountsOfStudents(data);
-    std::vector<CsvRow> rows{{"Логин", "Фамилия", "Имя", "Попыток", "Начато", "Последняя", "Лучшая", "Средняя",
-                              "Последняя попытка"}};
+    std::vector<CsvRow> rows{{"Логин", "Фамилия", "Имя", "Попыток", "Начато", "Последняя", "Лучшая",
+                              "Средняя", "Последняя попытка"}};
     rows.reserve(order.size() + 1);
     for (const std::uint32_t number : order) {
         const StudentTally& student = tallies[number];
@@ -426,7 +435,8 @@ std::vector<CsvRow> detailedSummaryRows(const DetailedResults& data, const Perio
         rows.push_back({std::string(data.loginOf(number)), account ? account->surname : "",
                         account ? account->firstName : "", std::to_string(student.attempts),
                         std::to_string(begun[number]), std::string(student.last),
-                        student.graded > 0 ? std::to_string(student.best) : "", meanText(student.sum, student.graded),
+                        student.graded > 0 ? std::to_string(student.best) : "",
+                        meanText(student.sum, student.graded),
                         detailed ? dateText(data.details(student.lastMarked).time()) : ""});
     }
     return rows;

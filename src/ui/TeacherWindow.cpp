@@ -1,5 +1,6 @@
 #include "ui/TeacherWindow.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDir>
@@ -27,6 +28,7 @@
 #include "common/quizShape.h"
 #include "common/utf8Path.h"
 #include "lab/FolderResultsStore.h"
+#include "lab/resultsReportSource.h"
 #include "report/resultTables.h"
 #include "report/saveFile.h"
 #include "ui/BackgroundStep.h"
@@ -194,6 +196,8 @@ void TeacherWindow::buildControls() {
     // Room for the whole date and time beside the calendar button.
     for (QDateTimeEdit* edit : {m_from, m_to})
         edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance("00.00.0000 00:00") + 48);
+    m_unfinished = new QCheckBox("Незавер&шённые попытки", this);
+    m_unfinished->setObjectName("showUnfinished");
     auto* searchLabel = new QLabel("Пои&ск:", this);
     m_search = new QLineEdit(this);
     m_search->setObjectName("studentSearch");
@@ -206,6 +210,8 @@ void TeacherWindow::buildControls() {
     periodRow->addWidget(m_from);
     periodRow->addWidget(toLabel);
     periodRow->addWidget(m_to);
+    periodRow->addSpacing(12);
+    periodRow->addWidget(m_unfinished);
     periodRow->addSpacing(24);
     periodRow->addWidget(searchLabel);
     periodRow->addWidget(m_search, 1);
@@ -293,6 +299,7 @@ void TeacherWindow::buildControls() {
     });
     connect(m_from, &QDateTimeEdit::dateTimeChanged, this, [this] { recount(); });
     connect(m_to, &QDateTimeEdit::dateTimeChanged, this, [this] { recount(); });
+    connect(m_unfinished, &QCheckBox::toggled, this, [this] { recount(); });
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
         m_results->setSearch(text);
         m_summary->setSearch(text);
@@ -327,6 +334,9 @@ void TeacherWindow::nameControls() {
     m_span->setAccessibleDescription("За какие дни показывать попытки");
     m_from->setAccessibleName("Начало периода");
     m_to->setAccessibleName("Конец периода");
+    m_unfinished->setAccessibleName("Незавершённые попытки");
+    m_unfinished->setAccessibleDescription(
+        "Показывает в таблице результатов попытки, которые начаты и не завершены, со столбцом «Состояние»");
     m_search->setAccessibleName("Поиск ученика");
     m_search->setAccessibleDescription(
         "Оставляет в таблицах учеников, у которых логин, фамилия или имя содержат этот текст");
@@ -462,8 +472,11 @@ void TeacherWindow::recount() {
     m_counting = true;
     const std::shared_ptr<const ReportSnapshot> snapshot = m_snapshot;
     const Period shown = period();
+    const bool withUnfinished = m_unfinished->isChecked();
     m_count->start(
-        [snapshot, shown] { return std::make_shared<TeacherView>(makeTeacherView(*snapshot, shown)); },
+        [snapshot, shown, withUnfinished] {
+            return std::make_shared<TeacherView>(makeTeacherView(*snapshot, shown, withUnfinished));
+        },
         [this](const std::shared_ptr<TeacherView>& view) {
             m_counting = false;
             display(view);
@@ -491,8 +504,13 @@ void TeacherWindow::display(std::shared_ptr<TeacherView> view) {
     showQuestionChart();
     showStudent(m_student);
 
-    QString status = QString("Период: %1. Результатов: %2, из них с подробностями: %3. %4")
+    // Begun: every result of the period and every attempt begun in it and never finished.
+    QString status = QString(
+                         "Период: %1. Начато попыток: %2, из них не завершено: %3. Результатов: %4, из них с "
+                         "подробностями: %5. %6")
                          .arg(periodText())
+                         .arg(grades.total() + m_view->unfinished)
+                         .arg(m_view->unfinished)
                          .arg(grades.total())
                          .arg(m_view->detailed)
                          .arg(QString::fromStdString(gradeCountsText(grades)));
@@ -546,9 +564,12 @@ void TeacherWindow::saveTable(Report report) {
     const QString path = m_chooseTable(title, suggestedReportPath(report));
     if (path.isEmpty()) return;
     ResultsStore* store = &m_store;
-    const Period shown = period();
+    // The results as shown: with the unfinished attempts when they are on screen.
+    const ReportOptions shown(period(), report == Report::Results && m_unfinished->isChecked());
     m_save->startStoreStep(
-        [store, report, path, shown] { return exportReport(*store, report, path.toStdString(), shown); },
+        [store, report, path, shown] {
+            return exportReport(resultsReportSource(*store), report, path.toStdString(), shown);
+        },
         [this, title, path](const ExportOutcome& outcome) {
             const QString text = outcome.ok ? QString("Сохранено строк: %1 — %2").arg(outcome.rows).arg(path)
                                             : QString::fromStdString(outcome.error);
@@ -579,6 +600,7 @@ ReportContent TeacherWindow::reportContent() const {
     content.tableTitle = "Результаты за период: " + periodText();
     content.snapshot = m_snapshot;
     content.period = period();
+    content.withUnfinished = m_unfinished->isChecked();
     return content;
 }
 

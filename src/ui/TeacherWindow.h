@@ -15,6 +15,7 @@
 #include "ui/teacherPasswords.h"
 #include "ui/teacherView.h"
 
+class QCheckBox;
 class QComboBox;
 class QDateTimeEdit;
 class QLabel;
@@ -33,12 +34,12 @@ class BarChart;
 class TeacherTableModel;
 
 // The teacher's window "Результаты тестирования": the results of a period in a sortable table
-// with a search, the summary and the item analysis, charts of the grades, of each question's
-// share right and of one student's attempts, and buttons that save the tables and print or
-// save the report as PDF. It only reads the store, on the store's worker (a folder under the
-// shared lock: nothing written there, so a store the teacher may only read is enough). On a
-// school server it asks the teacher's password when libpq finds none, and lets the teacher set
-// a student's new password.
+// with a search, and when asked the attempts begun and never finished among them; the summary
+// and the item analysis, charts of the grades, of each question's share right and of one
+// student's attempts, and buttons that save the tables and print or save the report as PDF. It
+// only reads the store, on the store's worker (a folder under the shared lock: nothing written
+// there, so a store the teacher may only read is enough). On a school server it asks the
+// teacher's password when libpq finds none, and lets the teacher set a student's new password.
 class TeacherWindow : public QWidget {
 public:
     enum class Span { Today, Week, Month, All, Chosen };
@@ -117,6 +118,7 @@ private:
     QComboBox* m_span = nullptr;
     QDateTimeEdit* m_from = nullptr;
     QDateTimeEdit* m_to = nullptr;
+    QCheckBox* m_unfinished = nullptr;
     QLineEdit* m_search = nullptr;
     QTabWidget* m_tabs = nullptr;
     QTableView* m_resultsTable = nullptr;

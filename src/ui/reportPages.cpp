@@ -149,7 +149,7 @@ void printReportPages(QPagedPaintDevice& device, const ReportContent& content) {
                     itemRows(itemAnalysis(*content.snapshot, content.period)));
     device.newPage();
     printTablePages(painter, device, content.font, content.tableTitle,
-                    detailedResultRows(*content.snapshot, content.period));
+                    detailedResultRows(*content.snapshot, content.period, content.withUnfinished));
 }
 
 QByteArray reportPdf(const ReportContent& content) {

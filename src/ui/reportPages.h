@@ -43,6 +43,7 @@ struct ReportContent {
     QString tableTitle;
     std::shared_ptr<const ReportSnapshot> snapshot;  // for the item analysis and the full results table; none before a read
     Period period;
+    bool withUnfinished = false;  // the results table with the attempts never finished
 };
 
 // The report's pages: the document, then the item analysis and the results table of the period

@@ -67,13 +67,14 @@ ShownTable shown(const std::vector<CsvRow>& rows) {
 
 }  // namespace
 
-TeacherView makeTeacherView(const ReportSnapshot& snapshot, const Period& period) {
+TeacherView makeTeacherView(const ReportSnapshot& snapshot, const Period& period, bool withUnfinished) {
     TeacherView view;
-    view.results = shown(reportRows(Report::Results, snapshot, period));
+    view.results = shown(reportRows(Report::Results, snapshot, ReportOptions(period, withUnfinished)));
     view.summary = shown(reportRows(Report::Summary, snapshot, period));
     view.itemStats = itemAnalysis(snapshot, period);
     view.items = shown(itemRows(view.itemStats));
     view.grades = countGrades(snapshot, period);
+    view.unfinished = countUnfinished(snapshot, period);
     for (std::size_t i = 0; i < snapshot.size(); ++i) {
         const ResultDetails& details = snapshot.details(i);
         if (!details || !period.contains(details)) continue;

@@ -81,12 +81,15 @@ struct TeacherView {
     ShownTable items;
     GradeCounts grades;
     std::size_t detailed = 0;  // results of the period with details
+    std::size_t unfinished = 0;  // attempts of the period begun and never finished
     std::vector<ItemStats> itemStats;
     // Per login: the attempts with details in the order recorded.
     QHash<QString, std::vector<StudentAttempt>> attemptsOf;
     QHash<QString, QString> nameOf;  // "Иванов Иван" by login
 };
 
-TeacherView makeTeacherView(const ReportSnapshot& snapshot, const Period& period);
+// withUnfinished: the results table with the attempts begun and never finished, and their state.
+TeacherView makeTeacherView(const ReportSnapshot& snapshot, const Period& period,
+                            bool withUnfinished = false);
 
 }  // namespace trigtest

@@ -24,23 +24,21 @@ TEST_P(CsvFieldTest, QuotesOnlyWhatSpreadsheetsWouldMisread) {
     EXPECT_EQ(test::readCsv(csvTable({{c.value, "x"}})), (std::vector<CsvRow>{{c.value, "x"}}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Fields, CsvFieldTest,
-                         ::testing::Values(FieldCase{"Plain", "ivanov", "ivanov"},
-                                           FieldCase{"Cyrillic", "Иванов", "Иванов"},
-                                           FieldCase{"Spaces", " Анна  Мария ", " Анна  Мария "},
-                                           FieldCase{"Empty", "", ""}, FieldCase{"Comma", "4,3", "4,3"},
-                                           FieldCase{"Semicolon", "Иванов;Петров", "\"Иванов;Петров\""},
-                                           FieldCase{"Quote", "Анна \"Аня\"", "\"Анна \"\"Аня\"\"\""},
-                                           FieldCase{"OnlyAQuote", "\"", "\"\"\"\""},
-                                           FieldCase{"LineFeed", "a\nb", "\"a\nb\""},
-                                           FieldCase{"CarriageReturn", "a\rb", "\"a\rb\""},
-                                           FieldCase{"Everything", "; \"\r\n", "\"; \"\"\r\n\""},
-                                           FieldCase{"DashInside", "Щукина-Ёлкина", "Щукина-Ёлкина"},
-                                           // Negative numbers are numbers, not formulas.
-                                           FieldCase{"NegativeWhole", "-3", "-3"},
-                                           FieldCase{"NegativeDecimal", "-0,12", "-0,12"},
-                                           FieldCase{"NegativeLong", "-8172,5", "-8172,5"}),
-                         test::caseName);
+INSTANTIATE_TEST_SUITE_P(
+    Fields, CsvFieldTest,
+    ::testing::Values(FieldCase{"Plain", "ivanov", "ivanov"}, FieldCase{"Cyrillic", "Иванов", "Иванов"},
+                      FieldCase{"Spaces", " Анна  Мария ", " Анна  Мария "}, FieldCase{"Empty", "", ""},
+                      FieldCase{"Comma", "4,3", "4,3"},
+                      FieldCase{"Semicolon", "Иванов;Петров", "\"Иванов;Петров\""},
+                      FieldCase{"Quote", "Анна \"Аня\"", "\"Анна \"\"Аня\"\"\""},
+                      FieldCase{"OnlyAQuote", "\"", "\"\"\"\""}, FieldCase{"LineFeed", "a\nb", "\"a\nb\""},
+                      FieldCase{"CarriageReturn", "a\rb", "\"a\rb\""},
+                      FieldCase{"Everything", "; \"\r\n", "\"; \"\"\r\n\""},
+                      FieldCase{"DashInside", "Щукина-Ёлкина", "Щукина-Ёлкина"},
+                      // Negative numbers are numbers, not formulas.
+                      FieldCase{"NegativeWhole", "-3", "-3"}, FieldCase{"NegativeDecimal", "-0,12", "-0,12"},
+                      FieldCase{"NegativeLong", "-8172,5", "-8172,5"}),
+    test::caseName);
 
 class CsvFormulaTest : public ::testing::TestWithParam<FieldCase> {};
 
@@ -57,8 +55,9 @@ INSTANTIATE_TEST_SUITE_P(
                       FieldCase{"Plus", "+7", "'+7"}, FieldCase{"MinusAlone", "-", "'-"},
                       FieldCase{"MinusThenFormula", "-1+A1", "'-1+A1"}, FieldCase{"MinusCell", "-A1", "'-A1"},
                       FieldCase{"DoubleMinus", "--1", "'--1"}, FieldCase{"NoDigitsAfterComma", "-1,", "'-1,"},
-                      FieldCase{"NoDigitsBeforeComma", "-,5", "'-,5"}, FieldCase{"TwoCommas", "-1,2,3", "'-1,2,3"},
-                      FieldCase{"MinusWithSpace", "-1 ", "'-1 "}, FieldCase{"PointNotComma", "-0.5", "'-0.5"},
+                      FieldCase{"NoDigitsBeforeComma", "-,5", "'-,5"},
+                      FieldCase{"TwoCommas", "-1,2,3", "'-1,2,3"}, FieldCase{"MinusWithSpace", "-1 ", "'-1 "},
+                      FieldCase{"PointNotComma", "-0.5", "'-0.5"},
                       FieldCase{"MinusInQuotes", "-1;2", "\"'-1;2\""},
                       FieldCase{"At", "@SUM(A1)", "'@SUM(A1)"}, FieldCase{"LeadingTab", "\tx", "'\tx"},
                       FieldCase{"LeadingReturn", "\r=1", "\"'\r=1\""}),

@@ -286,8 +286,8 @@ DetailedResults eventsOf(const std::vector<Event>& events) {
 
 struct StateCase {
     const char* name;
-    std::vector<Event> events;  // results in the order recorded, unfinished ones in the order added
-    std::string from, to;       // "09:10": the period's bounds on that day; empty for open
+    std::vector<Event> events;         // results in the order recorded, unfinished ones in the order added
+    std::string from, to;              // "09:10": the period's bounds on that day; empty for open
     std::vector<std::string> rows;     // "№ login time state", "·" for no number
     std::vector<std::string> summary;  // "login attempts begun"
 };
@@ -312,8 +312,8 @@ TEST_P(UnfinishedAttemptsTest, StandAmongTheResultsInTimeAndCountAsBegun) {
     std::vector<std::string> shown;
     for (std::size_t r = 1; r < table.size(); ++r) {
         ASSERT_EQ(table[r].size(), table[0].size());
-        shown.push_back((table[r][0].empty() ? "·" : table[r][0]) + " " + table[r][1] + " " + table[r][6] + " " +
-                        table[r].back());
+        shown.push_back((table[r][0].empty() ? "·" : table[r][0]) + " " + table[r][1] + " " + table[r][6] +
+                        " " + table[r].back());
     }
     EXPECT_EQ(shown, c.rows);
 
@@ -334,60 +334,61 @@ TEST_P(UnfinishedAttemptsTest, StandAmongTheResultsInTimeAndCountAsBegun) {
     for (const bool withUnfinished : {false, true}) {
         std::size_t rows = 0;
         const std::vector<CsvRow> expected = detailedResultRows(data, period, withUnfinished);
-        EXPECT_EQ(detailedResultsCsv(data, period, rows, withUnfinished), csvTable(expected)) << withUnfinished;
+        EXPECT_EQ(detailedResultsCsv(data, period, rows, withUnfinished), csvTable(expected))
+            << withUnfinished;
         EXPECT_EQ(rows, expected.size() - 1);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, UnfinishedAttemptsTest,
-    ::testing::Values(
-        StateCase{"FinishedOnly",
-                  {{true, "ann", "09:00"}, {true, "bob", "09:05"}},
-                  "",
-                  "",
-                  {"1 ann 09:00 завершена", "2 bob 09:05 завершена"},
-                  {"ann 1 1", "bob 1 1"}},
-        StateCase{"UnfinishedOnly",
-                  {{false, "ann", "09:10"}, {false, "bob", "09:02"}},
-                  "",
-                  "",
-                  {"· bob 09:02 не завершена", "· ann 09:10 не завершена"},
-                  {"bob 0 1", "ann 0 1"}},
-        // One begun in a result's minute comes after it.
-        StateCase{"Mixed",
-                  {{true, "ann", "09:00"},
-                   {true, "bob", "09:20"},
-                   {true, "ann", "09:40"},
-                   {false, "carl", "09:10"},
-                   {false, "ann", "09:20"},
-                   {false, "bob", "09:50"}},
-                  "",
-                  "",
-                  {"1 ann 09:00 завершена", "· carl 09:10 не завершена", "2 bob 09:20 завершена",
-                   "· ann 09:20 не завершена", "3 ann 09:40 завершена", "· bob 09:50 не завершена"},
-                  {"ann 2 3", "bob 1 2", "carl 0 1"}},
-        // Both bounds included, for results and starts alike.
-        StateCase{"PeriodBounds",
-                  {{true, "ann", "09:09"},
-                   {true, "bob", "09:10"},
-                   {true, "ann", "09:40"},
-                   {false, "ann", "09:10"},
-                   {false, "carl", "09:40"},
-                   {false, "bob", "09:41"},
-                   {false, "dan", "09:09"}},
-                  "09:10",
-                  "09:40",
-                  {"2 bob 09:10 завершена", "· ann 09:10 не завершена", "3 ann 09:40 завершена",
-                   "· carl 09:40 не завершена"},
-                  {"bob 1 1", "ann 1 2", "carl 0 1"}},
-        // An older result has no time: it keeps its place.
-        StateCase{"ResultWithoutDetails",
-                  {{true, "eve", ""}, {true, "ann", "09:00"}, {false, "bob", "08:00"}},
-                  "",
-                  "",
-                  {"1 eve  завершена", "· bob 08:00 не завершена", "2 ann 09:00 завершена"},
-                  {"eve 1 1", "ann 1 1", "bob 0 1"}}),
+    ::testing::Values(StateCase{"FinishedOnly",
+                                {{true, "ann", "09:00"}, {true, "bob", "09:05"}},
+                                "",
+                                "",
+                                {"1 ann 09:00 завершена", "2 bob 09:05 завершена"},
+                                {"ann 1 1", "bob 1 1"}},
+                      StateCase{"UnfinishedOnly",
+                                {{false, "ann", "09:10"}, {false, "bob", "09:02"}},
+                                "",
+                                "",
+                                {"· bob 09:02 не завершена", "· ann 09:10 не завершена"},
+                                {"bob 0 1", "ann 0 1"}},
+                      // One begun in a result's minute comes after it.
+                      StateCase{
+                          "Mixed",
+                          {{true, "ann", "09:00"},
+                           {true, "bob", "09:20"},
+                           {true, "ann", "09:40"},
+                           {false, "carl", "09:10"},
+                           {false, "ann", "09:20"},
+                           {false, "bob", "09:50"}},
+                          "",
+                          "",
+                          {"1 ann 09:00 завершена", "· carl 09:10 не завершена", "2 bob 09:20 завершена",
+                           "· ann 09:20 не завершена", "3 ann 09:40 завершена", "· bob 09:50 не завершена"},
+                          {"ann 2 3", "bob 1 2", "carl 0 1"}},
+                      // Both bounds included, for results and starts alike.
+                      StateCase{"PeriodBounds",
+                                {{true, "ann", "09:09"},
+                                 {true, "bob", "09:10"},
+                                 {true, "ann", "09:40"},
+                                 {false, "ann", "09:10"},
+                                 {false, "carl", "09:40"},
+                                 {false, "bob", "09:41"},
+                                 {false, "dan", "09:09"}},
+                                "09:10",
+                                "09:40",
+                                {"2 bob 09:10 завершена", "· ann 09:10 не завершена", "3 ann 09:40 завершена",
+                                 "· carl 09:40 не завершена"},
+                                {"bob 1 1", "ann 1 2", "carl 0 1"}},
+                      // An older result has no time: it keeps its place.
+                      StateCase{"ResultWithoutDetails",
+                                {{true, "eve", ""}, {true, "ann", "09:00"}, {false, "bob", "08:00"}},
+                                "",
+                                "",
+                                {"1 eve  завершена", "· bob 08:00 не завершена", "2 ann 09:00 завершена"},
+                                {"eve 1 1", "ann 1 1", "bob 0 1"}}),
     test::caseName);
 
 TEST(UnfinishedAttemptsTest, ARowHasTheStartAndTheVariantAndNothingAnswered) {
@@ -401,8 +402,8 @@ TEST(UnfinishedAttemptsTest, ARowHasTheStartAndTheVariantAndNothingAnswered) {
     EXPECT_EQ(data.unfinished(0).grade, 0);
     const std::vector<CsvRow> table = detailedResultRows(data, {}, true);
     ASSERT_EQ(table.size(), 2U);
-    EXPECT_EQ(table[1], (CsvRow{"", "ann", "-Иванова", "Анна", "", "09.01.2027", "08:05", "654321", "", "", "", "",
-                                "", "", "", "", "не завершена"}));
+    EXPECT_EQ(table[1], (CsvRow{"", "ann", "-Иванова", "Анна", "", "09.01.2027", "08:05", "654321", "", "",
+                                "", "", "", "", "", "", "не завершена"}));
     std::size_t rows = 0;
     EXPECT_EQ(detailedResultsCsv(data, {}, rows, true), csvTable(table));
     // Nothing of it in the tables of results alone.
@@ -412,8 +413,9 @@ TEST(UnfinishedAttemptsTest, ARowHasTheStartAndTheVariantAndNothingAnswered) {
 
 // The clock comes from the local minute: every minute of a day, and a day's first and last.
 TEST(ResultDetailsTest, KeepsTheDateAndTheClockOfTheMinute) {
-    for (const AttemptTime& time : {AttemptTime{2026, 12, 31, 23, 59, 0, 0}, AttemptTime{2024, 2, 29, 0, 0, 0, 0},
-                                    AttemptTime{2027, 1, 3, 9, 7, 0, 0}}) {
+    for (const AttemptTime& time :
+         {AttemptTime{2026, 12, 31, 23, 59, 0, 0}, AttemptTime{2024, 2, 29, 0, 0, 0, 0},
+          AttemptTime{2027, 1, 3, 9, 7, 0, 0}}) {
         AttemptView view;
         view.time = time;
         view.variant = 999999;

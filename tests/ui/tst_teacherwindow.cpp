@@ -1,4 +1,5 @@
 #include <QAccessible>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QHeaderView>
@@ -14,6 +15,8 @@
 #include <sstream>
 
 #include "common/utf8Path.h"
+#include "lab/FolderResultsStore.h"
+#include "lab/resultsReportSource.h"
 #include "quiz/testAttempt.h"
 #include "report/exportReport.h"
 #include "store/attemptLog.h"
@@ -70,6 +73,22 @@ std::string bytesOf(const std::filesystem::path& path) {
     return bytes.str();
 }
 
+// The folder's results with attempts begun and never finished added, as a seat's start lines
+// or the school service give them.
+class WithUnfinished : public FolderResultsStore {
+public:
+    using FolderResultsStore::FolderResultsStore;
+    ResultsRead readResults() override {
+        ResultsRead read = FolderResultsStore::readResults();
+        if (read.snapshot) {
+            read.snapshot->addUnfinished("ivanov",
+                                         ResultDetails::started({2026, 12, 31, 9, 20, 0, 180}, 345678));
+            read.snapshot->addUnfinished("petrova", ResultDetails::started({2026, 12, 20, 10, 0, 0, 180}, 5));
+        }
+        return read;
+    }
+};
+
 }  // namespace
 
 class TestTeacherWindow : public QObject {
@@ -87,6 +106,9 @@ private slots:
     void writesAPdfReportAndNothingIntoTheStore();
     void namesItsControlsAndFitsTheScreen();
     void aDamagedLogIsToldNotHidden();
+    void showsTheUnfinishedAttemptsWhenAsked_data();
+    void showsTheUnfinishedAttemptsWhenAsked();
+    void theUnfinishedBoxIsReachedAndTickedByKeyboard();
 
 private:
     void settle(TeacherWindow& window) { QTRY_VERIFY_WITH_TIMEOUT(window.isSettled(), 10000); }
@@ -391,6 +413,118 @@ void TestTeacherWindow::aDamagedLogIsToldNotHidden() {
     QCOMPARE(m_env->presenter.notices().size(), std::size_t(1));
     QVERIFY(m_env->presenter.notices()[0].text.find(attemptLogFile) != std::string::npos);
     QVERIFY(window.findChild<QLabel*>("status")->text().contains(attemptLogFile));
+}
+
+void TestTeacherWindow::showsTheUnfinishedAttemptsWhenAsked_data() {
+    QTest::addColumn<int>("span");
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<QStringList>("numbers");  // the results table's first column, row by row
+    QTest::addColumn<QString>("begun");        // the status line's count
+    // Today: three results and ivanov's attempt begun at 09:20 (variant 345678) and not finished.
+    const auto today = static_cast<int>(TeacherWindow::Span::Today);
+    const auto all = static_cast<int>(TeacherWindow::Span::All);
+    QTest::newRow("today, results only")
+        << today << false << QStringList{"4", "5", "6"} << "Начато попыток: 4, из них не завершено: 1.";
+    QTest::newRow("today, with unfinished")
+        << today << true << QStringList{"4", "5", "", "6"} << "Начато попыток: 4, из них не завершено: 1.";
+    QTest::newRow("all time, results only") << all << false << QStringList{"1", "2", "3", "4", "5", "6"}
+                                            << "Начато попыток: 8, из них не завершено: 2.";
+    // petrova's began on the 20th before that lesson's results; the oldest result has no time.
+    QTest::newRow("all time, with unfinished")
+        << all << true << QStringList{"1", "", "2", "3", "4", "5", "", "6"}
+        << "Начато попыток: 8, из них не завершено: 2.";
+}
+
+void TestTeacherWindow::showsTheUnfinishedAttemptsWhenAsked() {
+    QFETCH(int, span);
+    QFETCH(bool, shown);
+    QFETCH(QStringList, numbers);
+    QFETCH(QString, begun);
+    WithUnfinished store(m_env->store());
+    TeacherWindow window(store, m_env->presenter, lessonDay);
+    window.show();
+    settle(window);
+    chooseSpan(window, static_cast<TeacherWindow::Span>(span));
+    auto* box = window.findChild<QCheckBox*>("showUnfinished");
+    QVERIFY(box);
+    QVERIFY(!box->isChecked());
+    box->setChecked(shown);
+    settle(window);
+
+    const QAbstractItemModel* table = window.findChild<QTableView*>("resultsTable")->model();
+    QStringList shownNumbers;
+    for (int row = 0; row < table->rowCount(); ++row) shownNumbers << table->index(row, 0).data().toString();
+    QCOMPARE(shownNumbers, numbers);
+    const int stateColumn = 16;
+    QCOMPARE(table->columnCount(), shown ? stateColumn + 1 : stateColumn);
+    if (shown) {
+        QCOMPARE(table->headerData(stateColumn, Qt::Horizontal).toString(), QString("Состояние"));
+        for (int row = 0; row < table->rowCount(); ++row) {
+            const bool finished = !table->index(row, 0).data().toString().isEmpty();
+            QCOMPARE(table->index(row, stateColumn).data().toString(),
+                     QString(finished ? "завершена" : "не завершена"));
+            if (finished) continue;
+            QCOMPARE(table->index(row, 4).data().toString(), QString());  // no grade
+            QCOMPARE(table->index(row, 9).data().toString(), QString());  // no answers
+        }
+        const int ivanovsRow = static_cast<int>(numbers.indexOf("6")) - 1;
+        QCOMPARE(table->index(ivanovsRow, 1).data().toString(), QString("ivanov"));
+        QCOMPARE(table->index(ivanovsRow, 2).data().toString(), QString("Иванов"));
+        QCOMPARE(table->index(ivanovsRow, 6).data().toString(), QString("09:20"));
+        QCOMPARE(table->index(ivanovsRow, 7).data().toString(), QString("345678"));
+    }
+    QVERIFY2(window.findChild<QLabel*>("status")->text().contains(begun),
+             qPrintable(window.findChild<QLabel*>("status")->text()));
+
+    // The summary counts them either way: ivanov began one more than he finished.
+    const QAbstractItemModel* summary = window.findChild<QTableView*>("summaryTable")->model();
+    QCOMPARE(summary->headerData(4, Qt::Horizontal).toString(), QString("Начато"));
+    const QModelIndex ivanov = summary->match(summary->index(0, 0), Qt::DisplayRole, "ivanov").value(0);
+    QVERIFY(ivanov.isValid());
+    QCOMPARE(summary->index(ivanov.row(), 4).data().toInt(),
+             summary->index(ivanov.row(), 3).data().toInt() + 1);
+
+    // The results saved are the ones shown.
+    TempDir out;
+    const std::filesystem::path path = out.path() / "results.csv";
+    window.setTableChooser(
+        [&](const QString&, const QString&) { return QString::fromStdString(utf8Of(path)); });
+    QTest::mouseClick(window.findChild<QPushButton*>("saveResults"), Qt::LeftButton);
+    QTRY_COMPARE(m_env->presenter.notices().size(), std::size_t(1));
+    const std::filesystem::path expected = out.path() / "expected.csv";
+    QVERIFY(exportReport(resultsReportSource(store), Report::Results, utf8Of(expected),
+                         ReportOptions(window.period(), shown))
+                .ok);
+    QCOMPARE(bytesOf(path), bytesOf(expected));
+    QCOMPARE(bytesOf(path).find("не завершена") != std::string::npos, shown);
+}
+
+void TestTeacherWindow::theUnfinishedBoxIsReachedAndTickedByKeyboard() {
+    WithUnfinished store(m_env->store());
+    TeacherWindow window(store, m_env->presenter, lessonDay);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    settle(window);
+    auto* box = window.findChild<QCheckBox*>("showUnfinished");
+    QCOMPARE(box->accessibleName(), QString("Незавершённые попытки"));
+    QVERIFY(!box->accessibleDescription().isEmpty());
+    // Next after the period: its dates are left out while a span is chosen.
+    auto* span = window.findChild<QComboBox*>("periodSpan");
+    span->setFocus();
+    QTRY_VERIFY(span->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), box);
+    QTest::keyClick(box, Qt::Key_Space);
+    QVERIFY(box->isChecked());
+    settle(window);
+    QCOMPARE(window.findChild<QTableView*>("resultsTable")->model()->columnCount(), 17);
+    // And by its letter.
+    QTest::sendKeyEvent(QTest::Click, &window, static_cast<Qt::Key>(QChar(u'Ш').unicode()),
+                        QStringLiteral("ш"), Qt::AltModifier);
+    // A mnemonic clicks as a button is clicked: after a moment.
+    QTRY_VERIFY(!box->isChecked());
+    settle(window);
+    QCOMPARE(window.findChild<QTableView*>("resultsTable")->model()->columnCount(), 16);
 }
 
 QTEST_MAIN(TestTeacherWindow)
