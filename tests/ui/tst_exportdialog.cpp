@@ -1,4 +1,9 @@
+#include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QtTest>
 #include <filesystem>
 
@@ -20,6 +25,8 @@ private slots:
     void savesAndCounts();
     void cancelSavesNothing();
     void failureIsShownAndEndsWithOne();
+    void offersAWorkbookFirstAndNamesByTheChosenKind_data();
+    void offersAWorkbookFirstAndNamesByTheChosenKind();
 };
 
 void TestExportDialog::savesAndCounts_data() {
@@ -92,6 +99,56 @@ void TestExportDialog::failureIsShownAndEndsWithOne() {
     const Notice expected{"Не удалось записать файл «" + path + "»: нет такого файла или папки.",
                           "Сохранение сводки"};
     QCOMPARE(presenter.notices(), std::vector<Notice>{expected});
+}
+
+void TestExportDialog::offersAWorkbookFirstAndNamesByTheChosenKind_data() {
+    QTest::addColumn<int>("kind");  // in the dialog's list of kinds
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("chosen");
+
+    QTest::newRow("workbook") << 0 << "итоги"
+                              << "итоги.xlsx";
+    QTest::newRow("csv") << 1 << "итоги"
+                         << "итоги.csv";
+    QTest::newRow("typed ending") << 0 << "итоги.csv"
+                                  << "итоги.csv";
+}
+
+void TestExportDialog::offersAWorkbookFirstAndNamesByTheChosenKind() {
+    QFETCH(int, kind);
+    QFETCH(QString, typed);
+    QFETCH(QString, chosen);
+
+    TempDir out;
+    const QString folder = QString::fromStdString(utf8Of(out.path()));
+    QStringList offered;
+    // The dialog is modal: it is answered from the event loop it runs.
+    QTimer answer;
+    answer.setInterval(10);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        answer.stop();
+        offered = dialog->nameFilters();
+        auto* kinds = dialog->findChild<QComboBox*>("fileTypeCombo");
+        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        if (!kinds || !name) {
+            dialog->reject();
+            return;
+        }
+        // As a pick in the list does.
+        kinds->setCurrentIndex(kind);
+        emit kinds->activated(kind);
+        emit kinds->textActivated(kinds->itemText(kind));
+        name->setText(typed);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    answer.start();
+
+    const QString path = chooseSaveFileWithDialog("Сохранить сводку", QDir(folder).filePath("сводка.xlsx"));
+
+    QCOMPARE(offered, (QStringList{"Книга Excel (*.xlsx)", "Таблицы CSV (*.csv)", "Все файлы (*)"}));
+    QCOMPARE(QFileInfo(path).fileName(), chosen);
 }
 
 QTEST_MAIN(TestExportDialog)
