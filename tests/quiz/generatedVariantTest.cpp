@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <numbers>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -459,6 +460,8 @@ struct PolesCase {
     const char* spoken;
 };
 
+void PrintTo(const PolesCase& testCase, std::ostream* out) { *out << testCase.text; }
+
 class ExcludedPolesText : public testing::TestWithParam<PolesCase> {};
 
 TEST_P(ExcludedPolesText, IsWrittenAndSpokenWithItsStep) {
@@ -482,6 +485,10 @@ struct DomainCase {
     ExcludedPoles poles;
     bool isDomain;
 };
+
+void PrintTo(const DomainCase& testCase, std::ostream* out) {
+    *out << testCase.function.formulaText() << ", " << optionText(testCase.poles);
+}
 
 class ExcludedPolesDomain : public testing::TestWithParam<DomainCase> {};
 
