@@ -6,6 +6,7 @@
 
 #include "app/serverEntry.h"
 #include "app/storeChoice.h"
+#include "app/variantChoice.h"
 #include "lab/FolderLabStore.h"
 #include "lab/FolderResultsStore.h"
 
@@ -61,6 +62,14 @@ std::optional<SeatStoreOpening> folderSeat(const StartOptions& options) {
     SeatStoreOpening opening;
     const std::optional<StoreChoice> choice = chosenFolder(options, opening.refusal);
     if (!choice) return opening;
+    // Before anything of the folder is touched: a setting that cannot be read stops the start.
+    VariantChoice variants;
+    try {
+        variants = chosenVariants(options);
+    } catch (const StoreChoiceError& error) {
+        opening.refusal = startNotice(error.what());
+        return opening;
+    }
     StoreOpening opened = openStoreForWindows(*choice);
     if (!opened.store) {
         opening.refusal = opened.refusal.value_or(Notice{});
@@ -69,7 +78,9 @@ std::optional<SeatStoreOpening> folderSeat(const StartOptions& options) {
     // This copy holds the seat, so a login replace left half done here is a dead copy's.
     opened.store->removeSeatLeftovers();
     opening.records = std::move(opened.store);
-    opening.store = std::make_unique<FolderLabStore>(*opening.records);
+    auto lab = std::make_unique<FolderLabStore>(*opening.records);
+    lab->setVariantSource(variants.source);
+    opening.store = std::move(lab);
     return opening;
 }
 

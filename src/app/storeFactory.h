@@ -27,7 +27,9 @@ struct TeacherStoreOpening {
 };
 
 // Made only once this copy holds the seat: a folder's leftovers of a dead copy are cleared.
-// Nothing is connected yet for a service: its first call connects.
+// A folder's attempts draw the variants the lab's setting chooses (chosenVariants); a service
+// draws by its own configuration, so the setting is not read for one. Nothing is connected yet
+// for a service: its first call connects.
 SeatStoreOpening openSeatStore(const StartOptions& options);
 // Read only: no seat, no login, nothing written. A folder must be readable.
 TeacherStoreOpening openTeacherStore(const StartOptions& options);

@@ -1,6 +1,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
+#include <QSettings>
 #include <QtTest>
 #include <filesystem>
 #include <memory>
@@ -8,11 +9,13 @@
 #include "app/applicationSetup.h"
 #include "app/seatLock.h"
 #include "app/storeChoice.h"
+#include "app/storeFactory.h"
 #include "common/utf8Path.h"
 #include "store/StoreError.h"
 #include "store/storeDirectory.h"
 #include "store/storeLocation.h"
 #include "support/TempDir.h"
+#include "support/appSettings.h"
 #include "support/testSystem.h"
 
 using namespace trigtest;
@@ -53,6 +56,9 @@ private slots:
     void seatFolderInTheWayIsRefused();
     void unusableLabFolderIsRefusedAndNamed_data();
     void unusableLabFolderIsRefusedAndNamed();
+
+    void theSeatDrawsWhatTheLabChose_data();
+    void theSeatDrawsWhatTheLabChose();
 
     void qtSpeaksRussian();
 
@@ -279,6 +285,71 @@ void TestStartup::unusableLabFolderIsRefusedAndNamed() {
     QCOMPARE(std::filesystem::exists(folder), kind == "file");
     // Refused before the seat's folder is made.
     QVERIFY(!std::filesystem::exists(m_dataHome->path() / "trigtest"));
+}
+
+void TestStartup::theSeatDrawsWhatTheLabChose_data() {
+    QTest::addColumn<QString>("store");        // "folder", or "service" for a school service's address
+    QTest::addColumn<QString>("option");       // --variants, "" for none
+    QTest::addColumn<QString>("environment");  // TRIGTEST_VARIANTS, "" for none
+    QTest::addColumn<QString>("settings");     // [test] variants of the machine's settings, "" for none
+    // What the seat's attempts draw: "fixed", "generated", "service" (whatever the service draws,
+    // not asked here), or the refusal's text.
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("as always") << "folder" << "" << "" << "" << "fixed";
+    QTest::newRow("the lab's settings") << "folder" << "" << "" << "generated" << "generated";
+    QTest::newRow("the environment") << "folder" << "" << "generated" << "fixed" << "generated";
+    QTest::newRow("the option") << "folder" << "fixed" << "generated" << "generated" << "fixed";
+    QTest::newRow("a wrong environment")
+        << "folder" << "" << "yes" << "generated"
+        << "Переменная окружения TRIGTEST_VARIANTS задаёт «yes»: нужно generated (программа составляет новый "
+           "вариант для каждой попытки) или fixed (пять постоянных вариантов).";
+    // The service decides by its own configuration: the seat's setting, even a wrong one, is not read.
+    QTest::newRow("a service") << "service" << "" << "yes" << "всегда" << "service";
+}
+
+void TestStartup::theSeatDrawsWhatTheLabChose() {
+    QFETCH(QString, store);
+    QFETCH(QString, option);
+    QFETCH(QString, environment);
+    QFETCH(QString, settings);
+    QFETCH(QString, expected);
+    AppSettings place;
+    if (!settings.isEmpty()) {
+        place.write(QSettings::SystemScope, "");
+        QSettings file(QSettings::NativeFormat, QSettings::SystemScope, "trigtest", "trigtest");
+        file.setValue("test/variants", settings);
+    }
+    TempDir lab;
+    QStringList arguments{"trigtest", "--store",
+                          store == "folder" ? QString::fromStdString(utf8Of(lab.path())) : "https://127.0.0.1:9"};
+    if (!option.isEmpty()) arguments << "--variants" << option;
+    if (!environment.isEmpty()) qputenv("TRIGTEST_VARIANTS", environment.toUtf8());
+    const SeatStoreOpening opening = openSeatStore(StartOptionsParser().parse(arguments));
+    qunsetenv("TRIGTEST_VARIANTS");
+
+    if (expected != "fixed" && expected != "generated" && expected != "service") {
+        QVERIFY(!opening.store);
+        QCOMPARE(opening.refusal, std::optional<Notice>(Notice{expected.toStdString(), "Ошибка запуска"}));
+        // Refused before the folder or the seat's own was touched.
+        QCOMPARE(entriesIn(lab.path()), std::size_t(0));
+        QVERIFY(!std::filesystem::exists(m_dataHome->path() / "trigtest"));
+        return;
+    }
+    QVERIFY(opening.store);
+    QVERIFY(!opening.refusal);
+    if (expected == "service") {
+        QVERIFY(!opening.records);
+        return;
+    }
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const StartedAttempt started = opening.store->startAttempt("ann");
+        QVERIFY(started.drawn);
+        const int number = started.drawn->number;
+        // A generated variant's identity has six digits.
+        QVERIFY2(expected == "generated" ? number >= 100000 && number <= 999999 : number >= 1 && number <= variantCount,
+                 qPrintable(QString::number(number)));
+    }
 }
 
 void TestStartup::qtSpeaksRussian() {

@@ -15,9 +15,13 @@
 #include "common/leadingNumber.h"
 #include "common/numberText.h"
 #include "quiz/VariantBank.h"
+#include "quiz/generatedVariant.h"
+#include "quiz/trigFunction.h"
+#include "lab/FolderResultsStore.h"
 #include "testSupport.h"
 #include "ui/Form3.h"
 #include "ui/PlotArea.h"
+#include "ui/appearance.h"
 
 using namespace trigtest;
 using namespace trigtest::test;
@@ -62,6 +66,31 @@ QList<int> keyBoxesExcept(int variantNumber, const QList<int>& wrongQuestions) {
     return boxes;
 }
 
+// Every formula of the generated family, y = A·f(B(x + C)) + D: f sin, cos or tg, A ±1/2, ±1 to ±4,
+// B 1/2 or 1 to 3, C a multiple of π/6 up to π either way, D -3 to 3, as formulaText writes it.
+QStringList generatedFormulas() {
+    QStringList formulas;
+    const std::array<Rational, 5> sizes{Rational(1, 2), 1, 2, 3, 4};
+    const std::array<Rational, 4> compressions{Rational(1, 2), 1, 2, 3};
+    for (const TrigKind kind : {TrigKind::Sin, TrigKind::Cos, TrigKind::Tan})
+        for (const Rational& size : sizes)
+            for (const int sign : {1, -1})
+                for (const Rational& b : compressions)
+                    for (int sixths = -6; sixths <= 6; ++sixths)
+                        for (int d = -3; d <= 3; ++d)
+                            formulas << toQt(TrigFunction{kind, size * sign, b, Rational(sixths, 6), d}.formulaText());
+    return formulas;
+}
+
+// The widest of the texts in the font, in pixels.
+QString widestIn(const QStringList& texts, const QFont& font) {
+    const QFontMetricsF metrics(font);
+    QString widest;
+    for (const QString& text : texts)
+        if (metrics.horizontalAdvance(text) > metrics.horizontalAdvance(widest)) widest = text;
+    return widest;
+}
+
 // Where Tab goes in the test window: every answer question by question, the finish, then the
 // plotter as its row reads, the plot area last. Of the kinds, Tab stops at the selected one
 // and the arrows choose among them.
@@ -79,6 +108,7 @@ class TestForm3 : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -90,8 +120,11 @@ private slots:
     void arrowsChooseTheKind();
     void tabPassesShownTextsAndMarker();
     void variantNumberOnlyShown();
+    void generatedTextsFitTheirBoxes_data();
+    void generatedTextsFitTheirBoxes();
     void finishShowsResultAndRecordsIt_data();
     void finishShowsResultAndRecordsIt();
+    void aGeneratedVariantFromTheDrawToTheGrade();
     void secondFinishWarnsAndEndsProgram_data();
     void secondFinishWarnsAndEndsProgram();
     void finishWithoutCurrentUserLeavesTestUngraded();
@@ -124,6 +157,9 @@ private:
 
     WindowFixture m_windows;
 };
+
+// The program's own fonts, as it sets them up at its start.
+void TestForm3::initTestCase() { setUpFonts(); }
 
 void TestForm3::init() {}
 
@@ -322,6 +358,38 @@ void TestForm3::variantNumberOnlyShown() {
     }
 }
 
+void TestForm3::generatedTextsFitTheirBoxes_data() {
+    QTest::addColumn<double>("scale");  // of the fonts: 1.25 is what Windows' 125 % (120 dpi) gives them
+    QTest::newRow("100 %") << 1.0;
+    QTest::newRow("125 %") << 1.25;
+}
+
+// A generated variant's six-digit identity and the widest formula of the family are seen whole:
+// the text, its cursor put at the end, is not scrolled in its box.
+void TestForm3::generatedTextsFitTheirBoxes() {
+    QFETCH(double, scale);
+    open(1);
+    QStringList identities;
+    for (char digit = '0'; digit <= '9'; ++digit)
+        identities << toQt(numberText(std::stoi(std::string(1, digit == '0' ? '1' : digit) + std::string(5, digit))));
+    for (const auto& [name, texts] : {std::pair{QStringLiteral("Text1"), identities},
+                                      std::pair{QStringLiteral("Text2"), generatedFormulas()}}) {
+        QLineEdit* box = child<QLineEdit>(name);
+        QFont font = box->font();
+        font.setPointSizeF(font.pointSizeF() * scale);
+        box->setFont(font);
+        const QString widest = widestIn(texts, font);
+        box->setText(widest);
+        box->setCursorPosition(0);
+        const QImage fromStart = box->grab().toImage();
+        box->setCursorPosition(static_cast<int>(widest.size()));
+        QVERIFY2(box->grab().toImage() == fromStart,
+                 qPrintable(name + " «" + widest + "» needs " +
+                            QString::number(QFontMetricsF(font).horizontalAdvance(widest)) + " of " +
+                            QString::number(box->width())));
+    }
+}
+
 void TestForm3::finishShowsResultAndRecordsIt_data() {
     QTest::addColumn<int>("variantNumber");
     QTest::addColumn<QString>("variantField");  // empty: as drawn
@@ -383,6 +451,66 @@ void TestForm3::finishShowsResultAndRecordsIt() {
     QCOMPARE(store.forEachValue("itog.erm", std::nullopt, [](std::string_view) { return true; }), 2u);
     QCOMPARE(store.readValues("itog.erm", 2), (std::vector<std::string>{login, grade.toStdString()}));
     QCOMPARE(leadingNumber(store.readValues("kol.erm", 1).front()), 1.0);
+}
+
+// A lab whose folder generates: the window shows the drawn identity and its texts, names them for
+// speech from the model, grades by the identity's key and the log keeps the identity; a window
+// closed unfinished leaves its start for the teacher.
+void TestForm3::aGeneratedVariantFromTheDrawToTheGrade() {
+    logIn();
+    std::vector<int> draws{654321, 100000};
+    FolderLabStore generating(env().store(), [] { return 0.0f; }, HashCost::minimal());
+    generating.setVariantSource(VariantSource::Generated, [&draws](std::uint32_t n) {
+        const int identity = draws.front();
+        draws.erase(draws.begin());
+        return static_cast<std::uint32_t>(identity - firstGeneratedIdentity) % n;
+    });
+    AppContext context = env().context();
+    context.lab = &generating;
+
+    auto* window = new Form3(context, generating.startAttempt(login), login);
+    m_windows.adopt(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    const DrawnVariant expected = drawnVariant(654321);
+    QCOMPARE(text(QStringLiteral("Text1")), QStringLiteral(" 654321"));
+    QCOMPARE(child<QLineEdit>(QStringLiteral("Text1"))->accessibleName(), QStringLiteral("Вариант номер 654321"));
+    for (int fieldNo = 2; fieldNo <= 25; ++fieldNo)
+        QCOMPARE(text(QStringLiteral("Text%1").arg(fieldNo)), toQt(expected.texts.field(fieldNo)));
+    QCOMPARE(child<QLineEdit>(QStringLiteral("Text2"))->accessibleName(),
+             QStringLiteral("Функция: ") + toQt(expected.spoken.field(2)));
+    // The plot, where the window opens, says the task in the same words.
+    QVERIFY2(plotArea()->accessibleDescription().startsWith(QStringLiteral("Вариант номер 654321. Функция: ") +
+                                                            toQt(expected.spoken.field(2)) + "."),
+             qPrintable(plotArea()->accessibleDescription()));
+
+    tick(keyBoxes(654321));
+    finish();
+    QCOMPARE(env().presenter.presented().back().notice.text, resultText(8, "5", ""));
+    QCOMPARE(text(QStringLiteral("t260")), QStringLiteral("1"));
+    QVERIFY(window->close());
+    QTRY_VERIFY(!m_windows.window());
+
+    // The next attempt is begun and its window closed unanswered.
+    auto* unfinished = new Form3(context, generating.startAttempt(login), login);
+    m_windows.adopt(unfinished);
+    QCOMPARE(text(QStringLiteral("Text1")), QStringLiteral(" 100000"));
+    QVERIFY(unfinished->close());
+    QTRY_VERIFY(!m_windows.window());
+    BackgroundStep::waitForStoreSteps();
+
+    // As the teacher's window reads them.
+    FolderResultsStore teacher(env().store());
+    const ResultsRead read = teacher.readResults();
+    QVERIFY2(read.snapshot, read.error.c_str());
+    const ReportSnapshot& log = *read.snapshot;
+    QCOMPARE(log.size(), std::size_t{1});
+    QCOMPARE(log.login(0), login);
+    QCOMPARE(log.grade(0), "5");
+    QCOMPARE(log.details(0).variant, 654321u);
+    QCOMPARE(log.details(0).score, 8);
+    QCOMPARE(log.unfinishedCount(), std::size_t{1});
+    QCOMPARE(log.unfinishedLogin(0), login);
+    QCOMPARE(log.unfinished(0).variant, 100000u);
 }
 
 void TestForm3::secondFinishWarnsAndEndsProgram_data() {
@@ -572,8 +700,9 @@ void TestForm3::pictureIsNeverSavedOverTheStore() {
     QFETCH(QString, name);
     logIn();
     env().temporary.record({{login, "5"}});
-    const auto before = env().temporary.snapshot();
+    // Opened first: the attempt's start is recorded as it is drawn.
     open(1);
+    const auto before = env().temporary.snapshot();
     const QString folder = QString::fromStdU16String(env().temporary.directory().u16string());
     plotArea()->setSavePathChooser([&](QWidget*, const QString&) { return QDir(folder).filePath(name); });
 
