@@ -285,12 +285,15 @@ void TestForm1::seatFileChangedAfterLoginGradesNobodyElse() {
     QCOMPARE(menu->findChild<LinesBox*>("statusLines")->lines(), QStringList{"Полученные Вами оценки: "});
     const Notice historyRefused = m_env->presenter.presented().back().notice;
     QVERIFY(historyRefused.text.find("Войдите в программу ещё раз") != std::string::npos);
+    QCOMPARE(m_env->temporary.snapshot(), before);
 
     QTest::mouseClick(menu->findChild<QPushButton*>("Command1"), Qt::LeftButton);
     // The attempt begins on the store's worker; the test window opens after it.
     QTRY_VERIFY_WITH_TIMEOUT(menu->testWindow(), 20000);
     QPointer<Form3> test = menu->testWindow();
     QVERIFY(test);
+    // The start is recorded with its variant as the attempt begins; the refused finish adds nothing.
+    const auto started = m_env->temporary.snapshot();
     auto* finish = test->findChild<QPushButton*>("Command2");
     auto finishTest = [&](std::size_t shown) {
         QTest::mouseClick(finish, Qt::LeftButton);
@@ -302,7 +305,7 @@ void TestForm1::seatFileChangedAfterLoginGradesNobodyElse() {
     QVERIFY(finishRefused.text.find("«ann»") != std::string::npos);
     QVERIFY(finishRefused.text.find("Войдите в программу ещё раз") != std::string::npos);
     QVERIFY(test->findChild<QLineEdit*>("t260")->text().isEmpty());
-    QCOMPARE(m_env->temporary.snapshot(), before);
+    QCOMPARE(m_env->temporary.snapshot(), started);
     QCOMPARE(m_env->endCalls, 0);
 
     // Logged in again, the open attempt is graded under her own login.
