@@ -368,12 +368,16 @@ void TestForm3::generatedTextsFitTheirBoxes_data() {
 // the text, its cursor put at the end, is not scrolled in its box.
 void TestForm3::generatedTextsFitTheirBoxes() {
     QFETCH(double, scale);
+    // The family is the generator's: the formulas it gives are among it.
+    const QStringList formulas = generatedFormulas();
+    for (int identity = firstGeneratedIdentity; identity < firstGeneratedIdentity + 300; ++identity)
+        QVERIFY2(formulas.contains(toQt(drawnVariant(identity).texts.field(2))), qPrintable(QString::number(identity)));
     open(1);
     QStringList identities;
     for (char digit = '0'; digit <= '9'; ++digit)
         identities << toQt(numberText(std::stoi(std::string(1, digit == '0' ? '1' : digit) + std::string(5, digit))));
     for (const auto& [name, texts] : {std::pair{QStringLiteral("Text1"), identities},
-                                      std::pair{QStringLiteral("Text2"), generatedFormulas()}}) {
+                                      std::pair{QStringLiteral("Text2"), formulas}}) {
         QLineEdit* box = child<QLineEdit>(name);
         QFont font = box->font();
         font.setPointSizeF(font.pointSizeF() * scale);
