@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "report/exportReport.h"
 #include "report/saveFile.h"
@@ -54,6 +56,13 @@ public:
     // access of its own: whoever reads it may write it).
     virtual bool setsStudentPasswords() const { return false; }
     virtual StudentPasswordChange setStudentPassword(const std::string& login, const std::string& password);
+
+    // The students' classes, as classList.h changes them on a folder: all or nothing, with the
+    // reason in Russian. A store that keeps no classes refuses every change.
+    virtual ClassChange assignClass(const std::vector<std::string>& logins, const std::string& name);
+    virtual ClassChange renameClass(const std::string& from, const std::string& to);
+    virtual ClassChange removeClass(const std::string& name);
+    virtual ClassChange importClasses(const std::vector<std::pair<std::string, std::string>>& rows);
 };
 
 // The report of the period from the store, to the file target or to standard output ("-").

@@ -13,6 +13,7 @@
 #include "report/resultTables.h"
 #include "report/textNumbers.h"
 #include "store/attemptLog.h"
+#include "store/classList.h"
 #include "store/storeRecords.h"
 
 namespace trigtest {
@@ -79,6 +80,8 @@ class DetailedResults {
 public:
     std::vector<AccountRecord> accounts;
     std::size_t detailsLeftOut = 0;  // log lines that fit no result
+    // The students' classes; a store that keeps none has every student in no class.
+    ClassList classes;
 
     std::size_t size() const { return m_results.size(); }
     std::string_view login(std::size_t i) const { return m_logins[m_results[i].student]; }
