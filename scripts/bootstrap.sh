@@ -19,9 +19,10 @@ packages=(
     libcpp-httplib-dev nlohmann-json3-dev libssl-dev libxlsxwriter-dev
     fonts-liberation2 fonts-urw-base35
 )
-# pdftotext reads the printed report back in its test, openpyxl the Excel workbooks.
-[ "$mode" = test ] && packages+=(googletest libgtest-dev libgmock-dev libbenchmark-dev desktop-file-utils poppler-utils curl
-    python3 python3-openpyxl)
+# pdftotext reads the printed report back in its test.
+[ "$mode" = test ] && packages+=(googletest libgtest-dev libgmock-dev libbenchmark-dev desktop-file-utils poppler-utils curl)
+# openpyxl reads the Excel workbooks back; the Linux tests' build looks for it in either mode.
+[ "$mode" != run ] && packages+=(python3 python3-openpyxl)
 # The school-server tests start a throw-away PostgreSQL cluster with a certificate of their own;
 # the Windows tests run against one too.
 [ "$mode" != run ] && packages+=(postgresql-15 openssl)
