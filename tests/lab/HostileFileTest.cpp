@@ -12,10 +12,12 @@
 #include "accounts/PasswordHash.h"
 #include "accounts/logIn.h"
 #include "accounts/registerAccount.h"
+#include "lab/FolderLabStore.h"
 #include "quiz/listGrades.h"
 #include "quiz/testAttempt.h"
 #include "report/exportReport.h"
 #include "store/RecordStore.h"
+#include "store/attemptLog.h"
 #include "store/storeFiles.h"
 #include "support/TempDir.h"
 #include "support/TempStore.h"
@@ -68,8 +70,10 @@ struct Operation {
 
 const std::set<std::string> accountFiles(files::accountFiles.begin(), files::accountFiles.end());
 
+// The results and their details in the attempt log.
 std::set<std::string> withResults(std::set<std::string> files) {
     files.insert(files::results);
+    files.insert(attemptLogFile);
     return files;
 }
 
@@ -119,6 +123,15 @@ const Operation operations[] = {
          if (outcome.lines.size() > 1) return std::nullopt;
          return outcome.notice.text;
      }},
+    {"Start",
+     {attemptLogFile},
+     {attemptLogFile},
+     true,
+     [](RecordStore& s, const fs::path&) {
+         FolderLabStore seat(
+             s, [] { return 0.0f; }, HashCost::minimal());
+         return noticeText(seat.startAttempt("ivanov").notice);
+     }},
     {"ExportResults",
      withResults(accountFiles),
      {},
@@ -131,9 +144,10 @@ const Operation operations[] = {
      [](RecordStore& s, const fs::path& out) { return exportMessage(s, Report::Summary, out); }},
 };
 
-const char* const hostileFiles[] = {files::accountCounter, files::logins,     files::passwords,
-                                    files::surnames,       files::firstNames, files::currentUser,
-                                    files::resultCounter,  files::results,    RecordStore::lockFileName};
+const char* const hostileFiles[] = {files::accountCounter,    files::logins,     files::passwords,
+                                    files::surnames,          files::firstNames, files::currentUser,
+                                    files::resultCounter,     files::results,    attemptLogFile,
+                                    RecordStore::lockFileName};
 
 class HostileFileTest : public ::testing::TestWithParam<std::tuple<const char*, HostileKind>> {
 protected:
