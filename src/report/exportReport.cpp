@@ -29,6 +29,16 @@ ReportSnapshot readReportSnapshot(RecordStore& store) {
     return snapshot;
 }
 
+ReportSnapshot readReportSnapshotWithStarts(RecordStore& store) {
+    const StoreLock lock = store.lockShared();
+    ReportSnapshot snapshot = readReportSnapshot(store);
+    for (const AttemptStart& start : readUnfinishedAttempts(store)) {
+        snapshot.addUnfinished(start.login,
+                               ResultDetails::started(start.time, static_cast<std::uint32_t>(start.variant)));
+    }
+    return snapshot;
+}
+
 std::vector<CsvRow> reportRows(Report report, const ReportSnapshot& snapshot, const ReportOptions& options) {
     switch (report) {
         case Report::Results:
@@ -133,7 +143,7 @@ ReportSource folderReportSource(RecordStore& store) {
     return {[&store](const std::string& target) { return store.reachesStore(target); },
             [&store] {
                 try {
-                    return readReportSnapshot(store);
+                    return readReportSnapshotWithStarts(store);
                 } catch (const std::exception& error) {
                     throw std::runtime_error("Не удалось прочитать результаты из папки «" + utf8Of(store.directory()) +
                                              "». " + asStoreError(error).what());

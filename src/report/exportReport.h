@@ -21,6 +21,8 @@ enum class Report { Results, Summary, Items };
 // store lock. Reads only; the lock file is the one thing that may appear in the store folder.
 using ReportSnapshot = DetailedResults;
 ReportSnapshot readReportSnapshot(RecordStore& store);
+// The same with the attempts begun and never finished, read under the same lock.
+ReportSnapshot readReportSnapshotWithStarts(RecordStore& store);
 
 // Where a report is read from and saved to: a store folder, or a school server.
 struct ReportSource {

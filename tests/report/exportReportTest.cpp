@@ -101,6 +101,34 @@ TEST_F(ExportReportTest, SavesIntoAFolderWithACyrillicName) {
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
 }
 
+// A start in the log with no finish: only asked for does it show in the results; the summary
+// counts it as begun either way.
+TEST_F(ExportReportTest, TheUnfinishedAttemptsOfTheFolderAreShownWhenAsked) {
+    test::writeSmallClass(m_store);
+    appendAttemptStart(m_store, {"petrova", {2026, 12, 31, 9, 0, 0, 180}, "PC-1", 123456});
+
+    ExportOutcome outcome = exportReport(m_store, Report::Results, utf8Of(target("plain.csv")));
+    ASSERT_TRUE(outcome.ok) << outcome.error;
+    EXPECT_EQ(fileBytes(target("plain.csv")), test::smallClassResultsCsv);
+    EXPECT_EQ(outcome.unfinished, 1U);
+
+    outcome = exportReport(m_store, Report::Results, utf8Of(target("all.csv")), ReportOptions({}, true));
+    ASSERT_TRUE(outcome.ok) << outcome.error;
+    EXPECT_EQ(outcome.rows, 6U);
+    EXPECT_EQ(outcome.grades.total(), 5U);
+    const std::string all = fileBytes(target("all.csv"));
+    EXPECT_NE(all.find("\r\n5;ivanov;Иванов;Иван;5;;;;;;;;;;;;завершена\r\n"), std::string::npos) << all;
+    // Results without details have no time: the start comes after them.
+    EXPECT_TRUE(all.ends_with(
+        "\r\n;petrova;Петрова;\"Анна \"\"Аня\"\"\";;31.12.2026;09:00;123456;;;;;;;;;не завершена\r\n"))
+        << all;
+
+    ASSERT_TRUE(exportReport(m_store, Report::Summary, utf8Of(target("summary.csv"))).ok);
+    EXPECT_NE(
+        fileBytes(target("summary.csv")).find("\r\npetrova;Петрова;\"Анна \"\"Аня\"\"\";1;2;4;4;4,0;\r\n"),
+        std::string::npos);
+}
+
 TEST_F(ExportReportTest, WritesThroughALinkToTheFileItNames) {
     test::writeBytes(target("real.csv"), "old");
     if (!test::makeFileLink(target("real.csv"), target("link.csv")))
