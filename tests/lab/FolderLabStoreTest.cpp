@@ -7,7 +7,6 @@
 #include <functional>
 #include <memory>
 #include <ostream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -129,17 +128,7 @@ TEST_F(FolderAttemptTest, RecordsTheStartOfAFixedVariantAndItsFinishEndsIt) {
     EXPECT_TRUE(readUnfinishedAttempts(m_temp.store()).empty());
 }
 
-bool generatorReady() {
-    try {
-        generatedVariant(firstGeneratedIdentity);
-        return true;
-    } catch (const std::logic_error&) {
-        return false;
-    }
-}
-
 TEST_F(FolderAttemptTest, AGeneratedVariantIsDrawnRecordedAndGradedByItsIdentity) {
-    if (!generatorReady()) GTEST_SKIP() << "no generator in this build";
     std::uint32_t asked = 0;
     m_lab.setVariantSource(VariantSource::Generated, [&asked](std::uint32_t n) {
         asked = n;
@@ -302,16 +291,13 @@ TEST_F(FolderAttemptTest, TheTeachersDataHoldsTheAttemptsNeverFinished) {
     // Begun twice without a finish, as when the test window is closed and opened again.
     for (int i = 0; i < 2; ++i) ASSERT_TRUE(m_lab.startAttempt("ann").drawn);
     m_lab.setVariantSource(VariantSource::Generated, [](std::uint32_t) { return 0U; });
-    const bool generated = generatorReady();
-    if (generated) {
-        ASSERT_TRUE(m_lab.startAttempt("ann").drawn);
-    }
+    ASSERT_TRUE(m_lab.startAttempt("ann").drawn);
 
     FolderResultsStore teacher(m_temp.store());
     const ResultsRead read = teacher.readResults();
     ASSERT_TRUE(read.snapshot) << read.error;
     ASSERT_EQ(read.snapshot->size(), 1U);
-    ASSERT_EQ(read.snapshot->unfinishedCount(), generated ? 3U : 2U);
+    ASSERT_EQ(read.snapshot->unfinishedCount(), 3U);
     for (std::size_t i = 0; i < read.snapshot->unfinishedCount(); ++i) {
         EXPECT_EQ(read.snapshot->unfinishedLogin(i), "ann");
         const ResultDetails& started = read.snapshot->unfinished(i);

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -275,19 +274,9 @@ TEST_F(AttemptLogTest, AStartIsRecordedInTheLogsOwnForm) {
     EXPECT_EQ(m_leftOut, 0U);
 }
 
-bool generatorReady() {
-    try {
-        keyFor(123456);
-        return true;
-    } catch (const std::logic_error&) {
-        return false;
-    }
-}
-
 // A generated variant's finish is graded by its identity's key and kept under that identity, in
 // a version-2 line; the fixed variants' finishes beside it stay version-1 lines.
 TEST_F(AttemptLogTest, AGeneratedFinishIsGradedAndKeptByItsIdentity) {
-    if (!generatorReady()) GTEST_SKIP() << "no generator in this build";
     m_temp.logIn("ann");
     const std::string right = rightTicks(123456);
     ASSERT_TRUE(finish(123456, sheetOf(right)).graded);
