@@ -1,23 +1,17 @@
 #include "lab/FolderResultsStore.h"
 
-#include <cstdint>
-
 #include "common/utf8Path.h"
+#include "report/exportReport.h"
 #include "store/StoreError.h"
-#include "store/attemptLog.h"
 
 namespace trigtest {
 
 ResultsRead FolderResultsStore::readResults() {
     ResultsRead read;
     try {
-        // The results and the attempts never finished as they stood at one moment.
-        const StoreLock lock = m_store.lockShared();
-        read.snapshot = readReportSnapshot(m_store);
-        for (const AttemptStart& start : readUnfinishedAttempts(m_store)) {
-            read.snapshot->addUnfinished(
-                start.login, ResultDetails::started(start.time, static_cast<std::uint32_t>(start.variant)));
-        }
+        // The results and the attempts never finished as they stood at one moment, as the
+        // folder's own exports read them.
+        read.snapshot = readReportSnapshotWithStarts(m_store);
     } catch (const std::exception& error) {
         read.error = "Не удалось прочитать результаты из папки «" + utf8Of(m_store.directory()) + "». " +
                      asStoreError(error).what();
