@@ -27,6 +27,7 @@ const QString checkName = "check-server";
 const QString variantSourceName = "variants";
 const QString countName = "count";
 const QString firstName = "first";
+const QString unfinishedName = "unfinished";
 
 }  // namespace
 
@@ -107,6 +108,9 @@ StartOptionsParser::StartOptionsParser() {
          "Записать все результаты в порядке записи в таблицу CSV и выйти, не открывая окон. "
          "Вместо файла можно указать «-»: таблица пойдёт в стандартный вывод.",
          "файл"},
+        {unfinishedName,
+         "С --export-results: добавить в таблицу начатые и не завершённые попытки, со столбцом «Состояние» "
+         "(«завершена» или «не завершена»)."},
         {summaryName,
          "Записать сводку по ученикам (попыток, последняя, лучшая и средняя оценка) в таблицу "
          "CSV и выйти, не открывая окон. «-» — в стандартный вывод.",
@@ -248,6 +252,9 @@ StartOptions StartOptionsParser::parse(const QStringList& arguments) {
             return fail(QString("Неверное значение «%1» параметра --variants: %2.")
                             .arg(text, QString::fromStdString(variantValuesText())));
     }
+    if (m_parser.isSet(unfinishedName) && !m_parser.isSet(resultsName))
+        return fail("Параметр --unfinished действует только вместе с --export-results.");
+    options.unfinished = m_parser.isSet(unfinishedName);
     if ((m_parser.isSet(countName) || m_parser.isSet(firstName)) && !m_parser.isSet(variantsName))
         return fail("Параметры --count и --first действуют только вместе с --export-variants.");
 

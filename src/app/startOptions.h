@@ -37,6 +37,7 @@ struct StartOptions {
     QString target;                // the file of --export-results and the other exports
     // --variants: what a folder's attempts draw; nullopt leaves it to the environment and the settings.
     std::optional<VariantSource> variants;
+    bool unfinished = false;  // --unfinished: the results table shows the attempts never finished too
     std::optional<int> variantCount;             // --count: generated variants for --export-variants
     int firstVariant = 0;                        // --first, or the first generated identity, with --count
     Period period;                 // --from, --to

@@ -10,6 +10,7 @@
 #include "app/storeChoice.h"
 #include "app/storeFactory.h"
 #include "common/utf8Path.h"
+#include "lab/resultsReportSource.h"
 #include "quiz/variantTable.h"
 #include "report/csv.h"
 #include "report/exportReport.h"
@@ -41,13 +42,23 @@ int exportToFile(const StartOptions& options) {
 }
 
 int exportFrom(ResultsStore& store, Report report, const StartOptions& options) {
-    const ExportOutcome outcome = exportReport(store, report, options.target.toStdString(), options.period);
+    const std::string target = options.target.toStdString();
+    const ExportOutcome outcome =
+        options.unfinished
+            ? exportReport(resultsReportSource(store), report, target, ReportOptions(options.period, true))
+            : exportReport(store, report, target, options.period);
     if (!outcome.ok) {
         printLine(stderr, QString::fromStdString(outcome.error));
         return 1;
     }
     const QString where = options.target == "-" ? QString("стандартный вывод") : options.target;
-    const QString line = report == Report::Results ? QString("Записано результатов: %1 — %2").arg(outcome.rows).arg(where)
+    const QString line =
+        report == Report::Results && options.unfinished
+            ? QString("Записано результатов: %1, незавершённых попыток: %2 — %3")
+                  .arg(outcome.grades.total())
+                  .arg(outcome.unfinished)
+                  .arg(where)
+        : report == Report::Results ? QString("Записано результатов: %1 — %2").arg(outcome.rows).arg(where)
                          : report == Report::Summary
                              ? QString("Записано учеников: %1 (результатов: %2) — %3")
                                    .arg(outcome.rows)

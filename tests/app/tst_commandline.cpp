@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "common/utf8Path.h"
+#include "lab/FolderLabStore.h"
 #include "quiz/VariantBank.h"
 #include "quiz/testAttempt.h"
 #include "report/csv.h"
@@ -65,6 +66,7 @@ private slots:
     void exports_data();
     void exports();
     void exportLeavesTheStoreAsItWas();
+    void theUnfinishedAttemptsAreExportedWhenAsked();
     void variantsNeedNoStore_data();
     void variantsNeedNoStore();
     void generatedVariantsAreExported_data();
@@ -308,6 +310,47 @@ void TestCommandLine::exportLeavesTheStoreAsItWas() {
     QVERIFY(std::filesystem::is_empty(m_data));
 }
 
+void TestCommandLine::theUnfinishedAttemptsAreExportedWhenAsked() {
+    {
+        // Begun on a seat, its window closed unanswered.
+        RecordStore store(m_store);
+        FolderLabStore seat(store, [] { return 0.1f; }, HashCost::minimal());
+        QVERIFY(seat.startAttempt("petrova").drawn);
+    }
+    const Run plain = run({"--store", "%S", "--export-results", "-"});
+    QCOMPARE(plain.code, 0);
+    QVERIFY(!plain.out.contains("Состояние"));
+    QCOMPARE(messageText(plain.err), QString("Записано результатов: 5 — стандартный вывод\n"));
+
+    const Run asked = run({"--store", "%S", "--export-results", "-", "--unfinished"});
+    QCOMPARE(messageText(asked.err), QString("Записано результатов: 5, незавершённых попыток: 1 — стандартный вывод\n"));
+    QCOMPARE(asked.code, 0);
+    const QStringList lines = QString::fromUtf8(asked.out).split("\r\n", Qt::SkipEmptyParts);
+    QVERIFY2(lines.value(0).contains(";Состояние"), qPrintable(lines.value(0)));
+    QCOMPARE(lines.size(), 7);
+    QCOMPARE(lines.filter("не завершена").size(), 1);
+    QVERIFY(lines.filter("не завершена").front().contains(";petrova;"));
+
+    // The service's results carry its unfinished attempts the same way; its count is told.
+    if (TestService::available()) {
+        const Run service = run({"--store", "%U", "--store-ca", "%C", "--export-results", "-", "--unfinished"},
+                                {"TRIGTEST_TEACHER_PASSWORD=%P"});
+        QCOMPARE(service.code, 0);
+        const QRegularExpression told("^Записано результатов: \\d+, незавершённых попыток: (\\d+) — стандартный вывод\n$");
+        const QRegularExpressionMatch match = told.match(messageText(service.err));
+        QVERIFY2(match.hasMatch(), qPrintable(messageText(service.err)));
+        const QStringList rows = QString::fromUtf8(service.out).split("\r\n", Qt::SkipEmptyParts);
+        QVERIFY(rows.value(0).contains(";Состояние"));
+        QCOMPARE(rows.filter(";не завершена").size(), match.captured(1).toInt());
+    }
+
+    const Run elsewhere = run({"--store", "%S", "--export-summary", "-", "--unfinished"});
+    QCOMPARE(elsewhere.code, 1);
+    QCOMPARE(messageText(elsewhere.err),
+             QString("trigtest: Параметр --unfinished действует только вместе с --export-results.\n"
+                     "Справка: trigtest --help\n"));
+}
+
 void TestCommandLine::variantsNeedNoStore_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QStringList>("environment");
@@ -454,7 +497,7 @@ void TestCommandLine::helpAndVersionNeedNoDisplay() {
          {"--store <папка>", "--export-results <файл>", "--export-summary <файл>", "--export-results-dialog",
           "--export-summary-dialog", "Параметры:", "Записать все результаты", "--store-ca <файл>",
           "--import-store <папка>", "--server <адрес>", "--check-server <адрес>", "--export-variants <файл>",
-          "--count <число>", "--first <номер>", "--variants <вид>"})
+          "--count <число>", "--first <номер>", "--variants <вид>", "--unfinished"})
         QVERIFY2(text.contains(expected), expected);
 
     const Run version = run({"--version"});

@@ -165,6 +165,11 @@ void TestStartOptions::parse_data() {
                                              << StartMode::Error << none << "";
     QTest::newRow("variants of an export")
         << QStringList{"--export-variants", "v.csv", "--variants", "generated"} << StartMode::Error << none << "";
+    QTest::newRow("results with the unfinished")
+        << QStringList{"--export-results", "r.csv", "--unfinished"} << StartMode::ExportResults << none << "r.csv";
+    QTest::newRow("the unfinished alone") << QStringList{"--unfinished"} << StartMode::Error << none << "";
+    QTest::newRow("the unfinished of the summary")
+        << QStringList{"--export-summary", "s.csv", "--unfinished"} << StartMode::Error << none << "";
     QTest::newRow("variants of a check")
         << QStringList{"--check-server", "https://s", "--variants", "fixed"} << StartMode::Error << none << "";
 }
@@ -195,6 +200,7 @@ void TestStartOptions::parse() {
     if (mode == StartMode::Error) return;
     QCOMPARE(options.store.value_or("<none>"), store);
     QCOMPARE(options.target, target);
+    QCOMPARE(options.unfinished, arguments.contains("--unfinished"));
 }
 
 void TestStartOptions::qtOptionsDoNotHideTheMode_data() {
@@ -238,7 +244,7 @@ void TestStartOptions::helpListsEveryOptionInRussian() {
           "--export-results-dialog", "--export-summary-dialog", "--export-items <файл>", "--from <дата>",
           "--to <дата>", "--teacher", "--store-ca <файл>", "--import-store <папка>", "--server <адрес>",
           "--check-server <адрес>", "--export-variants <файл>", "--count <число>", "--first <номер>",
-          "--variants <вид>"})
+          "--variants <вид>", "--unfinished"})
         QVERIFY2(help.contains(option), option);
     QVERIFY(help.contains("Тест по графикам тригонометрических функций."));
     QVERIFY(help.contains("Показать эту справку и выйти."));
