@@ -18,6 +18,8 @@ void clear() {
     for (const auto scope : {QSettings::UserScope, QSettings::SystemScope}) {
         QSettings key = keyOf(scope);
         key.remove("store");
+        // The lab's choice of variants, which the start-up tests write beside the store.
+        key.remove("test");
         key.sync();
     }
 }
