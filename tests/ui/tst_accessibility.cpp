@@ -21,6 +21,7 @@
 #include "common/spokenForm.h"
 #include "plot/GraphPlotter.h"
 #include "quiz/VariantBank.h"
+#include "quiz/generatedVariant.h"
 #include "quiz/testAttempt.h"
 #include "testSupport.h"
 #include "ui/Form1.h"
@@ -134,6 +135,10 @@ class TestAccessibility : public QObject {
 private slots:
     void initTestCase();
     void cleanup() {
+        // A generating store goes after the window's steps and before the folder it works on.
+        m_windows.deleteWindow();
+        BackgroundStep::waitForStoreSteps();
+        m_generating.reset();
         m_windows.close();
         textEvents().clear();
     }
@@ -165,13 +170,29 @@ private slots:
     void textBoxesGiveTheirWholeText();
 
 private:
-    void open(const QString& window, int variantNumber = 1) { m_windows.open(window, variantNumber); }
+    // A generated identity opens the test window on a folder that generates.
+    void open(const QString& window, int variantNumber = 1) {
+        if (window != QLatin1String("Form3") || !isGeneratedIdentity(variantNumber)) {
+            m_windows.open(window, variantNumber);
+            return;
+        }
+        TestEnvironment& env = m_windows.env();
+        m_generating = std::make_unique<FolderLabStore>(env.store(), [] { return 0.0f; }, HashCost::minimal());
+        m_generating->setVariantSource(VariantSource::Generated, [variantNumber](std::uint32_t) {
+            return static_cast<std::uint32_t>(variantNumber - firstGeneratedIdentity);
+        });
+        AppContext context = env.context();
+        context.lab = m_generating.get();
+        QWidget* shown = m_windows.adopt(new Form3(context, m_generating->startAttempt("petrov"), "petrov"));
+        QVERIFY(QTest::qWaitForWindowExposed(shown));
+    }
     template <typename T = QWidget>
     T* child(const QString& name) {
         return m_windows.child<T>(name);
     }
 
     WindowFixture m_windows;
+    std::unique_ptr<FolderLabStore> m_generating;
 };
 
 // As a reader would: the platform's accessibility switched on (offscreen it is off, and Qt
@@ -213,6 +234,20 @@ void TestAccessibility::everyControlSaysWhatItIs_data() {
     QTest::newRow("registration") << "Form2" << 1;
     QTest::newRow("menu") << "Form4" << 1;
     for (int n = 1; n <= variantCount; ++n) QTest::addRow("test, variant %d", n) << "Form3" << n;
+    // Generated ones: the first of each function, and the first tangent with its domain among its
+    // options, whose words come from its values.
+    for (const auto& [function, option] : {std::pair{"sin(", ""}, std::pair{"cos(", ""}, std::pair{"tg(", ""},
+                                           std::pair{"tg(", "≠"}}) {
+        for (int identity = firstGeneratedIdentity;; ++identity) {
+            const Variant texts = drawnVariant(identity).texts;
+            bool found = *option == '\0';
+            for (int fieldNo = 3; fieldNo <= 25 && !found; ++fieldNo)
+                found = texts.field(fieldNo).find(option) != std::string::npos;
+            if (texts.field(2).find(function) == std::string::npos || !found) continue;
+            QTest::addRow("test, generated %d (%s%s)", identity, function, option) << "Form3" << identity;
+            break;
+        }
+    }
 }
 
 // Every text box, check box, option button and button, and whatever else Tab reaches, has a
