@@ -24,4 +24,18 @@ SaveResult FolderResultsStore::saveOutside(const std::filesystem::path& target, 
     return saveOutsideStore(m_store, target, bytes, hook);
 }
 
+ClassChange FolderResultsStore::assignClass(const std::vector<std::string>& logins, const std::string& name) {
+    return trigtest::assignClass(m_store, logins, name);
+}
+
+ClassChange FolderResultsStore::renameClass(const std::string& from, const std::string& to) {
+    return trigtest::renameClass(m_store, from, to);
+}
+
+ClassChange FolderResultsStore::removeClass(const std::string& name) { return trigtest::removeClass(m_store, name); }
+
+ClassChange FolderResultsStore::importClasses(const std::vector<std::pair<std::string, std::string>>& rows) {
+    return trigtest::importClasses(m_store, rows);
+}
+
 }  // namespace trigtest
