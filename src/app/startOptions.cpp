@@ -190,7 +190,8 @@ StartMode StartOptionsParser::preliminaryMode(const QStringList& arguments) {
     if (m_parser.isSet(helpName)) return StartMode::Help;
     if (m_parser.isSet(versionName)) return StartMode::Version;
     // Told on the terminal it was typed in, with no display needed.
-    if (m_parser.isSet(variantSourceName) && !variantSourceNamed(m_parser.value(variantSourceName).toStdString()))
+    if (m_parser.isSet(variantSourceName) &&
+        !variantSourceNamed(m_parser.value(variantSourceName).toStdString()))
         return StartMode::Error;
     if (m_parser.isSet(importName)) return StartMode::ImportStore;
     if (m_parser.isSet(checkName)) return StartMode::CheckServer;
@@ -223,9 +224,9 @@ StartOptions StartOptionsParser::parse(const QStringList& arguments) {
     if (!m_parser.positionalArguments().isEmpty())
         return fail(QString("Лишний параметр «%1».").arg(m_parser.positionalArguments().first()));
 
-    for (const QString& name : {storeName, storeCaName, resultsName, summaryName, itemsName, variantsName,
-                                fromName, toName, importName, serverName, checkName, variantSourceName, countName,
-                                firstName}) {
+    for (const QString& name :
+         {storeName, storeCaName, resultsName, summaryName, itemsName, variantsName, fromName, toName,
+          importName, serverName, checkName, variantSourceName, countName, firstName}) {
         if (m_parser.values(name).size() > 1) return fail(QString("Параметр --%1 указан дважды.").arg(name));
     }
     if (m_parser.isSet(storeName)) options.store = m_parser.value(storeName);

@@ -34,14 +34,14 @@ struct StartOptions {
     std::optional<QString> storeCa;  // --store-ca
     QString importFolder;            // --import-store
     QString server;                  // --server with --import-store, or --check-server
-    QString target;                // the file of --export-results and the other exports
+    QString target;                  // the file of --export-results and the other exports
     // --variants: what a folder's attempts draw; nullopt leaves it to the environment and the settings.
     std::optional<VariantSource> variants;
-    bool unfinished = false;  // --unfinished: the results table shows the attempts never finished too
-    std::optional<int> variantCount;             // --count: generated variants for --export-variants
-    int firstVariant = 0;                        // --first, or the first generated identity, with --count
-    Period period;                 // --from, --to
-    QString error;                 // Russian, for StartMode::Error
+    bool unfinished = false;          // --unfinished: the results table shows the attempts never finished too
+    std::optional<int> variantCount;  // --count: generated variants for --export-variants
+    int firstVariant = 0;             // --first, or the first generated identity, with --count
+    Period period;                    // --from, --to
+    QString error;                    // Russian, for StartMode::Error
 };
 
 // The values of the lab's variants setting (--variants, TRIGTEST_VARIANTS, [test] variants):

@@ -12,7 +12,7 @@ namespace trigtest {
 struct VariantChoice {
     VariantSource source = VariantSource::Fixed;
     StoreSource from = StoreSource::Default;  // Default: nothing chose, so the fixed five
-    std::string settingsFile;                  // for StoreSource::Settings
+    std::string settingsFile;                 // for StoreSource::Settings
 };
 
 // In the store's order: --variants, TRIGTEST_VARIANTS, then the key variants of group [test] in
