@@ -254,6 +254,65 @@ std::vector<CsvRow> detailedResultRows(const DetailedResults& data, const Period
     return rows;
 }
 
+namespace {
+
+// The direct writer's pieces: each writes at `at` and returns where it ended.
+char* writeNumber(char* at, long long value) {
+    char digits[24];
+    int length = 0;
+    do {
+        digits[length++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value > 0);
+    while (length > 0) *at++ = digits[--length];
+    return at;
+}
+
+char* writeTwo(char* at, int value) {
+    *at++ = static_cast<char>('0' + value / 10 % 10);
+    *at++ = static_cast<char>('0' + value % 10);
+    return at;
+}
+
+char* writeText(char* at, std::string_view bytes) {
+    std::memcpy(at, bytes.data(), bytes.size());
+    return at + bytes.size();
+}
+
+// ";31.12.2026;08:05;" and the variant. A lesson's results share their date: written once, then
+// copied; and the clock is the minutes since that day's first.
+struct RowWhen {
+    ResultDetails lastDate;
+    long long dayStart = 0;
+    std::string dateField;
+
+    char* write(char* at, const ResultDetails& details) {
+        if (details.year != lastDate.year || details.month != lastDate.month || details.day != lastDate.day) {
+            lastDate = details;
+            dayStart = details.localMinute - (details.hour() * 60 + details.minute());
+            char* const start = at;
+            *at++ = ';';
+            at = writeTwo(at, details.day);
+            *at++ = '.';
+            at = writeTwo(at, details.month);
+            *at++ = '.';
+            at = writeNumber(at, details.year);
+            *at++ = ';';
+            dateField.assign(start, at);
+        } else {
+            at = writeText(at, dateField);
+        }
+        const auto clock = static_cast<int>(details.localMinute - dayStart);
+        at = writeTwo(at, clock / 60);
+        *at++ = ':';
+        at = writeTwo(at, clock % 60);
+        *at++ = ';';
+        return writeNumber(at, details.variant);
+    }
+};
+
+}  // namespace
+
 std::string detailedResultsCsv(const DetailedResults& data, const Period& period, std::size_t& rows,
                                bool withUnfinished) {
     // Every answer cell there can be: three boxes ticked or not, right or wrong; each with its
@@ -310,99 +369,64 @@ std::string detailedResultsCsv(const DetailedResults& data, const Period& period
     // Rows are made in a block that stays in the cache and added to the table when full.
     std::vector<char> block(64 << 10);
     std::size_t used = 0;
-    ResultDetails lastDate;
-    std::string dateField;
-    rows = 0;
-    std::size_t nextUnfinished = 0;
-    std::size_t i = 0;
-    while (true) {
-        // The next row: result i, or an attempt not finished begun before its minute.
-        while (i < data.size() && !period.contains(data.details(i))) ++i;
-        const bool resultLeft = i < data.size();
-        if (!resultLeft && nextUnfinished == unfinished.size()) break;
-        const bool isUnfinished =
-            nextUnfinished < unfinished.size() &&
-            (!resultLeft || (data.details(i) && data.unfinished(unfinished[nextUnfinished]).localMinute <
-                                                    data.details(i).localMinute));
-        const std::size_t u = isUnfinished ? unfinished[nextUnfinished++] : 0;
-        const ResultDetails& details = isUnfinished ? data.unfinished(u) : data.details(i);
-        ++rows;
+    const auto room = [&]() -> char* {
         if (block.size() - used < longestRow) {
             out.append(block.data(), used);
             used = 0;
             if (block.size() < longestRow) block.resize(longestRow);
         }
-        char* at = block.data() + used;
-        const auto number = [&at](long long value) {
-            char digits[24];
-            int length = 0;
-            do {
-                digits[length++] = static_cast<char>('0' + value % 10);
-                value /= 10;
-            } while (value > 0);
-            while (length > 0) *at++ = digits[--length];
-        };
-        const auto two = [&at](int value) {
-            *at++ = static_cast<char>('0' + value / 10 % 10);
-            *at++ = static_cast<char>('0' + value % 10);
-        };
-        const auto text = [&at](std::string_view bytes) {
-            std::memcpy(at, bytes.data(), bytes.size());
-            at += bytes.size();
-        };
-        // ";31.12.2026;08:05;" and the variant.
-        const auto when = [&] {
-            // A lesson's results share their date: written once, then copied.
-            if (details.year != lastDate.year || details.month != lastDate.month || details.day != lastDate.day) {
-                lastDate = details;
-                char* const start = at;
-                *at++ = ';';
-                two(details.day);
-                *at++ = '.';
-                two(details.month);
-                *at++ = '.';
-                number(details.year);
-                *at++ = ';';
-                dateField.assign(start, at);
-            } else {
-                text(dateField);
-            }
-            two(details.hour());
-            *at++ = ':';
-            two(details.minute());
-            *at++ = ';';
-            number(details.variant);
-        };
-        if (isUnfinished) {
-            text(studentFields[data.unfinishedStudent(u)]);
-            when();
-            text(noAnswers);
-            text(notFinished);
-        } else {
-            number(static_cast<long long>(i + 1));
-            text(studentFields[data.student(i)]);
-            text(gradeFields[data.gradeNumber(i)]);
-            if (!details) {
-                text(noDetails);
-            } else {
-                when();
-                *at++ = ';';
-                number(details.score);
-                for (std::uint32_t q = 0; q < boxedQuestions; ++q) {
-                    const std::uint32_t pattern =
-                        (details.boxes >> (options * q) & optionBits) | (details.right >> q & 1U) << options;
-                    // The whole slot is copied; only its own bytes count.
-                    std::memcpy(at, cells[pattern].bytes, sizeof(Cell::bytes));
-                    at += cells[pattern].size;
-                }
-            }
-            text(finished);
-            ++i;
+        return block.data() + used;
+    };
+    RowWhen when;
+    const bool anyUnfinished = !unfinished.empty();
+    rows = 0;
+    std::size_t nextUnfinished = 0;
+    // The attempts not finished begun before the minute given, each a row of its own.
+    const auto writeUnfinishedBefore = [&](long long minute) {
+        for (; nextUnfinished < unfinished.size(); ++nextUnfinished) {
+            const std::size_t u = unfinished[nextUnfinished];
+            const ResultDetails& started = data.unfinished(u);
+            if (started.localMinute >= minute) break;
+            ++rows;
+            char* at = room();
+            at = writeText(at, studentFields[data.unfinishedStudent(u)]);
+            at = when.write(at, started);
+            at = writeText(at, noAnswers);
+            at = writeText(at, notFinished);
+            *at++ = '\r';
+            *at++ = '\n';
+            used = static_cast<std::size_t>(at - block.data());
         }
+    };
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        const ResultDetails& details = data.details(i);
+        if (!period.contains(details)) continue;
+        if (anyUnfinished && details) writeUnfinishedBefore(details.localMinute);
+        ++rows;
+        char* at = room();
+        at = writeNumber(at, static_cast<long long>(i + 1));
+        at = writeText(at, studentFields[data.student(i)]);
+        at = writeText(at, gradeFields[data.gradeNumber(i)]);
+        if (!details) {
+            at = writeText(at, noDetails);
+        } else {
+            at = when.write(at, details);
+            *at++ = ';';
+            at = writeNumber(at, details.score);
+            for (std::uint32_t q = 0; q < boxedQuestions; ++q) {
+                const std::uint32_t pattern =
+                    (details.boxes >> (options * q) & optionBits) | (details.right >> q & 1U) << options;
+                // The whole slot is copied; only its own bytes count.
+                std::memcpy(at, cells[pattern].bytes, sizeof(Cell::bytes));
+                at += cells[pattern].size;
+            }
+        }
+        if (withUnfinished) at = writeText(at, finished);
         *at++ = '\r';
         *at++ = '\n';
         used = static_cast<std::size_t>(at - block.data());
     }
+    writeUnfinishedBefore(std::numeric_limits<long long>::max());
     out.append(block.data(), used);
     return out;
 }
