@@ -321,8 +321,9 @@ void TestStartup::theSeatDrawsWhatTheLabChose() {
         file.setValue("test/variants", settings);
     }
     TempDir lab;
-    QStringList arguments{"trigtest", "--store",
-                          store == "folder" ? QString::fromStdString(utf8Of(lab.path())) : "https://127.0.0.1:9"};
+    QStringList arguments{
+        "trigtest", "--store",
+        store == "folder" ? QString::fromStdString(utf8Of(lab.path())) : "https://127.0.0.1:9"};
     if (!option.isEmpty()) arguments << "--variants" << option;
     if (!environment.isEmpty()) qputenv("TRIGTEST_VARIANTS", environment.toUtf8());
     const SeatStoreOpening opening = openSeatStore(StartOptionsParser().parse(arguments));
@@ -347,7 +348,8 @@ void TestStartup::theSeatDrawsWhatTheLabChose() {
         QVERIFY(started.drawn);
         const int number = started.drawn->number;
         // A generated variant's identity has six digits.
-        QVERIFY2(expected == "generated" ? number >= 100000 && number <= 999999 : number >= 1 && number <= variantCount,
+        QVERIFY2(expected == "generated" ? number >= 100000 && number <= 999999
+                                         : number >= 1 && number <= variantCount,
                  qPrintable(QString::number(number)));
     }
 }

@@ -14,10 +14,10 @@
 
 #include "common/leadingNumber.h"
 #include "common/numberText.h"
+#include "lab/FolderResultsStore.h"
 #include "quiz/VariantBank.h"
 #include "quiz/generatedVariant.h"
 #include "quiz/trigFunction.h"
-#include "lab/FolderResultsStore.h"
 #include "testSupport.h"
 #include "ui/Form3.h"
 #include "ui/PlotArea.h"
@@ -43,7 +43,6 @@ std::string resultText(int score, const std::string& grade, const std::string& e
            "  теперь можете закрыть окно прохождения тестирования и посмотреть историю своих оценок или "
            "пройти тест ещё раз.";
 }
-
 
 // The key's box of every question of the variant.
 QList<int> keyBoxes(int variantNumber) {
@@ -78,7 +77,8 @@ QStringList generatedFormulas() {
                 for (const Rational& b : compressions)
                     for (int sixths = -6; sixths <= 6; ++sixths)
                         for (int d = -3; d <= 3; ++d)
-                            formulas << toQt(TrigFunction{kind, size * sign, b, Rational(sixths, 6), d}.formulaText());
+                            formulas << toQt(
+                                TrigFunction{kind, size * sign, b, Rational(sixths, 6), d}.formulaText());
     return formulas;
 }
 
@@ -371,13 +371,14 @@ void TestForm3::generatedTextsFitTheirBoxes() {
     // The family is the generator's: the formulas it gives are among it.
     const QStringList formulas = generatedFormulas();
     for (int identity = firstGeneratedIdentity; identity < firstGeneratedIdentity + 300; ++identity)
-        QVERIFY2(formulas.contains(toQt(drawnVariant(identity).texts.field(2))), qPrintable(QString::number(identity)));
+        QVERIFY2(formulas.contains(toQt(drawnVariant(identity).texts.field(2))),
+                 qPrintable(QString::number(identity)));
     open(1);
     QStringList identities;
     for (char digit = '0'; digit <= '9'; ++digit)
-        identities << toQt(numberText(std::stoi(std::string(1, digit == '0' ? '1' : digit) + std::string(5, digit))));
-    for (const auto& [name, texts] : {std::pair{QStringLiteral("Text1"), identities},
-                                      std::pair{QStringLiteral("Text2"), formulas}}) {
+        identities << " " + QString(QChar(digit == '0' ? '1' : digit)) + QString(5, QChar(digit));
+    for (const auto& [name, texts] :
+         {std::pair{QStringLiteral("Text1"), identities}, std::pair{QStringLiteral("Text2"), formulas}}) {
         QLineEdit* box = child<QLineEdit>(name);
         QFont font = box->font();
         font.setPointSizeF(font.pointSizeF() * scale);
@@ -463,7 +464,8 @@ void TestForm3::finishShowsResultAndRecordsIt() {
 void TestForm3::aGeneratedVariantFromTheDrawToTheGrade() {
     logIn();
     std::vector<int> draws{654321, 100000};
-    FolderLabStore generating(env().store(), [] { return 0.0f; }, HashCost::minimal());
+    FolderLabStore generating(
+        env().store(), [] { return 0.0f; }, HashCost::minimal());
     generating.setVariantSource(VariantSource::Generated, [&draws](std::uint32_t n) {
         const int identity = draws.front();
         draws.erase(draws.begin());
@@ -477,14 +479,15 @@ void TestForm3::aGeneratedVariantFromTheDrawToTheGrade() {
     QVERIFY(QTest::qWaitForWindowExposed(window));
     const DrawnVariant expected = drawnVariant(654321);
     QCOMPARE(text(QStringLiteral("Text1")), QStringLiteral(" 654321"));
-    QCOMPARE(child<QLineEdit>(QStringLiteral("Text1"))->accessibleName(), QStringLiteral("Вариант номер 654321"));
+    QCOMPARE(child<QLineEdit>(QStringLiteral("Text1"))->accessibleName(),
+             QStringLiteral("Вариант номер 654321"));
     for (int fieldNo = 2; fieldNo <= 25; ++fieldNo)
         QCOMPARE(text(QStringLiteral("Text%1").arg(fieldNo)), toQt(expected.texts.field(fieldNo)));
     QCOMPARE(child<QLineEdit>(QStringLiteral("Text2"))->accessibleName(),
              QStringLiteral("Функция: ") + toQt(expected.spoken.field(2)));
     // The plot, where the window opens, says the task in the same words.
-    QVERIFY2(plotArea()->accessibleDescription().startsWith(QStringLiteral("Вариант номер 654321. Функция: ") +
-                                                            toQt(expected.spoken.field(2)) + "."),
+    QVERIFY2(plotArea()->accessibleDescription().startsWith(
+                 QStringLiteral("Вариант номер 654321. Функция: ") + toQt(expected.spoken.field(2)) + "."),
              qPrintable(plotArea()->accessibleDescription()));
 
     tick(keyBoxes(654321));
