@@ -29,6 +29,11 @@ public:
         return static_cast<int>(value);
     }
     bool has(const char* name) const { return m_object.contains(name); }
+    const json& object(const char* name) const {
+        const json& value = at(name);
+        if (!value.is_object()) throw std::invalid_argument(name);
+        return value;
+    }
     const json& list(const char* name) const {
         const json& value = at(name);
         if (!value.is_array()) throw std::invalid_argument(name);
@@ -241,9 +246,16 @@ std::string encode(const ResultsAnswer& m) {
                               {"variant", u.variant},
                               {"startedAt", u.startedAt}});
     }
-    return dumped({{"students", std::move(students)},
-                   {"results", std::move(results)},
-                   {"unfinished", std::move(unfinished)}});
+    json value = {{"students", std::move(students)},
+                  {"results", std::move(results)},
+                  {"unfinished", std::move(unfinished)}};
+    // Left out when there are none, as an older service answers.
+    if (!m.classes.empty()) {
+        json classes = json::object();
+        for (const auto& [login, name] : m.classes) classes[login] = name;
+        value["classes"] = std::move(classes);
+    }
+    return dumped(value);
 }
 template <>
 std::optional<ResultsAnswer> decode<ResultsAnswer>(std::string_view text) {
@@ -263,6 +275,13 @@ std::optional<ResultsAnswer> decode<ResultsAnswer>(std::string_view text) {
                 return Unfinished{u.integer("attempt"), u.text("login"), u.text("host"),
                                   u.smallInteger("variant"), u.text("startedAt")};
             });
+        }
+        if (f.has("classes")) {
+            const json& classes = f.object("classes");
+            for (const auto& [login, name] : classes.items()) {
+                if (!name.is_string()) throw std::invalid_argument("classes");
+                answer.classes.emplace(login, name.get<std::string>());
+            }
         }
         return answer;
     });
@@ -352,6 +371,51 @@ std::optional<ImportAnswer> decode<ImportAnswer>(std::string_view text) {
     return parsed<ImportAnswer>(text, [](const Fields& f, const json&) {
         return ImportAnswer{f.smallInteger("accounts"), f.smallInteger("accountsKnown"), f.smallInteger("results"),
                             f.smallInteger("resultsKnown"), f.smallInteger("resultsLeftBehind")};
+    });
+}
+
+std::string encode(const ClassAssignment& m) { return dumped({{"logins", texts(m.logins)}, {"name", m.name}}); }
+template <>
+std::optional<ClassAssignment> decode<ClassAssignment>(std::string_view text) {
+    return parsed<ClassAssignment>(text, [](const Fields& f, const json&) {
+        return ClassAssignment{textsOf(f.list("logins")), f.text("name")};
+    });
+}
+
+std::string encode(const ClassRename& m) { return dumped({{"from", m.from}, {"to", m.to}}); }
+template <>
+std::optional<ClassRename> decode<ClassRename>(std::string_view text) {
+    return parsed<ClassRename>(text,
+                               [](const Fields& f, const json&) { return ClassRename{f.text("from"), f.text("to")}; });
+}
+
+std::string encode(const ClassRemoval& m) { return dumped({{"name", m.name}}); }
+template <>
+std::optional<ClassRemoval> decode<ClassRemoval>(std::string_view text) {
+    return parsed<ClassRemoval>(text, [](const Fields& f, const json&) { return ClassRemoval{f.text("name")}; });
+}
+
+std::string encode(const ClassImport& m) {
+    json rows = json::array();
+    for (const ClassRow& row : m.rows) rows.push_back({{"login", row.login}, {"name", row.name}});
+    return dumped({{"rows", std::move(rows)}});
+}
+template <>
+std::optional<ClassImport> decode<ClassImport>(std::string_view text) {
+    return parsed<ClassImport>(text, [](const Fields& f, const json&) {
+        return ClassImport{itemsOf<ClassRow>(f.list("rows"), [](const Fields& r) {
+            return ClassRow{r.text("login"), r.text("name")};
+        })};
+    });
+}
+
+std::string encode(const ClassChangeAnswer& m) {
+    return dumped({{"status", m.status}, {"error", m.error}, {"unknown", texts(m.unknown)}});
+}
+template <>
+std::optional<ClassChangeAnswer> decode<ClassChangeAnswer>(std::string_view text) {
+    return parsed<ClassChangeAnswer>(text, [](const Fields& f, const json&) {
+        return ClassChangeAnswer{f.text("status"), f.text("error"), textsOf(f.list("unknown"))};
     });
 }
 

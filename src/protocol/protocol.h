@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,11 +31,19 @@ inline constexpr const char* resultsPath = "/v1/teacher/results";
 inline constexpr const char* studentPasswordPath = "/v1/teacher/password";
 inline constexpr const char* sessionsPath = "/v1/teacher/sessions";
 inline constexpr const char* importPath = "/v1/teacher/import";
+inline constexpr const char* classAssignPath = "/v1/teacher/classes/assign";
+inline constexpr const char* classRenamePath = "/v1/teacher/classes/rename";
+inline constexpr const char* classRemovePath = "/v1/teacher/classes/remove";
+inline constexpr const char* classImportPath = "/v1/teacher/classes/import";
 
 // The largest request body the service reads, and the largest answer a client takes (the
 // teacher's tables of a school's years).
 inline constexpr std::size_t maxRequestBytes = 64u << 20;
 inline constexpr std::size_t maxAnswerBytes = 1u << 30;
+// The classes' calls: a school's students at once at most, each login no longer than an
+// account's field, in a body the size of the largest class list a teacher may import.
+inline constexpr std::size_t maxClassLogins = 5000;
+inline constexpr std::size_t maxClassRequestBytes = 4u << 20;
 
 // Refusal codes.
 inline constexpr const char* badRequest = "bad-request";        // not a request of this protocol
@@ -126,6 +135,8 @@ struct ResultsAnswer {
     std::vector<Student> students;         // in the order registered
     std::vector<Result> results;           // in the order finished
     std::vector<Unfinished> unfinished{};  // in the order begun
+    // login → class, for the students in one (an older service sends none; left out when empty).
+    std::map<std::string, std::string> classes{};
 };
 
 struct StudentPassword {
@@ -171,6 +182,31 @@ struct ImportAnswer {
     int resultsLeftBehind = 0; // of no account, or with no grade of 2 to 5
 };
 
+// The students' classes, changed as on a folder (classList.h): all or nothing. An empty name
+// takes the students out of any class.
+struct ClassAssignment {
+    std::vector<std::string> logins;
+    std::string name;
+};
+struct ClassRename {
+    std::string from, to;
+};
+struct ClassRemoval {
+    std::string name;
+};
+struct ClassRow {
+    std::string login, name;
+};
+struct ClassImport {
+    std::vector<ClassRow> rows;
+};
+// "changed", or "refused" with the folder's Russian reason and the logins no account has.
+struct ClassChangeAnswer {
+    std::string status;
+    std::string error{};
+    std::vector<std::string> unknown{};
+};
+
 struct Refusal {
     std::string error, code;
 };
@@ -193,6 +229,11 @@ std::string encode(const StudentPasswordAnswer&);
 std::string encode(const SessionsAnswer&);
 std::string encode(const Import&);
 std::string encode(const ImportAnswer&);
+std::string encode(const ClassAssignment&);
+std::string encode(const ClassRename&);
+std::string encode(const ClassRemoval&);
+std::string encode(const ClassImport&);
+std::string encode(const ClassChangeAnswer&);
 std::string encode(const Refusal&);
 
 template <typename Message>

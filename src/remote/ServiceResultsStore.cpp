@@ -10,6 +10,7 @@
 #include "remote/remotePlatform.h"
 #include "remote/waitText.h"
 #include "store/attemptLog.h"
+#include "store/classList.h"
 
 namespace trigtest {
 namespace {
@@ -23,11 +24,14 @@ constexpr const char* passwordRefused =
     "Сервер школы не принял пароль учителя. Проверьте раскладку клавиатуры и Caps Lock и введите пароль ещё раз.";
 constexpr const char* environmentPasswordRefused =
     "Сервер школы не принял пароль учителя из переменной окружения TRIGTEST_TEACHER_PASSWORD.";
+constexpr const char* classesCall = "классы учеников";
 constexpr const char* sessionOver = "Вход учителя на сервер школы закончился: введите пароль учителя ещё раз.";
 
 // The teacher's tables of a school's years come in one answer: each step may wait longer than
 // a seat's call, and the whole answer takes what it takes over a slow network.
 constexpr CallLimits resultsLimits{60, 600};
+// A class list of a whole school goes in one call.
+constexpr CallLimits classesLimits{30, 120};
 constexpr int closingWaitSeconds = 2;
 
 // A session the service had ended, and the new login that did not succeed.
@@ -153,6 +157,13 @@ ReportSnapshot snapshotOf(const p::ResultsAnswer& tables) {
         snapshot.addUnfinished(
             begun.login,
             ResultDetails::started(attemptTimeAt(*started), static_cast<std::uint32_t>(begun.variant)));
+    }
+    for (const auto& [login, name] : tables.classes) {
+        if (login.empty() || classNameProblem(name) || trimmedClassName(name) != name) {
+            snapshot.classes.leftOut += 2;
+            continue;
+        }
+        snapshot.classes.classOf.emplace(login, name);
     }
     return snapshot;
 }
@@ -305,6 +316,45 @@ SessionsRead ServiceResultsStore::sessions() {
         read.error = std::string("Не удалось прочитать открытые сеансы с сервера школы. ") + error.what();
     }
     return read;
+}
+
+ClassChange ServiceResultsStore::changeClasses(const char* path, const std::string& body) {
+    if (m_token.empty()) {
+        const TeacherLogin opened = open();
+        if (!opened.ok) return {false, opened.error, {}};
+    }
+    try {
+        const auto answer = withSession(
+            [&] { return m_client->call<p::ClassChangeAnswer>(path, body, m_token, classesCall, classesLimits); });
+        if (answer.status == "changed") return {true, {}, {}};
+        if (answer.status == "refused" && !answer.error.empty()) return {false, answer.error, answer.unknown};
+        return {false, std::string("Классы не изменены. ") + m_client->malformed(classesCall).what(), {}};
+    } catch (const SessionLost& lost) {
+        return {false, lost.login.error, {}};
+    } catch (const ServiceError& error) {
+        // The service's own refusals (too many at once, busy) say themselves what to do.
+        if (error.kind() == ServiceError::Kind::Refusal) return {false, error.what(), {}};
+        return {false, std::string("Классы не изменены. ") + error.what(), {}};
+    }
+}
+
+ClassChange ServiceResultsStore::assignClass(const std::vector<std::string>& logins, const std::string& name) {
+    return changeClasses(p::classAssignPath, p::encode(p::ClassAssignment{logins, name}));
+}
+
+ClassChange ServiceResultsStore::renameClass(const std::string& from, const std::string& to) {
+    return changeClasses(p::classRenamePath, p::encode(p::ClassRename{from, to}));
+}
+
+ClassChange ServiceResultsStore::removeClass(const std::string& name) {
+    return changeClasses(p::classRemovePath, p::encode(p::ClassRemoval{name}));
+}
+
+ClassChange ServiceResultsStore::importClasses(const std::vector<std::pair<std::string, std::string>>& rows) {
+    p::ClassImport import;
+    import.rows.reserve(rows.size());
+    for (const auto& [login, name] : rows) import.rows.push_back({login, name});
+    return changeClasses(p::classImportPath, p::encode(import));
 }
 
 }  // namespace trigtest

@@ -27,7 +27,7 @@ std::optional<std::string> teacherPasswordFromEnvironment();
 inline constexpr const char* teacherPasswordVariable = "TRIGTEST_TEACHER_PASSWORD";
 
 // The teacher's side of the school service: the same tables as a folder gives for the same
-// attempts, a student's new password, and the sessions open. open(password) logs the teacher
+// attempts, the students' classes, a student's new password, and the sessions open. open(password) logs the teacher
 // in; the session's token is kept in memory only, and ended when this store goes. A session
 // the service has ended is opened again with the environment's password, or answers
 // passwordNeeded.
@@ -45,6 +45,11 @@ public:
                            const SaveHook& hook = {}) override;
     bool setsStudentPasswords() const override { return true; }
     StudentPasswordChange setStudentPassword(const std::string& login, const std::string& password) override;
+    // Changed on the service in one transaction each, refused there in a folder's words.
+    ClassChange assignClass(const std::vector<std::string>& logins, const std::string& name) override;
+    ClassChange renameClass(const std::string& from, const std::string& to) override;
+    ClassChange removeClass(const std::string& name) override;
+    ClassChange importClasses(const std::vector<std::pair<std::string, std::string>>& rows) override;
 
     SessionsRead sessions();
     // The session's token for a call of the teacher's own (the move of a folder); empty before
@@ -57,6 +62,7 @@ private:
     // The session's call, opened again once if the service had ended the session.
     template <typename Call>
     auto withSession(Call&& call) -> decltype(call());
+    ClassChange changeClasses(const char* path, const std::string& body);
 
     std::unique_ptr<ServiceClient> m_client;
     TeacherPasswordSource m_environmentPassword;
@@ -70,7 +76,8 @@ std::string utcText(long long utcSeconds);
 
 // The snapshot a folder store gives for the same attempts: each result's details with the
 // time this computer shows for the moment the service recorded (the attempt log keeps the
-// seat's local time), and the questions answered right as the service's grading found them.
+// seat's local time), the questions answered right as the service's grading found them, and
+// the classes, a class no folder could keep left out as a damaged pair of its lines would be.
 ReportSnapshot snapshotOf(const protocol::ResultsAnswer& tables);
 
 }  // namespace trigtest

@@ -17,7 +17,7 @@ namespace {
 
 namespace p = trigtest::protocol;
 
-// Any request but a move of a folder is small: a registration's four fields at most.
+// Any request but a move of a folder or a class list is small: a registration's four fields at most.
 constexpr std::size_t smallRequestBytes = 64 * 1024;
 
 // A request's path as the log shows it: printable ASCII only, so a client cannot write into
@@ -153,7 +153,10 @@ HttpsFront::HttpsFront(const ServiceConfig& config, SchoolService& service) : m_
             return httplib::Server::HandlerResponse::Handled;
         }
         // The body is not read yet: anything over its call's bound is refused unread.
-        const std::size_t bound = request.path == p::importPath ? p::maxRequestBytes : smallRequestBytes;
+        const bool classList = request.path == p::classAssignPath || request.path == p::classImportPath;
+        const std::size_t bound = request.path == p::importPath ? p::maxRequestBytes
+                                  : classList                   ? p::maxClassRequestBytes
+                                                                : smallRequestBytes;
         const bool chunked = request.has_header("Transfer-Encoding");
         std::size_t length = 0;
         try {
@@ -167,7 +170,7 @@ HttpsFront::HttpsFront(const ServiceConfig& config, SchoolService& service) : m_
             return httplib::Server::HandlerResponse::Handled;
         }
         // Only the teacher sends a large body: anyone else is turned away before it is read.
-        if (request.path == p::importPath && !m_service.isTeacherSession(bearerToken(request))) {
+        if ((request.path == p::importPath || classList) && !m_service.isTeacherSession(bearerToken(request))) {
             send(response, refused(401, p::noSession, "Сервер школы не узнал вход учителя: войдите ещё раз с паролем учителя."));
             return httplib::Server::HandlerResponse::Handled;
         }
@@ -197,6 +200,11 @@ HttpsFront::HttpsFront(const ServiceConfig& config, SchoolService& service) : m_
           [](SchoolService& s, const Caller& c, const std::string& b) { return s.setStudentPassword(c, b); });
     route(p::sessionsPath, [](SchoolService& s, const Caller& c, const std::string&) { return s.sessions(c); });
     route(p::importPath, [](SchoolService& s, const Caller& c, const std::string& b) { return s.importStore(c, b); });
+    route(p::classAssignPath, [](SchoolService& s, const Caller& c, const std::string& b) { return s.assignClass(c, b); });
+    route(p::classRenamePath, [](SchoolService& s, const Caller& c, const std::string& b) { return s.renameClass(c, b); });
+    route(p::classRemovePath, [](SchoolService& s, const Caller& c, const std::string& b) { return s.removeClass(c, b); });
+    route(p::classImportPath,
+          [](SchoolService& s, const Caller& c, const std::string& b) { return s.importClasses(c, b); });
 
     m_server->set_error_handler([](const httplib::Request&, httplib::Response& response) {
         if (!response.body.empty()) return;

@@ -16,6 +16,7 @@
 #include "service/ServerError.h"
 #include "service/migrations.h"
 #include "service/movedPassword.h"
+#include "store/classList.h"
 #include "store/codepage.h"
 
 namespace trigtest::service {
@@ -119,6 +120,57 @@ private:
 };
 
 class Busy : public std::exception {};
+
+// Texts as a PostgreSQL array's literal, for "$1::text[]" (no text holds a NUL: a call's
+// checks refuse one first).
+std::string textArray(const std::vector<std::string>& values) {
+    std::string literal = "{";
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i != 0) literal += ',';
+        literal += '"';
+        for (const char c : values[i]) {
+            if (c == '"' || c == '\\') literal += '\\';
+            literal += c;
+        }
+        literal += '"';
+    }
+    return literal + "}";
+}
+
+// A refused change of the classes, in the words a folder uses (classList.cpp): the teacher
+// reads the same whichever store the classes are kept in.
+p::ClassChangeAnswer classesRefused(std::string error, std::vector<std::string> unknown = {}) {
+    return {"refused", std::move(error), std::move(unknown)};
+}
+
+p::ClassChangeAnswer classesChanged() { return {"changed", {}, {}}; }
+
+p::ClassChangeAnswer unknownLogins(std::vector<std::string> unknown) {
+    std::string text;
+    constexpr std::size_t shown = 10;
+    for (std::size_t i = 0; i < unknown.size() && i < shown; ++i) text += (i ? ", «" : "«") + unknown[i] + "»";
+    if (unknown.size() > shown) text += " и ещё " + std::to_string(unknown.size() - shown);
+    std::string error = (unknown.size() == 1 ? "Нет ученика с логином " : "Нет учеников с логинами ") + text +
+                        ". Классы не изменены.";
+    return classesRefused(std::move(error), std::move(unknown));
+}
+
+p::ClassChangeAnswer noSuchClass(const std::string& name) { return classesRefused("Класса «" + name + "» нет."); }
+
+// The logins of a change that no account has, in the order given, each once.
+std::vector<std::string> unknownOf(PgConnection& database, const std::vector<std::string>& logins) {
+    const PgResult missing = database.query(
+        "SELECT u.login FROM unnest($1::text[]) WITH ORDINALITY AS u(login, n) "
+        "WHERE NOT EXISTS (SELECT FROM trigtest.accounts a WHERE a.login = u.login) ORDER BY u.n",
+        {textArray(logins)});
+    std::vector<std::string> unknown;
+    std::set<std::string> seen;
+    for (int row = 0; row < missing.rows(); ++row) {
+        std::string login = missing.text(row, 0);
+        if (seen.insert(login).second) unknown.push_back(std::move(login));
+    }
+    return unknown;
+}
 
 }  // namespace
 
@@ -499,7 +551,10 @@ Reply SchoolService::results(const Caller& caller) {
             "WHERE t.finished_at IS NULL AND NOT t.imported AND t.variant IS NOT NULL ORDER BY t.started_at, "
             "t.id";
         const PgResult unfinished = database.query(begun.c_str());
+        const PgResult classes = database.query(
+            "SELECT a.login, c.name FROM trigtest.classes c JOIN trigtest.accounts a ON a.id = c.account_id");
         database.query("COMMIT");
+        for (int row = 0; row < classes.rows(); ++row) tables.classes.emplace(classes.text(row, 0), classes.text(row, 1));
         tables.results.reserve(static_cast<std::size_t>(rows.rows()));
         for (int row = 0; row < rows.rows(); ++row) {
             tables.results.push_back({std::stoll(rows.text(row, 0)), rows.text(row, 1), rows.text(row, 2),
@@ -631,6 +686,126 @@ Reply SchoolService::importStore(const Caller& caller, std::string_view body) {
         }
         database.query("COMMIT");
         return answer(p::encode(summary));
+    });
+}
+
+namespace {
+
+// A call's logins within the bounds of the teacher's calls: a school's students at most, each
+// no longer than an account's field and without a NUL, which no login has.
+std::optional<Reply> outOfBounds(const std::vector<std::string>& logins) {
+    if (logins.size() > p::maxClassLogins) {
+        return refusal(413, p::tooLarge,
+                       "Сервер школы меняет классы не больше чем " + std::to_string(p::maxClassLogins) +
+                           " учеников за раз. Классы не изменены.");
+    }
+    for (const std::string& login : logins) {
+        if (login.size() > longestField || login.find('\0') != std::string::npos) return malformed();
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+template <typename Change>
+Reply SchoolService::changeClasses(const Caller& caller, Change&& change) {
+    return withDatabase(knownTeacher(caller.token), [&](PgConnection& database) {
+        if (!sessionOf(database, caller, true)) return noTeacherSession();
+        database.query("BEGIN");
+        // One change of the classes at a time; the teacher's tables are read meanwhile.
+        database.query("LOCK TABLE trigtest.classes IN EXCLUSIVE MODE");
+        const p::ClassChangeAnswer outcome = change(database);
+        database.query(outcome.status == "changed" ? "COMMIT" : "ROLLBACK");
+        return answer(p::encode(outcome));
+    });
+}
+
+Reply SchoolService::assignClass(const Caller& caller, std::string_view body) {
+    const auto request = p::decode<p::ClassAssignment>(body);
+    if (!request) return malformed();
+    if (std::optional<Reply> refused = outOfBounds(request->logins)) return *refused;
+    const std::string name = trimmedClassName(request->name);
+    return changeClasses(caller, [&](PgConnection& database) {
+        if (!name.empty()) {
+            if (const std::optional<std::string> problem = classNameProblem(name)) return classesRefused(*problem);
+        }
+        if (std::vector<std::string> unknown = unknownOf(database, request->logins); !unknown.empty())
+            return unknownLogins(std::move(unknown));
+        if (name.empty()) {
+            database.query("DELETE FROM trigtest.classes c USING trigtest.accounts a "
+                           "WHERE a.id = c.account_id AND a.login = ANY($1::text[])",
+                           {textArray(request->logins)});
+        } else {
+            database.query("INSERT INTO trigtest.classes (account_id, name) "
+                           "SELECT id, $2 FROM trigtest.accounts WHERE login = ANY($1::text[]) "
+                           "ON CONFLICT (account_id) DO UPDATE SET name = excluded.name",
+                           {textArray(request->logins), name});
+        }
+        return classesChanged();
+    });
+}
+
+Reply SchoolService::renameClass(const Caller& caller, std::string_view body) {
+    const auto request = p::decode<p::ClassRename>(body);
+    if (!request) return malformed();
+    const std::string from = trimmedClassName(request->from);
+    const std::string to = trimmedClassName(request->to);
+    return changeClasses(caller, [&](PgConnection& database) {
+        if (const std::optional<std::string> problem = classNameProblem(to)) return classesRefused(*problem);
+        // No class is kept under a name no class may have, nor under one with a NUL, which the
+        // database would cut short.
+        if (classNameProblem(from)) return noSuchClass(from);
+        if (database.query("UPDATE trigtest.classes SET name = $2 WHERE name = $1 RETURNING account_id", {from, to})
+                .rows() == 0)
+            return noSuchClass(from);
+        return classesChanged();
+    });
+}
+
+Reply SchoolService::removeClass(const Caller& caller, std::string_view body) {
+    const auto request = p::decode<p::ClassRemoval>(body);
+    if (!request) return malformed();
+    const std::string name = trimmedClassName(request->name);
+    return changeClasses(caller, [&](PgConnection& database) {
+        if (classNameProblem(name)) return noSuchClass(name);
+        if (database.query("DELETE FROM trigtest.classes WHERE name = $1 RETURNING account_id", {name}).rows() == 0)
+            return noSuchClass(name);
+        return classesChanged();
+    });
+}
+
+Reply SchoolService::importClasses(const Caller& caller, std::string_view body) {
+    const auto request = p::decode<p::ClassImport>(body);
+    if (!request) return malformed();
+    std::vector<std::string> logins;
+    logins.reserve(request->rows.size());
+    for (const p::ClassRow& row : request->rows) logins.push_back(row.login);
+    if (std::optional<Reply> refused = outOfBounds(logins)) return *refused;
+    return changeClasses(caller, [&](PgConnection& database) {
+        std::map<std::string, std::string> wanted;
+        for (const p::ClassRow& row : request->rows) {
+            const std::string name = trimmedClassName(row.name);
+            if (const std::optional<std::string> problem = classNameProblem(name))
+                return classesRefused("Ученик «" + row.login + "»: " + *problem + " Классы не изменены.");
+            const auto [at, added] = wanted.emplace(row.login, name);
+            if (!added && at->second != name) {
+                return classesRefused("Ученик «" + row.login + "» указан в двух классах: «" + at->second + "» и «" +
+                                      name + "». Классы не изменены.");
+            }
+        }
+        if (std::vector<std::string> unknown = unknownOf(database, logins); !unknown.empty())
+            return unknownLogins(std::move(unknown));
+        std::vector<std::string> wantedLogins, wantedNames;
+        for (const auto& [login, name] : wanted) {
+            wantedLogins.push_back(login);
+            wantedNames.push_back(name);
+        }
+        database.query("INSERT INTO trigtest.classes (account_id, name) "
+                       "SELECT a.id, w.name FROM unnest($1::text[], $2::text[]) AS w(login, name) "
+                       "JOIN trigtest.accounts a ON a.login = w.login "
+                       "ON CONFLICT (account_id) DO UPDATE SET name = excluded.name",
+                       {textArray(wantedLogins), textArray(wantedNames)});
+        return classesChanged();
     });
 }
 

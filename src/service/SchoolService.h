@@ -53,6 +53,11 @@ public:
     Reply setStudentPassword(const Caller& caller, std::string_view body);
     Reply sessions(const Caller& caller);
     Reply importStore(const Caller& caller, std::string_view body);
+    // The students' classes, as a folder changes them (classList.h), each in one transaction.
+    Reply assignClass(const Caller& caller, std::string_view body);
+    Reply renameClass(const Caller& caller, std::string_view body);
+    Reply removeClass(const Caller& caller, std::string_view body);
+    Reply importClasses(const Caller& caller, std::string_view body);
 
     // Whether the token is a live session of the teacher's: asked before a large body is read.
     bool isTeacherSession(const std::string& token);
@@ -81,6 +86,9 @@ private:
 
     template <typename Work>
     Reply withDatabase(bool teacher, Work&& work);
+    // The teacher's change of the classes: committed when it answers "changed", else rolled back.
+    template <typename Change>
+    Reply changeClasses(const Caller& caller, Change&& change);
     // Whether the token is one of the teacher's sessions this service opened: only those may
     // take the connection kept for the teacher, so forged tokens cannot use it up.
     bool knownTeacher(const std::string& token);

@@ -10,7 +10,7 @@ namespace {
 
 // Each migration is applied once, in order, and never changed once released: a change is a
 // new migration. 1 is the first release's tables as a database set up by that release has
-// them; 2 makes the service the database's only client.
+// them; 2 makes the service the database's only client; 3 keeps the students' classes.
 constexpr std::array migrations = {
     R"sql(
 CREATE SCHEMA IF NOT EXISTS trigtest;
@@ -106,6 +106,15 @@ ALTER TABLE trigtest.settings DROP COLUMN IF EXISTS slow_after;
 ALTER TABLE trigtest.settings DROP COLUMN IF EXISTS slow_first_seconds;
 ALTER TABLE trigtest.settings DROP COLUMN IF EXISTS slow_max_seconds;
 ALTER TABLE trigtest.settings ADD COLUMN teacher_hash text;
+)sql",
+    // One class a student at most, gone with the account. What a class may be called is the
+    // program's rule (classNameProblem), as on a folder.
+    R"sql(
+CREATE TABLE trigtest.classes (
+    account_id bigint PRIMARY KEY REFERENCES trigtest.accounts ON DELETE CASCADE,
+    name text NOT NULL CHECK (name <> '')
+);
+CREATE INDEX classes_name ON trigtest.classes (name);
 )sql",
 };
 

@@ -7,11 +7,13 @@
 
 #include <atomic>
 #include <functional>
+#include <map>
 
 #include "protocol/protocol.h"
 #include "quiz/generatedVariant.h"
 #include "quiz/testAttempt.h"
 #include "serviceHarness.h"
+#include "store/classList.h"
 
 namespace trigtest::service::test {
 namespace {
@@ -108,6 +110,64 @@ void finishNamingAnotherVariant(Harness& h, bool generated) {
     }
 }
 
+// The teacher's session through the service's HTTPS side.
+std::string teacherSessionOf(Harness& h) {
+    const auto answer = h.post(p::teacherLogInPath, p::encode(p::TeacherLogIn{TestService::teacherPassword()}));
+    return answer ? p::decode<p::LogInAnswer>(answer->body).value_or(p::LogInAnswer{}).token : "";
+}
+
+// The classes as the teacher's tables give them now.
+std::map<std::string, std::string> classesNow(Harness& h, const std::string& teacher) {
+    const auto answer = h.post(p::resultsPath, "{}", teacher);
+    EXPECT_EQ(statusOf(answer), 200);
+    return answer ? p::decode<p::ResultsAnswer>(answer->body).value_or(p::ResultsAnswer{}).classes
+                  : std::map<std::string, std::string>{};
+}
+
+std::string classOf(Harness& h, const std::string& teacher, const std::string& login) {
+    const auto classes = classesNow(h, teacher);
+    const auto found = classes.find(login);
+    return found == classes.end() ? "" : found->second;
+}
+
+p::ClassChangeAnswer classAnswer(const httplib::Result& result) {
+    EXPECT_EQ(statusOf(result), 200) << (result ? result->body : "");
+    return result ? p::decode<p::ClassChangeAnswer>(result->body).value_or(p::ClassChangeAnswer{"none"})
+                  : p::ClassChangeAnswer{"none"};
+}
+
+// A student of the test's own, put into a class of the test's own by the teacher.
+struct ClassedStudent {
+    std::string login, className, teacher;
+};
+ClassedStudent classedStudent(Harness& h) {
+    ClassedStudent student{TestService::unique("cl"), "к" + TestService::unique("").substr(0, 6), teacherSessionOf(h)};
+    sessionOf(h, student.login);
+    EXPECT_EQ(classAnswer(h.post(p::classAssignPath, p::encode(p::ClassAssignment{{student.login}, student.className}),
+                                 student.teacher))
+                  .status,
+              "changed");
+    EXPECT_EQ(classOf(h, student.teacher, student.login), student.className);
+    return student;
+}
+
+// Every call of the classes with the token given: none of them reaches the classes.
+void classCallsRefused(Harness& h, const std::string& token) {
+    const ClassedStudent student = classedStudent(h);
+    const std::string other = "x" + student.className;
+    for (const auto& [path, body] : std::vector<std::pair<const char*, std::string>>{
+             {p::classAssignPath, p::encode(p::ClassAssignment{{student.login}, other})},
+             {p::classAssignPath, p::encode(p::ClassAssignment{{student.login}, ""})},
+             {p::classRenamePath, p::encode(p::ClassRename{student.className, other})},
+             {p::classRemovePath, p::encode(p::ClassRemoval{student.className})},
+             {p::classImportPath, p::encode(p::ClassImport{{{student.login, other}}})}}) {
+        const auto answer = h.post(path, body, token);
+        EXPECT_EQ(statusOf(answer), 401) << path;
+        EXPECT_EQ(codeOf(answer), p::noSession) << path;
+    }
+    EXPECT_EQ(classOf(h, student.teacher, student.login), student.className);
+}
+
 const Hostile hostileCases[] = {
     {"a finish that names another fixed variant",
      {},
@@ -129,6 +189,104 @@ const Hostile hostileCases[] = {
          const std::string token = sessionOf(h);
          EXPECT_EQ(statusOf(h.post(p::resultsPath, "{}", token)), 401);
          EXPECT_EQ(statusOf(h.post(p::studentPasswordPath, p::encode(p::StudentPassword{"x", "y"}), token)), 401);
+     }},
+    {"a seat's token for the classes", {}, [](Harness& h) { classCallsRefused(h, sessionOf(h)); }},
+    {"no token for the classes",
+     {},
+     [](Harness& h) {
+         classCallsRefused(h, "");
+         classCallsRefused(h, std::string(64, 'c'));
+     }},
+    {"an over-long class name",
+     {},
+     [](Harness& h) {
+         const ClassedStudent student = classedStudent(h);
+         const std::string seventeen(17, 'x');
+         for (const std::string& name : {seventeen, std::string(1 << 20, 'x')}) {
+             const p::ClassChangeAnswer refused =
+                 classAnswer(h.post(p::classAssignPath, p::encode(p::ClassAssignment{{student.login}, name}), student.teacher));
+             EXPECT_EQ(refused.status, "refused");
+             EXPECT_EQ(refused.error, classNameProblem(seventeen).value_or(""));
+         }
+         EXPECT_EQ(classAnswer(h.post(p::classRenamePath, p::encode(p::ClassRename{student.className, seventeen}),
+                                      student.teacher))
+                       .error,
+                   classNameProblem(seventeen).value_or(""));
+         EXPECT_EQ(classAnswer(h.post(p::classImportPath, p::encode(p::ClassImport{{{student.login, seventeen}}}),
+                                      student.teacher))
+                       .error,
+                   "Ученик «" + student.login + "»: " + classNameProblem(seventeen).value_or("") +
+                       " Классы не изменены.");
+         // A rename is a small call: a name of a megabyte is refused unread.
+         const auto large = h.post(p::classRenamePath,
+                                   p::encode(p::ClassRename{student.className, std::string(1 << 20, 'x')}), student.teacher);
+         EXPECT_TRUE(!large || codeOf(large) == p::tooLarge) << codeOf(large);
+         EXPECT_EQ(classOf(h, student.teacher, student.login), student.className);
+     }},
+    {"a class name outside Windows-1251",
+     {},
+     [](Harness& h) {
+         const ClassedStudent student = classedStudent(h);
+         const std::string alpha = "7\xCE\xB1";
+         const p::ClassChangeAnswer refused =
+             classAnswer(h.post(p::classAssignPath, p::encode(p::ClassAssignment{{student.login}, alpha}), student.teacher));
+         EXPECT_EQ(refused.status, "refused");
+         EXPECT_EQ(refused.error, classNameProblem(alpha).value_or(""));
+         EXPECT_EQ(classAnswer(h.post(p::classRenamePath, p::encode(p::ClassRename{student.className, alpha}),
+                                      student.teacher))
+                       .error,
+                   classNameProblem(alpha).value_or(""));
+         // A NUL would cut the name short in the database: no class is found by it.
+         const std::string cut = student.className + std::string(1, '\0') + "x";
+         EXPECT_EQ(classAnswer(h.post(p::classRemovePath, p::encode(p::ClassRemoval{cut}), student.teacher)).error,
+                   "Класса «" + cut + "» нет.");
+         EXPECT_EQ(classAnswer(h.post(p::classRenamePath, p::encode(p::ClassRename{cut, "y"}), student.teacher)).status,
+                   "refused");
+         EXPECT_EQ(codeOf(h.post(p::classAssignPath, p::encode(p::ClassAssignment{{student.login + '\0'}, "y"}),
+                                 student.teacher)),
+                   p::badRequest);
+         // Not UTF-8 at all: not the protocol.
+         EXPECT_EQ(codeOf(h.post(p::classAssignPath,
+                                 "{\"logins\": [\"" + student.login + "\"], \"name\": \"7\xC0\"}", student.teacher)),
+                   p::badRequest);
+         EXPECT_EQ(classOf(h, student.teacher, student.login), student.className);
+     }},
+    {"ten thousand logins",
+     {},
+     [](Harness& h) {
+         const ClassedStudent student = classedStudent(h);
+         const std::vector<std::string> logins(10000, student.login);
+         const auto assigned = h.post(p::classAssignPath, p::encode(p::ClassAssignment{logins, "y"}), student.teacher);
+         EXPECT_EQ(codeOf(assigned), p::tooLarge);
+         EXPECT_NE(assigned->body.find("не больше чем 5000"), std::string::npos) << assigned->body;
+         p::ClassImport rows;
+         for (const std::string& login : logins) rows.rows.push_back({login, "y"});
+         EXPECT_EQ(codeOf(h.post(p::classImportPath, p::encode(rows), student.teacher)), p::tooLarge);
+         EXPECT_EQ(classOf(h, student.teacher, student.login), student.className);
+     }},
+    {"unknown logins among the classes",
+     {},
+     [](Harness& h) {
+         const ClassedStudent student = classedStudent(h);
+         const std::string ghost = TestService::unique("ghost");
+         const std::string other = "x" + student.className;
+         const p::ClassChangeAnswer assigned = classAnswer(h.post(
+             p::classAssignPath, p::encode(p::ClassAssignment{{student.login, ghost, ghost}, other}), student.teacher));
+         EXPECT_EQ(assigned.status, "refused");
+         EXPECT_EQ(assigned.error, "Нет ученика с логином «" + ghost + "». Классы не изменены.");
+         EXPECT_EQ(assigned.unknown, std::vector<std::string>{ghost});
+         std::vector<std::string> ghosts;
+         p::ClassImport rows{{{student.login, other}}};
+         for (int i = 0; i < 12; ++i) {
+             ghosts.push_back(ghost + "-" + std::to_string(i));
+             rows.rows.push_back({ghosts.back(), other});
+         }
+         const p::ClassChangeAnswer imported = classAnswer(h.post(p::classImportPath, p::encode(rows), student.teacher));
+         EXPECT_EQ(imported.unknown, ghosts);
+         EXPECT_TRUE(imported.error.starts_with("Нет учеников с логинами «" + ghosts[0] + "», «" + ghosts[1] + "»"))
+             << imported.error;
+         EXPECT_TRUE(imported.error.ends_with("«" + ghosts[9] + "» и ещё 2. Классы не изменены.")) << imported.error;
+         EXPECT_EQ(classOf(h, student.teacher, student.login), student.className);
      }},
     {"another student's attempt",
      {},

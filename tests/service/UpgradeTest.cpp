@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "protocol/protocol.h"
@@ -134,6 +135,56 @@ TEST(UpgradeTest, ADatabaseOfTheFirstReleaseKeepsEveryRowAndItsStudentsLogIn) {
                   .text(0, 0),
               "2");
     EXPECT_EQ(logIn("old1", "старый пароль").status, "ok");
+}
+
+TEST(UpgradeTest, ADatabaseOfTheReleaseBeforeTheClassesGainsThemOneAStudentGoneWithTheAccount) {
+    TRIGTEST_NEEDS_SERVICE();
+    ScratchDatabase scratch;
+    PgConnection owner(scratch.uri());
+    migrate(owner);
+    // The release before kept no classes: its database is this one without their table.
+    owner.query("DROP TABLE trigtest.classes");
+    owner.query("UPDATE trigtest.settings SET schema_version = 2");
+    owner.query("UPDATE trigtest.settings SET teacher_hash = $1", {hashPassword("учитель", HashCost::minimal())});
+    for (const char* login : {"ann", "bob"}) {
+        owner.query("INSERT INTO trigtest.accounts (login, surname, first_name, password_hash) VALUES ($1, 'Ф', 'И', 'x')",
+                    {login});
+    }
+    owner.query("INSERT INTO trigtest.attempts (account_id, host, variant, finished_at, boxes, score, errors, grade) "
+                "SELECT id, 'pc', 1, now(), '000000000000000000000', 0, '', '2' FROM trigtest.accounts WHERE login = 'ann'");
+    ASSERT_EQ(schemaVersion(owner), 2);
+
+    const MigrationResult result = migrate(owner);
+    EXPECT_EQ(result.from, 2);
+    EXPECT_EQ(result.to, knownSchemaVersion());
+    EXPECT_EQ(count(owner, "trigtest.accounts"), "2");
+    EXPECT_EQ(count(owner, "trigtest.attempts"), "1");
+
+    Harness harness([&](ServiceConfig& c) { c.databaseUri = scratch.uri(); }, false);
+    SchoolService& service = harness.service();
+    const Caller teacher{"10.3.0.2", p::decode<p::LogInAnswer>(
+                                         service.teacherLogIn({"10.3.0.2", {}}, p::encode(p::TeacherLogIn{"учитель"})).body)
+                                         ->token};
+    // Without a class the teacher's tables read as before: no classes in them at all.
+    const Reply before = service.results(teacher);
+    ASSERT_EQ(before.status, 200) << before.body;
+    EXPECT_EQ(before.body.find("classes"), std::string::npos) << before.body;
+    EXPECT_EQ(p::decode<p::ResultsAnswer>(before.body)->results.size(), 1u);
+
+    EXPECT_EQ(p::decode<p::ClassChangeAnswer>(
+                  service.assignClass(teacher, p::encode(p::ClassAssignment{{"ann", "bob"}, "7А"})).body)
+                  ->status,
+              "changed");
+    const auto classes = [&] { return p::decode<p::ResultsAnswer>(service.results(teacher).body)->classes; };
+    EXPECT_EQ(classes(), (std::map<std::string, std::string>{{"ann", "7А"}, {"bob", "7А"}}));
+    // One class a student, whoever writes to the table.
+    EXPECT_THROW(owner.query("INSERT INTO trigtest.classes (account_id, name) "
+                             "SELECT id, '8Б' FROM trigtest.accounts WHERE login = 'ann'"),
+                 ServerError);
+    owner.query("DELETE FROM trigtest.accounts WHERE login = 'bob'");
+    EXPECT_EQ(count(owner, "trigtest.classes"), "1");
+    EXPECT_EQ(classes(), (std::map<std::string, std::string>{{"ann", "7А"}}));
+    EXPECT_EQ(migrate(owner).from, knownSchemaVersion());
 }
 
 TEST(UpgradeTest, ASetUpWorksWhateverExtensionsTheDatabaseHas) {
