@@ -3,6 +3,7 @@
 #include "common/utf8Path.h"
 #include "report/exportReport.h"
 #include "store/StoreError.h"
+#include "store/classList.h"
 
 namespace trigtest {
 
@@ -10,8 +11,10 @@ ResultsRead FolderResultsStore::readResults() {
     ResultsRead read;
     try {
         // The results and the attempts never finished as they stood at one moment, as the
-        // folder's own exports read them.
+        // folder's own exports read them, and the classes under the same lock.
+        const StoreLock lock = m_store.lockShared();
         read.snapshot = readReportSnapshotWithStarts(m_store);
+        read.snapshot->classes = readClasses(m_store);
     } catch (const std::exception& error) {
         read.error = "Не удалось прочитать результаты из папки «" + utf8Of(m_store.directory()) + "». " +
                      asStoreError(error).what();
