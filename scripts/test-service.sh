@@ -35,15 +35,27 @@ stop_service() {
 }
 
 # Starts the service of config file $1, its pid in $2 and its output in $3.
+# Starts a service with configuration $1 on a free port (written into it), its pid in $2 and
+# its log in $3, and prints the port. A port taken between the choice and the bind (tests run
+# side by side) is chosen again.
 serve() {
-    nohup "$server" --config "$1" >"$3" 2>&1 </dev/null &
-    echo $! >"$2"
-    for _ in $(seq 100); do
-        grep -q 'слушает' "$3" && break
-        kill -0 "$(cat "$2")" 2>/dev/null || { cat "$3" >&2; exit 1; }
-        sleep 0.1
+    local port
+    for _ in 1 2 3 4 5; do
+        port=$(free_port) || break
+        sed -i "s/^port=.*/port=$port/" "$1"
+        nohup "$server" --config "$1" >"$3" 2>&1 </dev/null &
+        echo $! >"$2"
+        for _ in $(seq 100); do
+            grep -q 'слушает' "$3" && { echo "$port"; return 0; }
+            kill -0 "$(cat "$2")" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill "$(cat "$2")" 2>/dev/null || true
+        grep -q 'занят' "$3" || break
     done
-    grep -q 'слушает' "$3" || { echo "the service did not start" >&2; cat "$3" >&2; exit 1; }
+    echo "the service did not start" >&2
+    cat "$3" >&2
+    exit 1
 }
 
 if [ "$mode" = stop ]; then
@@ -103,14 +115,13 @@ secret >"$dir/teacher.password"
 "$server" --config "$dir/server.conf" --set-teacher-password <"$dir/teacher.password" >>"$dir/setup.log" 2>&1 ||
     { cat "$dir/setup.log" >&2; exit 1; }
 
-serve "$dir/server.conf" "$dir/service.pid" "$dir/service.log"
+port=$(serve "$dir/server.conf" "$dir/service.pid" "$dir/service.log") || exit 1
 
-generated_port=$(free_port)
 umask 077
-sed "s/^port=$port\$/port=$generated_port/" "$dir/server.conf" >"$dir/server-generated.conf"
+cp "$dir/server.conf" "$dir/server-generated.conf"
 printf '\n[test]\nvariants=generated\n' >>"$dir/server-generated.conf"
 umask 022
-serve "$dir/server-generated.conf" "$dir/service-generated.pid" "$dir/service-generated.log"
+generated_port=$(serve "$dir/server-generated.conf" "$dir/service-generated.pid" "$dir/service-generated.log") || exit 1
 
 echo "https://localhost:$generated_port" >"$dir/url-generated"
 echo "https://localhost:$port" >"$dir/url"
