@@ -35,7 +35,9 @@ ClassChange FolderResultsStore::renameClass(const std::string& from, const std::
     return trigtest::renameClass(m_store, from, to);
 }
 
-ClassChange FolderResultsStore::removeClass(const std::string& name) { return trigtest::removeClass(m_store, name); }
+ClassChange FolderResultsStore::removeClass(const std::string& name) {
+    return trigtest::removeClass(m_store, name);
+}
 
 ClassChange FolderResultsStore::importClasses(const std::vector<std::pair<std::string, std::string>>& rows) {
     return trigtest::importClasses(m_store, rows);

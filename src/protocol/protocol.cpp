@@ -374,7 +374,9 @@ std::optional<ImportAnswer> decode<ImportAnswer>(std::string_view text) {
     });
 }
 
-std::string encode(const ClassAssignment& m) { return dumped({{"logins", texts(m.logins)}, {"name", m.name}}); }
+std::string encode(const ClassAssignment& m) {
+    return dumped({{"logins", texts(m.logins)}, {"name", m.name}});
+}
 template <>
 std::optional<ClassAssignment> decode<ClassAssignment>(std::string_view text) {
     return parsed<ClassAssignment>(text, [](const Fields& f, const json&) {
@@ -385,14 +387,16 @@ std::optional<ClassAssignment> decode<ClassAssignment>(std::string_view text) {
 std::string encode(const ClassRename& m) { return dumped({{"from", m.from}, {"to", m.to}}); }
 template <>
 std::optional<ClassRename> decode<ClassRename>(std::string_view text) {
-    return parsed<ClassRename>(text,
-                               [](const Fields& f, const json&) { return ClassRename{f.text("from"), f.text("to")}; });
+    return parsed<ClassRename>(text, [](const Fields& f, const json&) {
+        return ClassRename{f.text("from"), f.text("to")};
+    });
 }
 
 std::string encode(const ClassRemoval& m) { return dumped({{"name", m.name}}); }
 template <>
 std::optional<ClassRemoval> decode<ClassRemoval>(std::string_view text) {
-    return parsed<ClassRemoval>(text, [](const Fields& f, const json&) { return ClassRemoval{f.text("name")}; });
+    return parsed<ClassRemoval>(text,
+                                [](const Fields& f, const json&) { return ClassRemoval{f.text("name")}; });
 }
 
 std::string encode(const ClassImport& m) {

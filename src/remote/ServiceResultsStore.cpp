@@ -324,8 +324,9 @@ ClassChange ServiceResultsStore::changeClasses(const char* path, const std::stri
         if (!opened.ok) return {false, opened.error, {}};
     }
     try {
-        const auto answer = withSession(
-            [&] { return m_client->call<p::ClassChangeAnswer>(path, body, m_token, classesCall, classesLimits); });
+        const auto answer = withSession([&] {
+            return m_client->call<p::ClassChangeAnswer>(path, body, m_token, classesCall, classesLimits);
+        });
         if (answer.status == "changed") return {true, {}, {}};
         if (answer.status == "refused" && !answer.error.empty()) return {false, answer.error, answer.unknown};
         return {false, std::string("Классы не изменены. ") + m_client->malformed(classesCall).what(), {}};
@@ -338,7 +339,8 @@ ClassChange ServiceResultsStore::changeClasses(const char* path, const std::stri
     }
 }
 
-ClassChange ServiceResultsStore::assignClass(const std::vector<std::string>& logins, const std::string& name) {
+ClassChange ServiceResultsStore::assignClass(const std::vector<std::string>& logins,
+                                             const std::string& name) {
     return changeClasses(p::classAssignPath, p::encode(p::ClassAssignment{logins, name}));
 }
 

@@ -27,10 +27,10 @@ std::optional<std::string> teacherPasswordFromEnvironment();
 inline constexpr const char* teacherPasswordVariable = "TRIGTEST_TEACHER_PASSWORD";
 
 // The teacher's side of the school service: the same tables as a folder gives for the same
-// attempts, the students' classes, a student's new password, and the sessions open. open(password) logs the teacher
-// in; the session's token is kept in memory only, and ended when this store goes. A session
-// the service has ended is opened again with the environment's password, or answers
-// passwordNeeded.
+// attempts, the students' classes, a student's new password, and the sessions open.
+// open(password) logs the teacher in; the session's token is kept in memory only, and ended
+// when this store goes. A session the service has ended is opened again with the environment's
+// password, or answers passwordNeeded.
 class ServiceResultsStore : public ResultsStore {
 public:
     explicit ServiceResultsStore(std::unique_ptr<ServiceClient> client,

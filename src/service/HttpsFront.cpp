@@ -170,7 +170,8 @@ HttpsFront::HttpsFront(const ServiceConfig& config, SchoolService& service) : m_
             return httplib::Server::HandlerResponse::Handled;
         }
         // Only the teacher sends a large body: anyone else is turned away before it is read.
-        if ((request.path == p::importPath || classList) && !m_service.isTeacherSession(bearerToken(request))) {
+        if ((request.path == p::importPath || classList) &&
+            !m_service.isTeacherSession(bearerToken(request))) {
             send(response, refused(401, p::noSession, "Сервер школы не узнал вход учителя: войдите ещё раз с паролем учителя."));
             return httplib::Server::HandlerResponse::Handled;
         }
@@ -200,9 +201,12 @@ HttpsFront::HttpsFront(const ServiceConfig& config, SchoolService& service) : m_
           [](SchoolService& s, const Caller& c, const std::string& b) { return s.setStudentPassword(c, b); });
     route(p::sessionsPath, [](SchoolService& s, const Caller& c, const std::string&) { return s.sessions(c); });
     route(p::importPath, [](SchoolService& s, const Caller& c, const std::string& b) { return s.importStore(c, b); });
-    route(p::classAssignPath, [](SchoolService& s, const Caller& c, const std::string& b) { return s.assignClass(c, b); });
-    route(p::classRenamePath, [](SchoolService& s, const Caller& c, const std::string& b) { return s.renameClass(c, b); });
-    route(p::classRemovePath, [](SchoolService& s, const Caller& c, const std::string& b) { return s.removeClass(c, b); });
+    route(p::classAssignPath,
+          [](SchoolService& s, const Caller& c, const std::string& b) { return s.assignClass(c, b); });
+    route(p::classRenamePath,
+          [](SchoolService& s, const Caller& c, const std::string& b) { return s.renameClass(c, b); });
+    route(p::classRemovePath,
+          [](SchoolService& s, const Caller& c, const std::string& b) { return s.removeClass(c, b); });
     route(p::classImportPath,
           [](SchoolService& s, const Caller& c, const std::string& b) { return s.importClasses(c, b); });
 

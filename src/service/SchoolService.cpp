@@ -148,14 +148,17 @@ p::ClassChangeAnswer classesChanged() { return {"changed", {}, {}}; }
 p::ClassChangeAnswer unknownLogins(std::vector<std::string> unknown) {
     std::string text;
     constexpr std::size_t shown = 10;
-    for (std::size_t i = 0; i < unknown.size() && i < shown; ++i) text += (i ? ", «" : "«") + unknown[i] + "»";
+    for (std::size_t i = 0; i < unknown.size() && i < shown; ++i)
+        text += (i ? ", «" : "«") + unknown[i] + "»";
     if (unknown.size() > shown) text += " и ещё " + std::to_string(unknown.size() - shown);
     std::string error = (unknown.size() == 1 ? "Нет ученика с логином " : "Нет учеников с логинами ") + text +
                         ". Классы не изменены.";
     return classesRefused(std::move(error), std::move(unknown));
 }
 
-p::ClassChangeAnswer noSuchClass(const std::string& name) { return classesRefused("Класса «" + name + "» нет."); }
+p::ClassChangeAnswer noSuchClass(const std::string& name) {
+    return classesRefused("Класса «" + name + "» нет.");
+}
 
 // The logins of a change that no account has, in the order given, each once.
 std::vector<std::string> unknownOf(PgConnection& database, const std::vector<std::string>& logins) {
@@ -554,7 +557,8 @@ Reply SchoolService::results(const Caller& caller) {
         const PgResult classes = database.query(
             "SELECT a.login, c.name FROM trigtest.classes c JOIN trigtest.accounts a ON a.id = c.account_id");
         database.query("COMMIT");
-        for (int row = 0; row < classes.rows(); ++row) tables.classes.emplace(classes.text(row, 0), classes.text(row, 1));
+        for (int row = 0; row < classes.rows(); ++row)
+            tables.classes.emplace(classes.text(row, 0), classes.text(row, 1));
         tables.results.reserve(static_cast<std::size_t>(rows.rows()));
         for (int row = 0; row < rows.rows(); ++row) {
             tables.results.push_back({std::stoll(rows.text(row, 0)), rows.text(row, 1), rows.text(row, 2),
@@ -727,19 +731,22 @@ Reply SchoolService::assignClass(const Caller& caller, std::string_view body) {
     const std::string name = trimmedClassName(request->name);
     return changeClasses(caller, [&](PgConnection& database) {
         if (!name.empty()) {
-            if (const std::optional<std::string> problem = classNameProblem(name)) return classesRefused(*problem);
+            if (const std::optional<std::string> problem = classNameProblem(name))
+                return classesRefused(*problem);
         }
         if (std::vector<std::string> unknown = unknownOf(database, request->logins); !unknown.empty())
             return unknownLogins(std::move(unknown));
         if (name.empty()) {
-            database.query("DELETE FROM trigtest.classes c USING trigtest.accounts a "
-                           "WHERE a.id = c.account_id AND a.login = ANY($1::text[])",
-                           {textArray(request->logins)});
+            database.query(
+                "DELETE FROM trigtest.classes c USING trigtest.accounts a "
+                "WHERE a.id = c.account_id AND a.login = ANY($1::text[])",
+                {textArray(request->logins)});
         } else {
-            database.query("INSERT INTO trigtest.classes (account_id, name) "
-                           "SELECT id, $2 FROM trigtest.accounts WHERE login = ANY($1::text[]) "
-                           "ON CONFLICT (account_id) DO UPDATE SET name = excluded.name",
-                           {textArray(request->logins), name});
+            database.query(
+                "INSERT INTO trigtest.classes (account_id, name) "
+                "SELECT id, $2 FROM trigtest.accounts WHERE login = ANY($1::text[]) "
+                "ON CONFLICT (account_id) DO UPDATE SET name = excluded.name",
+                {textArray(request->logins), name});
         }
         return classesChanged();
     });
@@ -755,7 +762,9 @@ Reply SchoolService::renameClass(const Caller& caller, std::string_view body) {
         // No class is kept under a name no class may have, nor under one with a NUL, which the
         // database would cut short.
         if (classNameProblem(from)) return noSuchClass(from);
-        if (database.query("UPDATE trigtest.classes SET name = $2 WHERE name = $1 RETURNING account_id", {from, to})
+        if (database
+                .query("UPDATE trigtest.classes SET name = $2 WHERE name = $1 RETURNING account_id",
+                       {from, to})
                 .rows() == 0)
             return noSuchClass(from);
         return classesChanged();
@@ -768,7 +777,8 @@ Reply SchoolService::removeClass(const Caller& caller, std::string_view body) {
     const std::string name = trimmedClassName(request->name);
     return changeClasses(caller, [&](PgConnection& database) {
         if (classNameProblem(name)) return noSuchClass(name);
-        if (database.query("DELETE FROM trigtest.classes WHERE name = $1 RETURNING account_id", {name}).rows() == 0)
+        if (database.query("DELETE FROM trigtest.classes WHERE name = $1 RETURNING account_id", {name})
+                .rows() == 0)
             return noSuchClass(name);
         return classesChanged();
     });
@@ -789,8 +799,8 @@ Reply SchoolService::importClasses(const Caller& caller, std::string_view body) 
                 return classesRefused("Ученик «" + row.login + "»: " + *problem + " Классы не изменены.");
             const auto [at, added] = wanted.emplace(row.login, name);
             if (!added && at->second != name) {
-                return classesRefused("Ученик «" + row.login + "» указан в двух классах: «" + at->second + "» и «" +
-                                      name + "». Классы не изменены.");
+                return classesRefused("Ученик «" + row.login + "» указан в двух классах: «" + at->second +
+                                      "» и «" + name + "». Классы не изменены.");
             }
         }
         if (std::vector<std::string> unknown = unknownOf(database, logins); !unknown.empty())
@@ -800,11 +810,12 @@ Reply SchoolService::importClasses(const Caller& caller, std::string_view body) 
             wantedLogins.push_back(login);
             wantedNames.push_back(name);
         }
-        database.query("INSERT INTO trigtest.classes (account_id, name) "
-                       "SELECT a.id, w.name FROM unnest($1::text[], $2::text[]) AS w(login, name) "
-                       "JOIN trigtest.accounts a ON a.login = w.login "
-                       "ON CONFLICT (account_id) DO UPDATE SET name = excluded.name",
-                       {textArray(wantedLogins), textArray(wantedNames)});
+        database.query(
+            "INSERT INTO trigtest.classes (account_id, name) "
+            "SELECT a.id, w.name FROM unnest($1::text[], $2::text[]) AS w(login, name) "
+            "JOIN trigtest.accounts a ON a.login = w.login "
+            "ON CONFLICT (account_id) DO UPDATE SET name = excluded.name",
+            {textArray(wantedLogins), textArray(wantedNames)});
         return classesChanged();
     });
 }

@@ -50,7 +50,8 @@ struct ServiceSide {
     void addStudents(const std::vector<std::string>& logins) {
         for (const std::string& login : logins) {
             const auto answer = store.client().call<p::RegistrationAnswer>(
-                p::registerPath, p::encode(p::Registration{"Иванова", "Анна", login, "pw"}), {}, "регистрация");
+                p::registerPath, p::encode(p::Registration{"Иванова", "Анна", login, "pw"}), {},
+                "регистрация");
             ASSERT_TRUE(answer.status == "registered" || answer.status == "first") << answer.status;
         }
     }
@@ -88,8 +89,8 @@ protected:
         EXPECT_TRUE(change.unknownLogins.empty()) << what;
         EXPECT_EQ(classes(), after) << what;
     }
-    void expectRefused(const ClassChange& change, const std::string& error, const std::vector<std::string>& unknown,
-                       const Classes& unchanged, const char* what) {
+    void expectRefused(const ClassChange& change, const std::string& error,
+                       const std::vector<std::string>& unknown, const Classes& unchanged, const char* what) {
         EXPECT_FALSE(change.changed) << what;
         EXPECT_EQ(change.error, error) << what;
         EXPECT_EQ(change.unknownLogins, unknown) << what;
@@ -126,38 +127,43 @@ TYPED_TEST(ClassesContract, TheSameChangesEndInTheSameClassesAndTheSameRefusals)
     this->expectChanged(store.assignClass({cat}, v10), {{ann, a7}, {bob, a7}, {cat, v10}}, "assign another");
     const Classes three{{ann, a7}, {bob, a7}, {cat, v10}};
     this->expectRefused(store.assignClass({bob, ghost, ghost}, c5),
-                        "Нет ученика с логином «" + ghost + "». Классы не изменены.", {ghost}, three, "unknown login");
-    this->expectRefused(store.assignClass({dan}, seventeen), *classNameProblem(seventeen), {}, three, "long name");
+                        "Нет ученика с логином «" + ghost + "». Классы не изменены.", {ghost}, three,
+                        "unknown login");
+    this->expectRefused(store.assignClass({dan}, seventeen), *classNameProblem(seventeen), {}, three,
+                        "long name");
     this->expectRefused(store.assignClass({dan}, alpha), *classNameProblem(alpha), {}, three, "foreign name");
 
     // Renamed, merged onto a class in use, refused for a class that is not there or an empty name.
     this->expectChanged(store.renameClass(a7, a8), {{ann, a8}, {bob, a8}, {cat, v10}}, "rename");
     const Classes renamed{{ann, a8}, {bob, a8}, {cat, v10}};
-    this->expectRefused(store.renameClass(a7, c5), "Класса «" + a7 + "» нет.", {}, renamed, "rename a gone class");
+    this->expectRefused(store.renameClass(a7, c5), "Класса «" + a7 + "» нет.", {}, renamed,
+                        "rename a gone class");
     this->expectRefused(store.renameClass(v10, " "), *classNameProblem(""), {}, renamed, "rename to nothing");
-    this->expectRefused(store.renameClass(v10, seventeen), *classNameProblem(seventeen), {}, renamed, "rename long");
+    this->expectRefused(store.renameClass(v10, seventeen), *classNameProblem(seventeen), {}, renamed,
+                        "rename long");
     this->expectChanged(store.renameClass(v10, a8), {{ann, a8}, {bob, a8}, {cat, a8}}, "merge");
 
     // Removed once; a second time there is nothing to remove.
-    this->expectChanged(store.assignClass({dan}, c11), {{ann, a8}, {bob, a8}, {cat, a8}, {dan, c11}}, "assign");
+    this->expectChanged(store.assignClass({dan}, c11), {{ann, a8}, {bob, a8}, {cat, a8}, {dan, c11}},
+                        "assign");
     this->expectChanged(store.removeClass(c11), {{ann, a8}, {bob, a8}, {cat, a8}}, "remove");
-    this->expectRefused(store.removeClass(c11), "Класса «" + c11 + "» нет.", {}, {{ann, a8}, {bob, a8}, {cat, a8}},
-                        "remove again");
+    this->expectRefused(store.removeClass(c11), "Класса «" + c11 + "» нет.", {},
+                        {{ann, a8}, {bob, a8}, {cat, a8}}, "remove again");
     // An empty name takes a student out of any class.
     this->expectChanged(store.assignClass({ann}, ""), {{bob, a8}, {cat, a8}}, "out of class");
     const Classes two{{bob, a8}, {cat, a8}};
 
     // A class list: all of it or nothing.
     this->expectRefused(store.importClasses({{ann, c5}, {ghost, c5}, {zed, c6}, {ghost, c5}}),
-                        "Нет учеников с логинами «" + ghost + "», «" + zed + "». Классы не изменены.", {ghost, zed},
-                        two, "import unknown");
-    this->expectRefused(store.importClasses({{ann, c5}, {ann, c6}}),
-                        "Ученик «" + ann + "» указан в двух классах: «" + c5 + "» и «" + c6 +
-                            "». Классы не изменены.",
-                        {}, two, "import twice");
+                        "Нет учеников с логинами «" + ghost + "», «" + zed + "». Классы не изменены.",
+                        {ghost, zed}, two, "import unknown");
+    this->expectRefused(
+        store.importClasses({{ann, c5}, {ann, c6}}),
+        "Ученик «" + ann + "» указан в двух классах: «" + c5 + "» и «" + c6 + "». Классы не изменены.", {},
+        two, "import twice");
     this->expectRefused(store.importClasses({{ann, c5}, {bob, seventeen}}),
-                        "Ученик «" + bob + "»: " + *classNameProblem(seventeen) + " Классы не изменены.", {}, two,
-                        "import long name");
+                        "Ученик «" + bob + "»: " + *classNameProblem(seventeen) + " Классы не изменены.", {},
+                        two, "import long name");
     this->expectChanged(store.importClasses({{ann, c5}, {bob, " " + c6 + " "}, {dan, c5}, {ann, c5}}),
                         {{ann, c5}, {bob, c6}, {cat, a8}, {dan, c5}}, "import");
 }
@@ -203,7 +209,8 @@ TEST(ClassesAnswerTest, AnAnswerWithoutClassesHasNoneAndAClassNoFolderCouldKeepI
     EXPECT_EQ(p::encode(*fromOlder).find("classes"), std::string::npos);
 
     p::ResultsAnswer tables = *fromOlder;
-    tables.classes = {{"ann", "7А"}, {"bob", std::string(17, 'x')}, {"", "5"}, {"cat", " 6"}, {"dan", "7\xCE\xB1"}};
+    tables.classes = {
+        {"ann", "7А"}, {"bob", std::string(17, 'x')}, {"", "5"}, {"cat", " 6"}, {"dan", "7\xCE\xB1"}};
     const std::optional<p::ResultsAnswer> decoded = p::decode<p::ResultsAnswer>(p::encode(tables));
     ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded->classes, tables.classes);

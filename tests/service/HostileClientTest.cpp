@@ -112,7 +112,8 @@ void finishNamingAnotherVariant(Harness& h, bool generated) {
 
 // The teacher's session through the service's HTTPS side.
 std::string teacherSessionOf(Harness& h) {
-    const auto answer = h.post(p::teacherLogInPath, p::encode(p::TeacherLogIn{TestService::teacherPassword()}));
+    const auto answer =
+        h.post(p::teacherLogInPath, p::encode(p::TeacherLogIn{TestService::teacherPassword()}));
     return answer ? p::decode<p::LogInAnswer>(answer->body).value_or(p::LogInAnswer{}).token : "";
 }
 
@@ -141,9 +142,11 @@ struct ClassedStudent {
     std::string login, className, teacher;
 };
 ClassedStudent classedStudent(Harness& h) {
-    ClassedStudent student{TestService::unique("cl"), "к" + TestService::unique("").substr(0, 6), teacherSessionOf(h)};
+    ClassedStudent student{TestService::unique("cl"), "к" + TestService::unique("").substr(0, 6),
+                           teacherSessionOf(h)};
     sessionOf(h, student.login);
-    EXPECT_EQ(classAnswer(h.post(p::classAssignPath, p::encode(p::ClassAssignment{{student.login}, student.className}),
+    EXPECT_EQ(classAnswer(h.post(p::classAssignPath,
+                                 p::encode(p::ClassAssignment{{student.login}, student.className}),
                                  student.teacher))
                   .status,
               "changed");
@@ -203,23 +206,26 @@ const Hostile hostileCases[] = {
          const ClassedStudent student = classedStudent(h);
          const std::string seventeen(17, 'x');
          for (const std::string& name : {seventeen, std::string(1 << 20, 'x')}) {
-             const p::ClassChangeAnswer refused =
-                 classAnswer(h.post(p::classAssignPath, p::encode(p::ClassAssignment{{student.login}, name}), student.teacher));
+             const p::ClassChangeAnswer refused = classAnswer(h.post(
+                 p::classAssignPath, p::encode(p::ClassAssignment{{student.login}, name}), student.teacher));
              EXPECT_EQ(refused.status, "refused");
              EXPECT_EQ(refused.error, classNameProblem(seventeen).value_or(""));
          }
-         EXPECT_EQ(classAnswer(h.post(p::classRenamePath, p::encode(p::ClassRename{student.className, seventeen}),
-                                      student.teacher))
-                       .error,
-                   classNameProblem(seventeen).value_or(""));
-         EXPECT_EQ(classAnswer(h.post(p::classImportPath, p::encode(p::ClassImport{{{student.login, seventeen}}}),
-                                      student.teacher))
-                       .error,
-                   "Ученик «" + student.login + "»: " + classNameProblem(seventeen).value_or("") +
-                       " Классы не изменены.");
+         EXPECT_EQ(
+             classAnswer(h.post(p::classRenamePath, p::encode(p::ClassRename{student.className, seventeen}),
+                                student.teacher))
+                 .error,
+             classNameProblem(seventeen).value_or(""));
+         EXPECT_EQ(
+             classAnswer(h.post(p::classImportPath, p::encode(p::ClassImport{{{student.login, seventeen}}}),
+                                student.teacher))
+                 .error,
+             "Ученик «" + student.login + "»: " + classNameProblem(seventeen).value_or("") +
+                 " Классы не изменены.");
          // A rename is a small call: a name of a megabyte is refused unread.
-         const auto large = h.post(p::classRenamePath,
-                                   p::encode(p::ClassRename{student.className, std::string(1 << 20, 'x')}), student.teacher);
+         const auto large =
+             h.post(p::classRenamePath,
+                    p::encode(p::ClassRename{student.className, std::string(1 << 20, 'x')}), student.teacher);
          EXPECT_TRUE(!large || codeOf(large) == p::tooLarge) << codeOf(large);
          EXPECT_EQ(classOf(h, student.teacher, student.login), student.className);
      }},
@@ -228,8 +234,8 @@ const Hostile hostileCases[] = {
      [](Harness& h) {
          const ClassedStudent student = classedStudent(h);
          const std::string alpha = "7\xCE\xB1";
-         const p::ClassChangeAnswer refused =
-             classAnswer(h.post(p::classAssignPath, p::encode(p::ClassAssignment{{student.login}, alpha}), student.teacher));
+         const p::ClassChangeAnswer refused = classAnswer(h.post(
+             p::classAssignPath, p::encode(p::ClassAssignment{{student.login}, alpha}), student.teacher));
          EXPECT_EQ(refused.status, "refused");
          EXPECT_EQ(refused.error, classNameProblem(alpha).value_or(""));
          EXPECT_EQ(classAnswer(h.post(p::classRenamePath, p::encode(p::ClassRename{student.className, alpha}),
@@ -238,16 +244,21 @@ const Hostile hostileCases[] = {
                    classNameProblem(alpha).value_or(""));
          // A NUL would cut the name short in the database: no class is found by it.
          const std::string cut = student.className + std::string(1, '\0') + "x";
-         EXPECT_EQ(classAnswer(h.post(p::classRemovePath, p::encode(p::ClassRemoval{cut}), student.teacher)).error,
-                   "Класса «" + cut + "» нет.");
-         EXPECT_EQ(classAnswer(h.post(p::classRenamePath, p::encode(p::ClassRename{cut, "y"}), student.teacher)).status,
-                   "refused");
-         EXPECT_EQ(codeOf(h.post(p::classAssignPath, p::encode(p::ClassAssignment{{student.login + '\0'}, "y"}),
-                                 student.teacher)),
-                   p::badRequest);
+         EXPECT_EQ(
+             classAnswer(h.post(p::classRemovePath, p::encode(p::ClassRemoval{cut}), student.teacher)).error,
+             "Класса «" + cut + "» нет.");
+         EXPECT_EQ(
+             classAnswer(h.post(p::classRenamePath, p::encode(p::ClassRename{cut, "y"}), student.teacher))
+                 .status,
+             "refused");
+         EXPECT_EQ(
+             codeOf(h.post(p::classAssignPath, p::encode(p::ClassAssignment{{student.login + '\0'}, "y"}),
+                           student.teacher)),
+             p::badRequest);
          // Not UTF-8 at all: not the protocol.
          EXPECT_EQ(codeOf(h.post(p::classAssignPath,
-                                 "{\"logins\": [\"" + student.login + "\"], \"name\": \"7\xC0\"}", student.teacher)),
+                                 "{\"logins\": [\"" + student.login + "\"], \"name\": \"7\xC0\"}",
+                                 student.teacher)),
                    p::badRequest);
          EXPECT_EQ(classOf(h, student.teacher, student.login), student.className);
      }},
@@ -256,7 +267,8 @@ const Hostile hostileCases[] = {
      [](Harness& h) {
          const ClassedStudent student = classedStudent(h);
          const std::vector<std::string> logins(10000, student.login);
-         const auto assigned = h.post(p::classAssignPath, p::encode(p::ClassAssignment{logins, "y"}), student.teacher);
+         const auto assigned =
+             h.post(p::classAssignPath, p::encode(p::ClassAssignment{logins, "y"}), student.teacher);
          EXPECT_EQ(codeOf(assigned), p::tooLarge);
          EXPECT_NE(assigned->body.find("не больше чем 5000"), std::string::npos) << assigned->body;
          p::ClassImport rows;
@@ -270,8 +282,9 @@ const Hostile hostileCases[] = {
          const ClassedStudent student = classedStudent(h);
          const std::string ghost = TestService::unique("ghost");
          const std::string other = "x" + student.className;
-         const p::ClassChangeAnswer assigned = classAnswer(h.post(
-             p::classAssignPath, p::encode(p::ClassAssignment{{student.login, ghost, ghost}, other}), student.teacher));
+         const p::ClassChangeAnswer assigned = classAnswer(
+             h.post(p::classAssignPath, p::encode(p::ClassAssignment{{student.login, ghost, ghost}, other}),
+                    student.teacher));
          EXPECT_EQ(assigned.status, "refused");
          EXPECT_EQ(assigned.error, "Нет ученика с логином «" + ghost + "». Классы не изменены.");
          EXPECT_EQ(assigned.unknown, std::vector<std::string>{ghost});
@@ -281,11 +294,14 @@ const Hostile hostileCases[] = {
              ghosts.push_back(ghost + "-" + std::to_string(i));
              rows.rows.push_back({ghosts.back(), other});
          }
-         const p::ClassChangeAnswer imported = classAnswer(h.post(p::classImportPath, p::encode(rows), student.teacher));
+         const p::ClassChangeAnswer imported =
+             classAnswer(h.post(p::classImportPath, p::encode(rows), student.teacher));
          EXPECT_EQ(imported.unknown, ghosts);
-         EXPECT_TRUE(imported.error.starts_with("Нет учеников с логинами «" + ghosts[0] + "», «" + ghosts[1] + "»"))
+         EXPECT_TRUE(
+             imported.error.starts_with("Нет учеников с логинами «" + ghosts[0] + "», «" + ghosts[1] + "»"))
              << imported.error;
-         EXPECT_TRUE(imported.error.ends_with("«" + ghosts[9] + "» и ещё 2. Классы не изменены.")) << imported.error;
+         EXPECT_TRUE(imported.error.ends_with("«" + ghosts[9] + "» и ещё 2. Классы не изменены."))
+             << imported.error;
          EXPECT_EQ(classOf(h, student.teacher, student.login), student.className);
      }},
     {"another student's attempt",

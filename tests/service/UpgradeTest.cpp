@@ -145,13 +145,18 @@ TEST(UpgradeTest, ADatabaseOfTheReleaseBeforeTheClassesGainsThemOneAStudentGoneW
     // The release before kept no classes: its database is this one without their table.
     owner.query("DROP TABLE trigtest.classes");
     owner.query("UPDATE trigtest.settings SET schema_version = 2");
-    owner.query("UPDATE trigtest.settings SET teacher_hash = $1", {hashPassword("учитель", HashCost::minimal())});
+    owner.query("UPDATE trigtest.settings SET teacher_hash = $1",
+                {hashPassword("учитель", HashCost::minimal())});
     for (const char* login : {"ann", "bob"}) {
-        owner.query("INSERT INTO trigtest.accounts (login, surname, first_name, password_hash) VALUES ($1, 'Ф', 'И', 'x')",
-                    {login});
+        owner.query(
+            "INSERT INTO trigtest.accounts (login, surname, first_name, password_hash) VALUES ($1, 'Ф', 'И', "
+            "'x')",
+            {login});
     }
-    owner.query("INSERT INTO trigtest.attempts (account_id, host, variant, finished_at, boxes, score, errors, grade) "
-                "SELECT id, 'pc', 1, now(), '000000000000000000000', 0, '', '2' FROM trigtest.accounts WHERE login = 'ann'");
+    owner.query(
+        "INSERT INTO trigtest.attempts (account_id, host, variant, finished_at, boxes, score, errors, grade) "
+        "SELECT id, 'pc', 1, now(), '000000000000000000000', 0, '', '2' FROM trigtest.accounts WHERE login = "
+        "'ann'");
     ASSERT_EQ(schemaVersion(owner), 2);
 
     const MigrationResult result = migrate(owner);
@@ -162,9 +167,10 @@ TEST(UpgradeTest, ADatabaseOfTheReleaseBeforeTheClassesGainsThemOneAStudentGoneW
 
     Harness harness([&](ServiceConfig& c) { c.databaseUri = scratch.uri(); }, false);
     SchoolService& service = harness.service();
-    const Caller teacher{"10.3.0.2", p::decode<p::LogInAnswer>(
-                                         service.teacherLogIn({"10.3.0.2", {}}, p::encode(p::TeacherLogIn{"учитель"})).body)
-                                         ->token};
+    const Caller teacher{
+        "10.3.0.2", p::decode<p::LogInAnswer>(
+                        service.teacherLogIn({"10.3.0.2", {}}, p::encode(p::TeacherLogIn{"учитель"})).body)
+                        ->token};
     // Without a class the teacher's tables read as before: no classes in them at all.
     const Reply before = service.results(teacher);
     ASSERT_EQ(before.status, 200) << before.body;
