@@ -435,6 +435,33 @@ TEST(ServiceResultsStoreTest, TablesNotOfTheProtocolAreToldAndNeverShown) {
     }
 }
 
+TEST(ServiceResultsStoreTest, AClassChangeTheServiceAnswersOutOfTheProtocolOrRefusesIsToldAndNotTakenAsDone) {
+    Scripted service;
+    service.answer(p::teacherLogInPath, p::encode(p::LogInAnswer{"ok", "teacher-1", 0}));
+    ServiceResultsStore store(service.client(), [] { return std::string("pw"); });
+    for (const char* answer : {"{}", R"({"status":"changed"})", R"({"status":"refused","error":"","unknown":[]})",
+                               R"({"status":"done","error":"","unknown":[]})"}) {
+        service.answer(p::classRenamePath, answer);
+        const ClassChange change = store.renameClass("7А", "7Б");
+        EXPECT_FALSE(change.changed) << answer;
+        EXPECT_TRUE(change.error.starts_with("Классы не изменены.")) << change.error;
+        EXPECT_NE(change.error.find("(классы учеников)"), std::string::npos) << change.error;
+    }
+    // The service's own refusal is shown as it is.
+    service.answer(p::classAssignPath, p::encode(p::Refusal{"Не больше 5000 учеников за раз.", p::tooLarge}), 413);
+    EXPECT_EQ(store.assignClass({"ann"}, "7А").error, "Не больше 5000 учеников за раз.");
+    // A refusal in the folder's words comes back whole, with its unknown logins.
+    service.answer(p::classImportPath, p::encode(p::ClassChangeAnswer{"refused", "Нет ученика.", {"ghost"}}));
+    const ClassChange refused = store.importClasses({{"ghost", "7А"}});
+    EXPECT_FALSE(refused.changed);
+    EXPECT_EQ(refused.error, "Нет ученика.");
+    EXPECT_EQ(refused.unknownLogins, std::vector<std::string>{"ghost"});
+    const auto sent = service.arrived(p::classImportPath);
+    ASSERT_EQ(sent.size(), 1U);
+    EXPECT_EQ(sent[0].authorization, "Bearer teacher-1");
+    EXPECT_EQ(p::decode<p::ClassImport>(sent[0].body)->rows.at(0).name, "7А");
+}
+
 // --- The real service ------------------------------------------------------------------
 
 std::unique_ptr<ServiceClient> realClient(const std::string& ca = TestService::ca(), int waitSeconds = 10) {
