@@ -439,8 +439,9 @@ TEST(ServiceResultsStoreTest, AClassChangeTheServiceAnswersOutOfTheProtocolOrRef
     Scripted service;
     service.answer(p::teacherLogInPath, p::encode(p::LogInAnswer{"ok", "teacher-1", 0}));
     ServiceResultsStore store(service.client(), [] { return std::string("pw"); });
-    for (const char* answer : {"{}", R"({"status":"changed"})", R"({"status":"refused","error":"","unknown":[]})",
-                               R"({"status":"done","error":"","unknown":[]})"}) {
+    for (const char* answer :
+         {"{}", R"({"status":"changed"})", R"({"status":"refused","error":"","unknown":[]})",
+          R"({"status":"done","error":"","unknown":[]})"}) {
         service.answer(p::classRenamePath, answer);
         const ClassChange change = store.renameClass("7А", "7Б");
         EXPECT_FALSE(change.changed) << answer;
@@ -448,7 +449,8 @@ TEST(ServiceResultsStoreTest, AClassChangeTheServiceAnswersOutOfTheProtocolOrRef
         EXPECT_NE(change.error.find("(классы учеников)"), std::string::npos) << change.error;
     }
     // The service's own refusal is shown as it is.
-    service.answer(p::classAssignPath, p::encode(p::Refusal{"Не больше 5000 учеников за раз.", p::tooLarge}), 413);
+    service.answer(p::classAssignPath, p::encode(p::Refusal{"Не больше 5000 учеников за раз.", p::tooLarge}),
+                   413);
     EXPECT_EQ(store.assignClass({"ann"}, "7А").error, "Не больше 5000 учеников за раз.");
     // A refusal in the folder's words comes back whole, with its unknown logins.
     service.answer(p::classImportPath, p::encode(p::ClassChangeAnswer{"refused", "Нет ученика.", {"ghost"}}));
