@@ -11,34 +11,54 @@ namespace trigtest {
 
 namespace {
 
-// The comparison QSortFilterProxyModel makes of two sort keys (case-sensitive, not by locale):
-// the left key's type decides, a missing key is never less. Made here so that a sort on a
-// worker orders the rows exactly as the proxy did on the window thread.
-bool keyLess(const QVariant& left, const QVariant& right) {
-    if (left.userType() == QMetaType::UnknownType) return false;
-    if (right.userType() == QMetaType::UnknownType) return true;
-    switch (left.userType()) {
-        case QMetaType::Int:
-            return left.toInt() < right.toInt();
-        case QMetaType::UInt:
-            return left.toUInt() < right.toUInt();
+// What a cell sorts by: numbers (dates as numbers too) before texts, and blank cells after
+// both whichever way the column is sorted, so that an empty index never falls among the numbers.
+struct SortKey {
+    enum Kind : unsigned char { Number, Text, Blank };
+    Kind kind = Blank;
+    double number = 0;
+    const QString* text = nullptr;
+};
+
+SortKey sortKeyOf(const QVariant& value) {
+    switch (value.userType()) {
         case QMetaType::LongLong:
-            return left.toLongLong() < right.toLongLong();
-        case QMetaType::ULongLong:
-            return left.toULongLong() < right.toULongLong();
-        case QMetaType::Float:
-            return left.toFloat() < right.toFloat();
+            return {SortKey::Number, static_cast<double>(*static_cast<const qlonglong*>(value.constData())), nullptr};
         case QMetaType::Double:
-            return left.toDouble() < right.toDouble();
+            return {SortKey::Number, *static_cast<const double*>(value.constData()), nullptr};
+        case QMetaType::QString: {
+            const auto* text = static_cast<const QString*>(value.constData());
+            if (text->trimmed().isEmpty()) return {};
+            return {SortKey::Text, 0, text};
+        }
+        case QMetaType::UnknownType:
+            return {};
         default:
-            return left.toString().compare(right.toString(), Qt::CaseSensitive) < 0;
+            return {SortKey::Number, value.toDouble(), nullptr};
     }
+}
+
+// "09:05" as minutes of the day; -1 for any other text.
+int minutesOf(const QString& clock) {
+    if (clock.size() != 5 || clock[2] != ':') return -1;
+    bool hoursOk = false;
+    bool minutesOk = false;
+    const int hours = clock.left(2).toInt(&hoursOk);
+    const int minutes = clock.mid(3).toInt(&minutesOk);
+    return hoursOk && minutesOk ? hours * 60 + minutes : -1;
 }
 
 // Tables outlive their models on a worker: a hundred thousand rows take longer than a frame to free.
 void releaseOnWorker(std::shared_ptr<const ShownTable> table) {
     if (table && table->rowCount() > 0)
         QThreadPool::globalInstance()->start([table = std::move(table)]() mutable { table.reset(); });
+}
+
+// A text as the search compares it: case folded, and "ё" as "е", which most names are typed with.
+QString searchForm(const QString& text) {
+    QString folded = text.toCaseFolded();
+    folded.replace(QChar(0x0451), QChar(0x0435));
+    return folded;
 }
 
 // Whether a row holds the search text in one of the columns searched, in any case: what a
@@ -49,7 +69,7 @@ bool holds(const ShownTable& table, std::size_t row, const QList<int>& columns, 
     for (const int column : columns) {
         if (column < 0 || column >= table.header.size()) continue;
         const std::uint32_t text = table.textNumber(row, column);
-        if (known[text] == 0) known[text] = table.textAt(text).contains(search, Qt::CaseInsensitive) ? 1 : 2;
+        if (known[text] == 0) known[text] = searchForm(table.textAt(text)).contains(search) ? 1 : 2;
         if (known[text] == 1) return true;
     }
     return false;
@@ -71,43 +91,36 @@ std::vector<int> sortedRows(const ShownTable& table, int column, Qt::SortOrder o
         std::iota(from.begin(), from.end(), 0);
         return from;
     }
-    // Each key's type, looked up once: two keys of one type compare without conversions.
-    struct Key {
-        const QVariant* value;
-        int type;
-    };
-    static const QVariant missing;
-    std::vector<Key> keys(table.rowCount(), Key{&missing, QMetaType::UnknownType});
+    std::vector<SortKey> keys(table.rowCount());
     if (column < table.header.size()) {
+        // A day sorts with its time: the results' "Дата" by "Время" beside it.
+        const int clockColumn = table.header[column] == QStringLiteral("Дата")
+                                    ? static_cast<int>(table.header.indexOf(QStringLiteral("Время")))
+                                    : -1;
         for (std::size_t row = 0; row < keys.size(); ++row) {
-            const QVariant& value = table.sortKey(row, column);
-            keys[row] = {&value, value.userType()};
+            keys[row] = sortKeyOf(table.sortKey(row, column));
+            if (clockColumn >= 0 && keys[row].kind == SortKey::Number)
+                keys[row].number += std::max(0, minutesOf(table.text(row, clockColumn)));
         }
     }
     const auto less = [&keys](int a, int b) {
-        const Key& left = keys[static_cast<std::size_t>(a)];
-        const Key& right = keys[static_cast<std::size_t>(b)];
-        if (left.type == right.type) {
-            switch (left.type) {
-                case QMetaType::LongLong:
-                    return *static_cast<const qlonglong*>(left.value->constData()) <
-                           *static_cast<const qlonglong*>(right.value->constData());
-                case QMetaType::Double:
-                    return *static_cast<const double*>(left.value->constData()) <
-                           *static_cast<const double*>(right.value->constData());
-                case QMetaType::QString:
-                    return static_cast<const QString*>(left.value->constData())
-                               ->compare(*static_cast<const QString*>(right.value->constData())) < 0;
-                default:
-                    break;
-            }
-        }
-        return keyLess(*left.value, *right.value);
+        const SortKey& left = keys[static_cast<std::size_t>(a)];
+        const SortKey& right = keys[static_cast<std::size_t>(b)];
+        if (left.kind != right.kind) return left.kind < right.kind;
+        if (left.kind == SortKey::Number) return left.number < right.number;
+        if (left.kind == SortKey::Text) return left.text->compare(*right.text) < 0;
+        return false;
     };
     if (order == Qt::AscendingOrder) {
         std::stable_sort(from.begin(), from.end(), less);
     } else {
-        std::stable_sort(from.begin(), from.end(), [&less](int a, int b) { return less(b, a); });
+        // Reversed, but the blank cells stay last.
+        std::stable_sort(from.begin(), from.end(), [&keys, &less](int a, int b) {
+            const bool blankA = keys[static_cast<std::size_t>(a)].kind == SortKey::Blank;
+            const bool blankB = keys[static_cast<std::size_t>(b)].kind == SortKey::Blank;
+            if (blankA != blankB) return blankB;
+            return less(b, a);
+        });
     }
     return from;
 }
@@ -138,7 +151,7 @@ void TeacherTableModel::setTable(ShownTable table) {
 }
 
 void TeacherTableModel::setSearch(const QString& text) {
-    const QString search = text.trimmed();
+    const QString search = searchForm(text.trimmed());
     if (search == m_search) return;
     m_search = search;
     arrange();

@@ -12,9 +12,10 @@
 
 namespace trigtest {
 
-// The order of a table's rows sorted by one column's keys, as QSortFilterProxyModel sorts by
-// Qt::UserRole: a stable sort of `from` (the order shown now; every row in the order recorded
-// when empty), so rows with equal keys keep the order they had.
+// The order of a table's rows sorted by one column's keys (Qt::UserRole): numbers as numbers,
+// then texts, and blank cells last in either order; the results' "Дата" with its "Время". A
+// stable sort of `from` (the order shown now; every row in the order recorded when empty), so
+// rows with equal keys keep the order they had.
 std::vector<int> sortedRows(const ShownTable& table, int column, Qt::SortOrder order, std::vector<int> from = {});
 
 // One of the teacher's tables, taken whole from a TeacherView; Qt::UserRole is what a cell
@@ -34,7 +35,7 @@ public:
     // The table last set, whole, in the order recorded.
     const ShownTable& table() const { return *m_latest; }
     // Leaves shown the rows whose searched columns hold the text (blanks around it ignored), in
-    // any case; an empty text shows every row.
+    // any case and with "ё" and "е" alike; an empty text shows every row.
     void setSearch(const QString& text);
     // Whether a sort, or a new table, is still being made.
     bool isSorting() const { return m_working != nullptr && (m_resort || m_latest != m_shown); }

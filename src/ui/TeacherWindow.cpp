@@ -221,16 +221,14 @@ void TeacherWindow::buildControls() {
     m_results = new TeacherTableModel(this, {1, 2, 3});
     m_summary = new TeacherTableModel(this, {0, 1, 2});
     m_items = new TeacherTableModel(this);
-    auto* itemsShown = new QSortFilterProxyModel(this);
-    itemsShown->setSortRole(Qt::UserRole);
-    itemsShown->setSourceModel(m_items);
 
     auto* splitter = new QSplitter(Qt::Horizontal, this);
     m_tabs = new QTabWidget(splitter);
     m_tabs->setObjectName("tables");
     m_resultsTable = newTable(m_tabs, m_results, "resultsTable");
     m_summaryTable = newTable(m_tabs, m_summary, "summaryTable");
-    m_itemsTable = newTable(m_tabs, itemsShown, "itemsTable");
+    // Sorted by the model itself, as the other two: its index is a number with blanks.
+    m_itemsTable = newTable(m_tabs, m_items, "itemsTable");
     m_tabs->addTab(m_resultsTable, "&Результаты");
     m_tabs->addTab(m_summaryTable, "Сво&дка по ученикам");
     m_tabs->addTab(m_itemsTable, "&Анализ заданий");

@@ -13,20 +13,59 @@ namespace {
 
 using Click = std::pair<int, Qt::SortOrder>;
 
-// Rows as the teacher's tables hold them: a row number, whole numbers with gaps (an empty cell
-// sorts by its text), decimals, dates, names in both cases, and many equal keys.
+// Rows as the teacher's tables hold them: a row number, whole numbers with gaps, decimals
+// (some whole, some negative, with gaps), dates with their times, names in both cases, and many
+// equal keys.
 ShownTable classTable(int rows) {
-    ShownTable::Builder table({"№", "Верно", "Средняя", "Дата", "Фамилия"});
+    ShownTable::Builder table({"№", "Верно", "Средняя", "Дата", "Фамилия", "Время"});
     const QStringList surnames{"Иванов", "иванов", "Петров", "Іванов", "Ёлкин", "", "Abc", "abc"};
     for (int r = 0; r < rows; ++r) {
-        const QString average = QString::number(static_cast<double>(r * 13 % 17) / 4).replace('.', ',');
+        QString average = QString::number(static_cast<double>(r * 13 % 17) / 4 - 1).replace('.', ',');
+        average.replace('-', QChar(0x2212));
         table.addRow(QStringList{QString::number(r + 1), r % 7 == 3 ? QString() : QString::number(r * 37 % 9),
                                  r % 11 == 5 ? QString() : average,
                                  QDate(2026, 12, 1 + r * 7 % 5).toString("dd.MM.yyyy"),
-                                 surnames[r * 5 % surnames.size()]});
+                                 surnames[r * 5 % surnames.size()],
+                                 QTime(8 + r * 3 % 7, r * 11 % 60).toString("HH:mm")});
     }
     return table.take();
 }
+
+// The order a teacher expects, as a proxy sorting by Qt::UserRole: numbers by value whatever
+// their type, before texts; blank cells last whichever way; a day by its time too.
+class ExpectedOrder : public QSortFilterProxyModel {
+public:
+    ExpectedOrder() { setSortRole(Qt::UserRole); }
+
+protected:
+    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override {
+        const bool blankLeft = left.data().toString().isEmpty();
+        const bool blankRight = right.data().toString().isEmpty();
+        // The proxy asks lessThan(right, left) for a descending sort.
+        if (blankLeft || blankRight)
+            return sortOrder() == Qt::AscendingOrder ? blankRight && !blankLeft : blankLeft && !blankRight;
+        const QVariant a = left.data(Qt::UserRole);
+        const QVariant b = right.data(Qt::UserRole);
+        const bool numberA = a.userType() != QMetaType::QString;
+        const bool numberB = b.userType() != QMetaType::QString;
+        if (numberA != numberB) return numberA;
+        if (!numberA) return a.toString() < b.toString();
+        return value(left) < value(right);
+    }
+
+private:
+    static double value(const QModelIndex& index) {
+        double number = index.data(Qt::UserRole).toDouble();
+        if (index.model()->headerData(index.column(), Qt::Horizontal).toString() == "Дата") {
+            const QTime time = QTime::fromString(index.siblingAtColumn(5).data().toString(), "HH:mm");
+            number += time.hour() * 60 + time.minute();
+        }
+        return number;
+    }
+};
+
+// The search's own form of a text: any case, "ё" as "е".
+QString searchForm(QString text) { return text.toLower().replace("ё", "е"); }
 
 // The row numbers in the order a model shows them.
 std::vector<int> shownOrder(const QAbstractItemModel& model) {
@@ -40,7 +79,7 @@ std::vector<int> shownOrder(const QAbstractItemModel& model) {
 std::vector<int> matchingOrder(const QAbstractItemModel& model, const QString& search) {
     std::vector<int> order;
     for (int r = 0; r < model.rowCount(); ++r) {
-        if (model.index(r, 4).data().toString().contains(search.trimmed(), Qt::CaseInsensitive))
+        if (searchForm(model.index(r, 4).data().toString()).contains(searchForm(search.trimmed())))
             order.push_back(model.index(r, 0).data().toInt());
     }
     return order;
@@ -59,15 +98,56 @@ class TestTeacherTableModel : public QObject {
     Q_OBJECT
 
 private slots:
-    void sortsAsTheProxyDid_data();
-    void sortsAsTheProxyDid();
+    void sortsNumbersBlanksAndTimes_data();
+    void sortsNumbersBlanksAndTimes();
+    void sortsAsExpected_data();
+    void sortsAsExpected();
     void aNewTableKeepsItsSortAndShowsOnceSorted();
     void searchesTheSortedRows_data();
     void searchesTheSortedRows();
     void aNewTableIsSearchedToo();
 };
 
-void TestTeacherTableModel::sortsAsTheProxyDid_data() {
+void TestTeacherTableModel::sortsNumbersBlanksAndTimes_data() {
+    QTest::addColumn<QStringList>("header");
+    QTest::addColumn<QList<QStringList>>("rows");  // the row's number first
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QList<int>>("ascending");
+    QTest::addColumn<QList<int>>("descending");
+    // Whole and decimal numbers of one column compare by value; blanks stay at the bottom.
+    QTest::newRow("discrimination index")
+        << QStringList{"№", "Индекс различения"}
+        << QList<QStringList>{{"1", "−0,75"}, {"2", ""}, {"3", "−0,66"}, {"4", "0"}, {"5", ""},
+                              {"6", "−0,67"}, {"7", "1"}, {"8", "0,5"}}
+        << 1 << QList<int>{1, 6, 3, 4, 8, 7, 2, 5} << QList<int>{7, 8, 4, 3, 6, 1, 2, 5};
+    QTest::newRow("grade with blanks")
+        << QStringList{"№", "Верно"} << QList<QStringList>{{"1", ""}, {"2", "10"}, {"3", "9"}, {"4", "2,5"}}
+        << 1 << QList<int>{4, 3, 2, 1} << QList<int>{2, 3, 4, 1};
+    // A day sorts with its time, across midnight and New Year.
+    QTest::newRow("date with time")
+        << QStringList{"№", "Дата", "Время"}
+        << QList<QStringList>{{"1", "31.12.2026", "23:50"}, {"2", "01.01.2027", "00:05"},
+                              {"3", "31.12.2026", "09:05"}, {"4", "", ""}, {"5", "31.12.2026", "10:40"}}
+        << 1 << QList<int>{3, 5, 1, 2, 4} << QList<int>{2, 1, 5, 3, 4};
+}
+
+void TestTeacherTableModel::sortsNumbersBlanksAndTimes() {
+    QFETCH(QStringList, header);
+    QFETCH(QList<QStringList>, rows);
+    QFETCH(int, column);
+    QFETCH(QList<int>, ascending);
+    QFETCH(QList<int>, descending);
+    ShownTable::Builder builder(header);
+    for (const QStringList& row : rows) builder.addRow(row);
+    TeacherTableModel model;
+    model.setTable(builder.take());
+    model.sort(column, Qt::AscendingOrder);
+    QCOMPARE(shownOrder(model), std::vector<int>(ascending.begin(), ascending.end()));
+    model.sort(column, Qt::DescendingOrder);
+    QCOMPARE(shownOrder(model), std::vector<int>(descending.begin(), descending.end()));
+}
+
+void TestTeacherTableModel::sortsAsExpected_data() {
     QTest::addColumn<int>("rows");
     QTest::addColumn<QList<Click>>("clicks");
     const QList<QList<Click>> sequences{
@@ -78,21 +158,19 @@ void TestTeacherTableModel::sortsAsTheProxyDid_data() {
         {{4, Qt::AscendingOrder}, {3, Qt::AscendingOrder}, {1, Qt::DescendingOrder}},
         {{4, Qt::DescendingOrder}, {-1, Qt::AscendingOrder}},
     };
-    // Short tables sort at once, long ones on a worker: both as the proxy sorted.
+    // Short tables sort at once, long ones on a worker: both as expected.
     for (const int rows : {60, static_cast<int>(TeacherTableModel::sortOnWorkerFrom) + 500}) {
         for (qsizetype i = 0; i < sequences.size(); ++i)
             QTest::addRow("%d rows, clicks %d", rows, static_cast<int>(i)) << rows << sequences[i];
     }
 }
 
-void TestTeacherTableModel::sortsAsTheProxyDid() {
+void TestTeacherTableModel::sortsAsExpected() {
     QFETCH(int, rows);
     QFETCH(QList<Click>, clicks);
-    // What the window did before: a proxy sorting by Qt::UserRole on the window thread.
     TeacherTableModel plain;
     plain.setTable(classTable(rows));
-    QSortFilterProxyModel proxy;
-    proxy.setSortRole(Qt::UserRole);
+    ExpectedOrder proxy;
     proxy.setSourceModel(&plain);
 
     TeacherTableModel sorted(nullptr, {4});
@@ -131,8 +209,7 @@ void TestTeacherTableModel::aNewTableKeepsItsSortAndShowsOnceSorted() {
 
     TeacherTableModel plain;
     plain.setTable(classTable(rows));
-    QSortFilterProxyModel proxy;
-    proxy.setSortRole(Qt::UserRole);
+    ExpectedOrder proxy;
     proxy.setSourceModel(&plain);
     proxy.sort(1, Qt::DescendingOrder);
     QCOMPARE(shownOrder(model), shownOrder(proxy));
@@ -148,8 +225,11 @@ void TestTeacherTableModel::searchesTheSortedRows_data() {
         {{1, Qt::DescendingOrder, {"a", "ab"}},
          {3, Qt::AscendingOrder, {}},
          {-2, Qt::AscendingOrder, {"  AB "}}},
-        // Cyrillic in any case, "ё" and the Ukrainian "і" as letters of their own, and no match.
-        {{4, Qt::AscendingOrder, {"Ё"}}, {2, Qt::DescendingOrder, {"І"}}, {-2, Qt::AscendingOrder, {"я"}}},
+        // Cyrillic in any case, "ё" and "е" alike, the Ukrainian "і" as a letter of its own, and no match.
+        {{4, Qt::AscendingOrder, {"Ё"}},
+         {-2, Qt::AscendingOrder, {"ел"}},
+         {2, Qt::DescendingOrder, {"І"}},
+         {-2, Qt::AscendingOrder, {"я"}}},
         // Cleared while a sort is being made: every row again, in the new order.
         {{-2, Qt::AscendingOrder, {"п", "пе"}},
          {1, Qt::AscendingOrder, {"п", ""}},
@@ -167,8 +247,7 @@ void TestTeacherTableModel::searchesTheSortedRows() {
     QFETCH(QList<SearchStep>, steps);
     TeacherTableModel plain;
     plain.setTable(classTable(rows));
-    QSortFilterProxyModel proxy;
-    proxy.setSortRole(Qt::UserRole);
+    ExpectedOrder proxy;
     proxy.setSourceModel(&plain);
 
     TeacherTableModel model(nullptr, {4});
@@ -192,7 +271,7 @@ void TestTeacherTableModel::searchesTheSortedRows() {
         QTRY_VERIFY_WITH_TIMEOUT(!model.isBusy(), 20000);
         QCOMPARE(shownOrder(model), matchingOrder(proxy, search));
         if (chosenNumber.isValid()) {
-            if (chosenSurname.contains(search.trimmed(), Qt::CaseInsensitive)) {
+            if (searchForm(chosenSurname).contains(searchForm(search.trimmed()))) {
                 QVERIFY2(chosen.isValid(), qPrintable(chosenSurname + " / " + search));
                 QCOMPARE(model.index(chosen.row(), 0).data(), chosenNumber);
             } else {
@@ -220,8 +299,7 @@ void TestTeacherTableModel::aNewTableIsSearchedToo() {
 
     TeacherTableModel plain;
     plain.setTable(classTable(rows));
-    QSortFilterProxyModel proxy;
-    proxy.setSortRole(Qt::UserRole);
+    ExpectedOrder proxy;
     proxy.setSourceModel(&plain);
     proxy.sort(2, Qt::DescendingOrder);
     const std::vector<int> expected = matchingOrder(proxy, "ИВАН");
