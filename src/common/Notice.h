@@ -8,7 +8,8 @@ namespace trigtest {
 // which button was pressed, so the answer is not part of the type.
 struct Notice {
     enum class Buttons { Ok, OkCancel };
-    enum class Icon { Warning };
+    // Warning for what went wrong or must be heeded, Information for what was done (a file saved).
+    enum class Icon { Warning, Information };
 
     std::string text;
     std::string title;

@@ -9,7 +9,9 @@ std::unique_ptr<QMessageBox> noticeBox(const Notice& notice, QWidget* parent) {
     const auto buttons = notice.buttons == Notice::Buttons::OkCancel
                              ? QMessageBox::Ok | QMessageBox::Cancel
                              : QMessageBox::StandardButtons(QMessageBox::Ok);
-    auto box = std::make_unique<QMessageBox>(QMessageBox::Warning, QString::fromStdString(notice.title),
+    const QMessageBox::Icon icon =
+        notice.icon == Notice::Icon::Information ? QMessageBox::Information : QMessageBox::Warning;
+    auto box = std::make_unique<QMessageBox>(icon, QString::fromStdString(notice.title),
                                              QString::fromStdString(notice.text), buttons, parent);
     box->setDefaultButton(QMessageBox::Ok);
     if (!notice.spoken.empty()) {

@@ -20,7 +20,7 @@ public:
 // The box the program's presenter shows for a notice, not yet open.
 std::unique_ptr<QMessageBox> noticeBox(const Notice& notice, QWidget* parent);
 
-// The program's presenter: a QMessageBox with the warning icon.
+// The program's presenter: a QMessageBox with the notice's icon.
 class MessageBoxPresenter : public NoticePresenter {
 public:
     void present(const Notice& notice, QWidget* parent) override;

@@ -36,6 +36,7 @@
 #include "ui/TeacherTableModel.h"
 #include "ui/accessibility.h"
 #include "ui/reportPages.h"
+#include "ui/shownTables.h"
 #include "ui/teacherCharts.h"
 
 namespace trigtest {
@@ -101,6 +102,12 @@ QString htmlTable(const ShownTable& table) {
 template <typename T>
 void releaseOnWorker(std::shared_ptr<T> held) {
     if (held) QThreadPool::globalInstance()->start([held = std::move(held)]() mutable { held.reset(); });
+}
+
+// The status line's text is its description too: a screen reader hears "Итоги периода" and the totals.
+void showStatus(QLabel* line, const QString& text) {
+    line->setText(text);
+    line->setAccessibleDescription(text);
 }
 
 template <typename Chart>
@@ -283,6 +290,10 @@ void TeacherWindow::buildControls() {
     // Only a school server gives the teacher access of their own.
     m_setPassword->setVisible(m_store.setsStudentPasswords());
     buttons->addStretch(1);
+    // A clear choice for every save and print: the rows as shown (searched, sorted) or the whole period.
+    m_onlyShown = new QCheckBox("&Только показанное", this);
+    m_onlyShown->setObjectName("onlyShown");
+    buttons->addWidget(m_onlyShown);
     QPushButton* print = button("Пе&чать…", "printReport");
     QPushButton* pdf = button("В P&DF…", "saveReportPdf");
     QPushButton* again = button("Обнов&ить", "reload");
@@ -343,6 +354,9 @@ void TeacherWindow::nameControls() {
     m_itemsTable->setAccessibleName("Анализ заданий");
     m_variant->setAccessibleName("Вариант для диаграммы заданий");
     m_status->setAccessibleName("Итоги периода");
+    m_onlyShown->setAccessibleName("Только показанное");
+    m_onlyShown->setAccessibleDescription(
+        "Сохраняет и печатает строки, оставленные поиском, в показанном порядке; без отметки — весь период");
     m_setPassword->setAccessibleDescription("Задаёт ученику новый пароль на сервере школы");
     for (QPushButton* button : findChildren<QPushButton*>())
         button->setAccessibleName(button->text().remove('&').remove("…"));
@@ -404,7 +418,7 @@ bool TeacherWindow::isSettled() const {
 
 void TeacherWindow::reload() {
     m_loading = true;
-    m_status->setText("Чтение результатов…");
+    showStatus(m_status, "Чтение результатов…");
     ResultsStore* store = &m_store;
     m_load->startStoreStep([store] { return loadedFrom(store->readResults()); },
                            [this](const Loaded& loaded) { take(loaded); });
@@ -421,7 +435,7 @@ void TeacherWindow::take(const Loaded& loaded) {
     }
     if (loaded.snapshot) releaseOnWorker(std::exchange(m_snapshot, loaded.snapshot));
     if (!loaded.snapshot) {
-        m_status->setText(m_loadError);
+        showStatus(m_status, m_loadError);
         m_presenter.present({m_loadError.toStdString(), "Результаты тестирования"}, this);
         return;
     }
@@ -432,11 +446,11 @@ void TeacherWindow::askTeacherPassword(const QString& reason) {
     const std::optional<QString> typed = m_askTeacherPassword(this, reason);
     if (!typed) {
         m_loadError = "Результаты не прочитаны: сервер школы ждёт пароль учителя. Нажмите «Обновить», чтобы ввести его.";
-        m_status->setText(m_loadError);
+        showStatus(m_status, m_loadError);
         return;
     }
     m_loading = true;
-    m_status->setText("Подключение к серверу школы…");
+    showStatus(m_status, "Подключение к серверу школы…");
     ResultsStore* store = &m_store;
     m_load->startStoreStep(
         [store, password = std::make_shared<std::string>(typed->toStdString())] {
@@ -465,8 +479,23 @@ void TeacherWindow::askStudentPassword() {
         });
 }
 
+QString TeacherWindow::periodProblem() const {
+    if (static_cast<Span>(m_span->currentIndex()) != Span::Chosen || m_from->dateTime() <= m_to->dateTime()) return {};
+    const auto minute = [](const QDateTime& at) { return at.toString("dd.MM.yyyy HH:mm"); };
+    return "Начало периода («с» " + minute(m_from->dateTime()) + ") позже его конца («по» " + minute(m_to->dateTime()) +
+           "): период не показан, выберите его начало и конец заново.";
+}
+
 void TeacherWindow::recount() {
     if (!m_snapshot) return;
+    // Refused as the command line refuses --from after --to, rather than shown as no results.
+    if (const QString problem = periodProblem(); !problem.isEmpty()) {
+        m_results->setTable({});
+        m_summary->setTable({});
+        m_items->setTable({});
+        showStatus(m_status, problem);
+        return;
+    }
     m_counting = true;
     const std::shared_ptr<const ReportSnapshot> snapshot = m_snapshot;
     const Period shown = period();
@@ -518,7 +547,7 @@ void TeacherWindow::display(std::shared_ptr<TeacherView> view) {
                       "результату)")
                       .arg(m_snapshot->detailsLeftOut);
     }
-    m_status->setText(status + ".");
+    showStatus(m_status, status + ".");
 }
 
 void TeacherWindow::showQuestionChart() {
@@ -559,8 +588,16 @@ void TeacherWindow::saveTable(Report report) {
     const QString title = report == Report::Results   ? "Сохранить результаты"
                           : report == Report::Summary ? "Сохранить сводку"
                                                       : "Сохранить анализ заданий";
+    if (const QString problem = periodProblem(); !problem.isEmpty()) {
+        m_presenter.present({problem.toStdString(), title.toStdString()}, this);
+        return;
+    }
     const QString path = m_chooseTable(title, suggestedReportPath(report));
     if (path.isEmpty()) return;
+    if (m_onlyShown->isChecked() && (report == Report::Results || report == Report::Summary || report == Report::Items)) {
+        saveShownTable(report, title, path);
+        return;
+    }
     ResultsStore* store = &m_store;
     // The results as shown: with the unfinished attempts when they are on screen.
     const ReportOptions shown(period(), report == Report::Results && m_unfinished->isChecked());
@@ -569,9 +606,51 @@ void TeacherWindow::saveTable(Report report) {
             return exportReport(resultsReportSource(*store), report, path.toStdString(), shown);
         },
         [this, title, path](const ExportOutcome& outcome) {
-            const QString text = outcome.ok ? QString("Сохранено строк: %1 — %2").arg(outcome.rows).arg(path)
-                                            : QString::fromStdString(outcome.error);
-            m_presenter.present({text.toStdString(), title.toStdString()}, this);
+            const QString text =
+                outcome.ok ? QString("Сохранено строк: %1 (весь период: %3) — %2").arg(outcome.rows).arg(path).arg(periodText())
+                           : QString::fromStdString(outcome.error);
+            m_presenter.present({text.toStdString(), title.toStdString(), Notice::Buttons::Ok,
+                                 outcome.ok ? Notice::Icon::Information : Notice::Icon::Warning},
+                                this);
+        });
+}
+
+QString TeacherWindow::chosenScope(Report report) const {
+    if (!m_onlyShown->isChecked()) return "весь период: " + periodText();
+    const QTableView* table = report == Report::Summary ? m_summaryTable
+                              : report == Report::Items ? m_itemsTable
+                                                        : m_resultsTable;
+    const int column = table->horizontalHeader()->sortIndicatorSection();
+    const QString sorted = column >= 0 ? table->model()->headerData(column, Qt::Horizontal).toString() : QString();
+    // The item analysis has no search.
+    const QString search = report == Report::Items ? QString() : m_search->text();
+    return "что показано: " +
+           shownChoiceText(search, sorted, table->horizontalHeader()->sortIndicatorOrder() == Qt::DescendingOrder);
+}
+
+void TeacherWindow::saveShownTable(Report report, const QString& title, const QString& path) {
+    const TeacherTableModel* model = report == Report::Summary ? m_summary : report == Report::Items ? m_items : m_results;
+    const QString sheet = report == Report::Summary ? "Сводка" : report == Report::Items ? "Анализ заданий" : "Результаты";
+    const std::vector<CsvRow> rows = shownRows(*model);
+    QString error;
+    std::optional<std::string> bytes = tableFileBytes(rows, path, sheet, error);
+    if (!bytes) {
+        m_presenter.present({error.toStdString(), title.toStdString()}, this);
+        return;
+    }
+    ResultsStore* store = &m_store;
+    m_save->startStoreStep(
+        [store, path, bytes = std::make_shared<const std::string>(std::move(*bytes))] {
+            return store->saveOutside(pathFromUtf8(path.toStdString()), *bytes);
+        },
+        [this, title, path, count = rows.size() - 1, scope = chosenScope(report)](const SaveResult& saved) {
+            if (const std::optional<QString> problem = pdfProblem(path, saved)) {
+                m_presenter.present({problem->toStdString(), title.toStdString()}, this);
+                return;
+            }
+            const QString text = QString("Сохранено строк: %1 (%2) — %3").arg(count).arg(scope).arg(path);
+            m_presenter.present(
+                {text.toStdString(), title.toStdString(), Notice::Buttons::Ok, Notice::Icon::Information}, this);
         });
 }
 
@@ -583,13 +662,15 @@ ReportContent TeacherWindow::reportContent() const {
     content.images.emplace_back(QUrl("chart:questions"), chartImage(*m_questionChart, chartSize));
     QString html = "<h2>Результаты тестирования</h2>";
     html += "<p>" + m_status->text().toHtmlEscaped() + "</p>";
+    html += "<p>Напечатано " + chosenScope(Report::Results).toHtmlEscaped() + ".</p>";
     html += "<p><img src='chart:grades' width='520' height='260'></p>";
     html += "<p><img src='chart:questions' width='520' height='260'></p>";
     if (!m_studentChart->points().isEmpty()) {
         content.images.emplace_back(QUrl("chart:student"), chartImage(*m_studentChart, chartSize));
         html += "<p><img src='chart:student' width='520' height='260'></p>";
     }
-    html += "<h3>Сводка по ученикам</h3>" + htmlTable(m_summary->table());
+    html += "<h3>Сводка по ученикам</h3>" +
+            (m_onlyShown->isChecked() ? htmlOfRows(shownRows(*m_summary)) : htmlTable(m_summary->table()));
     content.html = html;
     // The item analysis's eleven columns and the full results table: drawn row by row across
     // landscape pages, since a portrait page breaks the headings inside their words and a
@@ -599,6 +680,10 @@ ReportContent TeacherWindow::reportContent() const {
     content.snapshot = m_snapshot;
     content.period = period();
     content.withUnfinished = m_unfinished->isChecked();
+    if (m_onlyShown->isChecked()) {
+        content.shownItems = shownRows(*m_items);
+        content.shownResults = shownRows(*m_results);
+    }
     return content;
 }
 
@@ -621,6 +706,10 @@ std::optional<QString> TeacherWindow::writePdf(const QString& path) const {
 }
 
 void TeacherWindow::askToPrint() {
+    if (const QString problem = periodProblem(); !problem.isEmpty()) {
+        m_presenter.present({problem.toStdString(), "Печать результатов"}, this);
+        return;
+    }
     auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
     QPrintDialog dialog(printer.get(), this);
     dialog.setWindowTitle("Печать результатов");
@@ -635,6 +724,10 @@ void TeacherWindow::askToPrint() {
 }
 
 void TeacherWindow::askForPdf() {
+    if (const QString problem = periodProblem(); !problem.isEmpty()) {
+        m_presenter.present({problem.toStdString(), "Сохранить отчёт в PDF"}, this);
+        return;
+    }
     const QString path = m_choosePdf("Сохранить отчёт в PDF", documentsFile("результаты.pdf"));
     if (path.isEmpty()) return;
     if (m_store.reachesStore(path.toStdString())) {
@@ -658,8 +751,10 @@ void TeacherWindow::askForPdf() {
                           [this, path](const SaveResult& saved) {
                               const std::optional<QString> problem = pdfProblem(path, saved);
                               m_presenter.present({problem ? problem->toStdString()
-                                                           : "Отчёт сохранён — " + path.toStdString(),
-                                                   "Сохранить отчёт в PDF"},
+                                                           : "Отчёт сохранён (" + chosenScope(Report::Results).toStdString() +
+                                                                 ") — " + path.toStdString(),
+                                                   "Сохранить отчёт в PDF", Notice::Buttons::Ok,
+                                                   problem ? Notice::Icon::Warning : Notice::Icon::Information},
                                                   this);
                           });
                   });

@@ -89,6 +89,11 @@ private:
     void showQuestionChart();
     void showStudent(const QString& login);
     void saveTable(Report report);
+    void saveShownTable(Report report, const QString& title, const QString& path);
+    // What a save or a print takes, in words: "что показано: …" or "весь период: …".
+    QString chosenScope(Report report) const;
+    // Why the period chosen cannot be shown (it ends before it starts); empty when it can.
+    QString periodProblem() const;
     void askToPrint();
     void askForPdf();
     ReportContent reportContent() const;
@@ -119,6 +124,7 @@ private:
     QDateTimeEdit* m_from = nullptr;
     QDateTimeEdit* m_to = nullptr;
     QCheckBox* m_unfinished = nullptr;
+    QCheckBox* m_onlyShown = nullptr;
     QLineEdit* m_search = nullptr;
     QTabWidget* m_tabs = nullptr;
     QTableView* m_resultsTable = nullptr;

@@ -88,7 +88,7 @@ int runExportDialog(Report report, ResultsStore& store, NoticePresenter& present
                              .arg(results)
                              .arg(path);
     text += "\n" + QString::fromStdString(gradeCountsText(outcome.grades));
-    presenter.present({text.toStdString(), title.toStdString()}, nullptr);
+    presenter.present({text.toStdString(), title.toStdString(), Notice::Buttons::Ok, Notice::Icon::Information}, nullptr);
     return 0;
 }
 

@@ -146,10 +146,13 @@ void printReportPages(QPagedPaintDevice& device, const ReportContent& content) {
     device.setPageOrientation(QPageLayout::Landscape);
     device.newPage();
     printTablePages(painter, device, content.font, content.itemsTitle,
-                    itemRows(itemAnalysis(*content.snapshot, content.period)));
+                    content.shownItems.empty() ? itemRows(itemAnalysis(*content.snapshot, content.period))
+                                               : content.shownItems);
     device.newPage();
     printTablePages(painter, device, content.font, content.tableTitle,
-                    detailedResultRows(*content.snapshot, content.period, content.withUnfinished));
+                    content.shownResults.empty()
+                        ? detailedResultRows(*content.snapshot, content.period, content.withUnfinished)
+                        : content.shownResults);
 }
 
 QByteArray reportPdf(const ReportContent& content) {

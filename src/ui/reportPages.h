@@ -44,6 +44,10 @@ struct ReportContent {
     std::shared_ptr<const ReportSnapshot> snapshot;  // for the item analysis and the full results table; none before a read
     Period period;
     bool withUnfinished = false;  // the results table with the attempts never finished
+    // The item analysis and the results as the window shows them (header first), printed in
+    // place of the period's whole tables when not empty.
+    std::vector<CsvRow> shownItems;
+    std::vector<CsvRow> shownResults;
 };
 
 // The report's pages: the document, then the item analysis and the results table of the period

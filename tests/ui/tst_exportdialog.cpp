@@ -71,7 +71,7 @@ void TestExportDialog::savesAndCounts() {
              QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
     QCOMPARE(QByteArray::fromStdString(fileBytes(pathFromUtf8(path.toStdString()))), bytes);
     const Notice expected{(saved.arg(path) + "\n«5»: 2, «4»: 1, «3»: 1, «2»: 1").toStdString(),
-                          title.toStdString()};
+                          title.toStdString(), Notice::Buttons::Ok, Notice::Icon::Information};
     QCOMPARE(presenter.notices(), std::vector<Notice>{expected});
 }
 

@@ -246,11 +246,12 @@ void TestTeacherWindow::searchesALongTableWhileItSorts() {
         withP += i * 7 % 11 % 3 != 0;
     }
 
-    // Typed while the sort is still being made, a key replacing the search before it.
+    // Typed while the sort is still being made, a key replacing the search before it ("ПЕТР"
+    // alone would find Пётр too).
     table->sortByColumn(4, Qt::DescendingOrder);
-    typeInto(search, "ПЕТР");
+    typeInto(search, "ПЕТРОВ");
     settle(window);
-    checkShown("ПЕТР", petrova);
+    checkShown("ПЕТРОВ", petrova);
     QCOMPARE(summary->model()->rowCount(), 1);
 
     // "п" holds Петрова and Пётр, not Иванов Иван; blanks around the text do not count.
@@ -374,7 +375,9 @@ void TestTeacherWindow::writesAPdfReportAndNothingIntoTheStore() {
     window.setPdfChooser([&](const QString&, const QString&) { return pdf; });
     QTest::mouseClick(window.findChild<QPushButton*>("saveReportPdf"), Qt::LeftButton);
     QTRY_COMPARE(m_env->presenter.notices().size(), std::size_t(1));
-    QCOMPARE(m_env->presenter.notices()[0].text, "Отчёт сохранён — " + pdf.toStdString());
+    QCOMPARE(m_env->presenter.notices()[0].text,
+             "Отчёт сохранён (весь период: сегодня, 31.12.2026) — " + pdf.toStdString());
+    QCOMPARE(m_env->presenter.notices()[0].icon, Notice::Icon::Information);
     QVERIFY(bytesOf(pathFromUtf8(pdf.toStdString())).starts_with("%PDF"));
 
     // Not into the store folder, whatever the name.

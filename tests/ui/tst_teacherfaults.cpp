@@ -1,0 +1,203 @@
+#include <QAccessible>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QtTest>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "common/utf8Path.h"
+#include "quiz/testAttempt.h"
+#include "report/exportReport.h"
+#include "store/storeFiles.h"
+#include "testSupport.h"
+#include "ui/TeacherWindow.h"
+
+using namespace trigtest;
+using namespace trigtest::test;
+
+namespace {
+
+const QDate lessonDay(2026, 12, 31);
+
+AnswerSheet sheetWithWrong(int variant, int wrongQuestions) {
+    AnswerSheet sheet;
+    for (int question = 2; question <= 8; ++question) {
+        const int right = keyFor(variant).optionFor(question);
+        const int ticked = question - 2 < wrongQuestions ? right % 3 + 1 : right;
+        sheet.setTicked(AnswerSheet::checkNoFor(question, ticked), true);
+    }
+    return sheet;
+}
+
+void finishAs(RecordStore& store, const std::string& login, int variant, int wrong, AttemptTime when) {
+    store.replaceFile(files::currentUser, {login});
+    const FinishOutcome outcome = finishTest(store, variant, false, sheetWithWrong(variant, wrong), login,
+                                             [when] { return AttemptStamp{when, "КАБИНЕТ-12"}; });
+    QVERIFY(outcome.graded);
+}
+
+std::string bytesOf(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+}  // namespace
+
+// The teacher's window as a teacher met it: what it saved and printed without saying so, a
+// period the wrong way round, and a status line a screen reader did not read.
+class TestTeacherFaults : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void savesWhatIsShownOrTheWholePeriodAndSaysWhich_data();
+    void savesWhatIsShownOrTheWholePeriodAndSaysWhich();
+    void refusesAPeriodThatEndsBeforeItStarts();
+    void theStatusLineReachesAScreenReader();
+
+private:
+    void settle(TeacherWindow& window) { QTRY_VERIFY_WITH_TIMEOUT(window.isSettled(), 10000); }
+    void chooseSpan(TeacherWindow& window, TeacherWindow::Span span) {
+        window.findChild<QComboBox*>("periodSpan")->setCurrentIndex(static_cast<int>(span));
+        settle(window);
+    }
+
+    std::unique_ptr<TestEnvironment> m_env;
+};
+
+void TestTeacherFaults::init() {
+    m_env = std::make_unique<TestEnvironment>();
+    RecordStore& store = m_env->store();
+    storeAccounts(store, {{"ivanov", "1", false, "Иванов", "Иван"},
+                          {"petrova", "2", false, "Петрова", "Алёна"},
+                          {"petrov", "3", false, "Петров", "Олег"}});
+    finishAs(store, "ivanov", 2, 4, {2026, 12, 20, 10, 15, 0, 180});
+    finishAs(store, "petrova", 3, 0, {2026, 12, 20, 10, 20, 0, 180});
+    finishAs(store, "petrov", 1, 2, {2026, 12, 20, 10, 25, 0, 180});
+    finishAs(store, "ivanov", 2, 1, {2026, 12, 31, 9, 5, 0, 180});
+    finishAs(store, "petrova", 1, 3, {2026, 12, 31, 9, 7, 0, 180});
+    finishAs(store, "petrov", 4, 0, {2026, 12, 31, 9, 40, 0, 180});
+}
+
+void TestTeacherFaults::cleanup() { m_env.reset(); }
+
+void TestTeacherFaults::savesWhatIsShownOrTheWholePeriodAndSaysWhich_data() {
+    QTest::addColumn<bool>("onlyShown");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("what is shown, CSV") << true << "shown.csv";
+    QTest::newRow("the whole period, CSV") << false << "whole.csv";
+    QTest::newRow("what is shown, workbook") << true << "shown.xlsx";
+}
+
+void TestTeacherFaults::savesWhatIsShownOrTheWholePeriodAndSaysWhich() {
+    QFETCH(bool, onlyShown);
+    QFETCH(QString, file);
+    TeacherWindow window(m_env->store(), m_env->presenter, lessonDay);
+    window.show();
+    settle(window);
+    chooseSpan(window, TeacherWindow::Span::All);
+    auto* table = window.findChild<QTableView*>("resultsTable");
+    typeInto(window.findChild<QLineEdit*>("studentSearch"), "петров");
+    table->sortByColumn(8, Qt::DescendingOrder);
+    QTRY_COMPARE(table->model()->rowCount(), 4);
+    auto* only = window.findChild<QCheckBox*>("onlyShown");
+    QVERIFY(only);
+    only->setChecked(onlyShown);
+
+    TempDir out;
+    const std::filesystem::path path = out.path() / file.toStdString();
+    window.setTableChooser([&](const QString&, const QString&) { return QString::fromStdString(utf8Of(path)); });
+    QTest::mouseClick(window.findChild<QPushButton*>("saveResults"), Qt::LeftButton);
+    QTRY_COMPARE(m_env->presenter.notices().size(), std::size_t(1));
+    const Notice notice = m_env->presenter.notices()[0];
+    // Done, not gone wrong: the information icon.
+    QCOMPARE(notice.icon, Notice::Icon::Information);
+    const QString text = QString::fromStdString(notice.text);
+    if (onlyShown) {
+        QVERIFY2(text.startsWith("Сохранено строк: 4 (что показано: поиск «петров», по столбцу «Верно», по убыванию)"),
+                 qPrintable(text));
+    } else {
+        QVERIFY2(text.startsWith("Сохранено строк: 6 (весь период: всё время)"), qPrintable(text));
+        const std::filesystem::path expected = out.path() / "expected.csv";
+        QVERIFY(exportReport(m_env->store(), Report::Results, utf8Of(expected), window.period()).ok);
+        QCOMPARE(bytesOf(path), bytesOf(expected));
+    }
+    if (file.endsWith(".csv") && onlyShown) {
+        const QStringList lines = QString::fromStdString(bytesOf(path)).split("\r\n", Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 5);
+        // The shown order: most right first, and only the two students found.
+        QVERIFY(lines[1].contains("petrova") && lines[1].contains(";8;"));
+        for (const QString& line : lines.mid(1)) QVERIFY(line.contains("petrov"));
+    }
+    if (file.endsWith(".xlsx")) QVERIFY(bytesOf(path).starts_with("PK"));
+}
+
+void TestTeacherFaults::refusesAPeriodThatEndsBeforeItStarts() {
+    TeacherWindow window(m_env->store(), m_env->presenter, lessonDay);
+    window.show();
+    settle(window);
+    chooseSpan(window, TeacherWindow::Span::Chosen);
+    window.findChild<QDateTimeEdit*>("periodFrom")->setDateTime(QDateTime(lessonDay, QTime(10, 0)));
+    settle(window);
+    window.findChild<QDateTimeEdit*>("periodTo")->setDateTime(QDateTime(QDate(2026, 12, 20), QTime(23, 59)));
+    settle(window);
+    const QString status = window.findChild<QLabel*>("status")->text();
+    QVERIFY2(status.startsWith("Начало периода («с» 31.12.2026 10:00) позже его конца («по» 20.12.2026 23:59)"),
+             qPrintable(status));
+    QCOMPARE(window.findChild<QTableView*>("resultsTable")->model()->rowCount(), 0);
+
+    // Saving and printing are refused with the same words, nothing asked or written.
+    bool asked = false;
+    window.setTableChooser([&](const QString&, const QString&) {
+        asked = true;
+        return QString();
+    });
+    window.setPdfChooser([&](const QString&, const QString&) {
+        asked = true;
+        return QString();
+    });
+    for (const char* button : {"saveResults", "saveReportPdf"}) {
+        m_env->presenter.clear();
+        QTest::mouseClick(window.findChild<QPushButton*>(button), Qt::LeftButton);
+        QCOMPARE(m_env->presenter.notices().size(), std::size_t(1));
+        QVERIFY(m_env->presenter.notices()[0].text.starts_with("Начало периода"));
+        QCOMPARE(m_env->presenter.notices()[0].icon, Notice::Icon::Warning);
+    }
+    QVERIFY(!asked);
+
+    // Set the right way round, the period shows again.
+    window.findChild<QDateTimeEdit*>("periodTo")->setDateTime(QDateTime(lessonDay, QTime(23, 59)));
+    settle(window);
+    window.findChild<QDateTimeEdit*>("periodFrom")->setDateTime(QDateTime(lessonDay, QTime(9, 6)));
+    settle(window);
+    QCOMPARE(window.findChild<QTableView*>("resultsTable")->model()->rowCount(), 2);
+    QVERIFY(window.findChild<QLabel*>("status")->text().startsWith("Период: с 31.12.2026 09:06"));
+}
+
+void TestTeacherFaults::theStatusLineReachesAScreenReader() {
+    TeacherWindow window(m_env->store(), m_env->presenter, lessonDay);
+    window.show();
+    settle(window);
+    auto* status = window.findChild<QLabel*>("status");
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(status);
+    QVERIFY(face);
+    QCOMPARE(face->text(QAccessible::Name), QString("Итоги периода"));
+    QCOMPARE(face->text(QAccessible::Description), status->text());
+    QVERIFY(face->text(QAccessible::Description).contains("Результатов: 3"));
+    chooseSpan(window, TeacherWindow::Span::All);
+    QVERIFY(face->text(QAccessible::Description).contains("Результатов: 6"));
+    QCOMPARE(face->text(QAccessible::Description), status->text());
+}
+
+QTEST_MAIN(TestTeacherFaults)
+#include "tst_teacherfaults.moc"
