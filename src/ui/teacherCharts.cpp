@@ -1,5 +1,6 @@
 #include "ui/teacherCharts.h"
 
+#include <QDateTime>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
@@ -113,10 +114,18 @@ AttemptsChart::AttemptsChart(QWidget* parent) : Chart(parent) {}
 
 void AttemptsChart::setAttempts(const QString& title, const QList<Point>& points, const QString& emptyText) {
     m_title = title;
-    m_points = points;
     m_emptyText = emptyText;
+    const auto minutesOf = [](const Point& point) {
+        const QDateTime at = QDateTime::fromString(point.when, "dd.MM.yyyy HH:mm");
+        return at.isValid() ? QDateTime(at.date(), at.time(), Qt::UTC).toSecsSinceEpoch() / 60 : 0;
+    };
+    m_points = points;
+    std::stable_sort(m_points.begin(), m_points.end(),
+                     [&](const Point& a, const Point& b) { return minutesOf(a) < minutesOf(b); });
+    m_minutes.clear();
+    for (const Point& point : m_points) m_minutes.push_back(minutesOf(point));
     QStringList spoken;
-    for (const Point& point : points)
+    for (const Point& point : m_points)
         spoken << QString("%1: верно %2 из %3, оценка %4")
                       .arg(point.when)
                       .arg(point.score)
@@ -125,60 +134,92 @@ void AttemptsChart::setAttempts(const QString& title, const QList<Point>& points
     present(title, spoken, emptyText);
 }
 
+AttemptsChart::Layout AttemptsChart::layout(const QRectF& area, const QFontMetricsF& metrics) const {
+    Layout result;
+    const double line = metrics.height();
+    const double axisWidth = metrics.horizontalAdvance(QString::number(highestScore)) + line * 0.6;
+    // The first and last labels stand centred under their points, inside the chart; each is the
+    // date over the time.
+    const double labelWidth = metrics.horizontalAdvance("00.00.0000") + line * 0.5;
+    const double side = std::max(line + axisWidth, labelWidth / 2);
+    // Room above for the top value's label, below for two lines of date and time.
+    result.plot = area.adjusted(side, line * titleHeightFactor + line * 1.2, -labelWidth / 2, -line * 2.6);
+    for (int score = lowestScore; score <= highestScore; ++score) result.scoreTicks.push_back(score);
+    if (m_points.isEmpty() || result.plot.width() <= 0 || result.plot.height() <= 0) return result;
+    const QRectF& plot = result.plot;
+    const qint64 first = m_minutes.front();
+    const qint64 span = m_minutes.back() - first;
+    double lastLabelRight = -1e9;
+    for (qsizetype i = 0; i < m_points.size(); ++i) {
+        const double x = span > 0 ? plot.left() + plot.width() * static_cast<double>(m_minutes[i] - first) /
+                                                      static_cast<double>(span)
+                                  : plot.center().x();
+        const int score = std::clamp(m_points[i].score, lowestScore, highestScore);
+        const double y = plot.bottom() - plot.height() * (score - lowestScore) /
+                                             static_cast<double>(highestScore - lowestScore);
+        result.centres.push_back({x, y});
+        // A label where it does not run into the one before, and always the last one's place
+        // taken from its neighbour: the latest attempt is the one a teacher looks for.
+        const bool fits = x - labelWidth / 2 >= lastLabelRight;
+        if (!fits && i == m_points.size() - 1 && !result.labelled.isEmpty()) {
+            for (qsizetype j = result.labelled.size() - 1; j >= 0; --j) {
+                if (!result.labelled[j]) continue;
+                result.labelled[j] = j == 0 && x - labelWidth / 2 >= result.centres[0].x() + labelWidth / 2;
+                break;
+            }
+        }
+        result.labelled.push_back(fits || i == m_points.size() - 1);
+        if (result.labelled.back()) lastLabelRight = x + labelWidth / 2;
+    }
+    return result;
+}
+
 void AttemptsChart::paintChart(QPainter& painter, const QRectF& area) const {
     paintFrame(painter, area, m_title, palette());
     const QFontMetricsF metrics(painter.font());
     const double line = metrics.height();
-    const double axisWidth = metrics.horizontalAdvance(QString::number(highestScore)) + line * 0.6;
-    // The first and last dates stand centred under their points, inside the chart.
-    const double labelWidth = metrics.horizontalAdvance("00.00.0000") + line;
-    const double side = std::max(line + axisWidth, labelWidth / 2);
-    const QRectF plot =
-        area.adjusted(side, line * titleHeightFactor + line * 0.5, -labelWidth / 2, -line * 1.6);
+    const Layout shape = layout(area, metrics);
+    const QRectF& plot = shape.plot;
     if (m_points.isEmpty() || plot.width() <= 0 || plot.height() <= 0) {
         paintEmpty(painter, plot, m_emptyText, palette());
         return;
     }
+    const double axisWidth = metrics.horizontalAdvance(QString::number(highestScore)) + line * 0.6;
     const auto yOf = [&](int score) {
-        return plot.bottom() -
-               plot.height() * (score - lowestScore) / static_cast<double>(highestScore - lowestScore);
+        return plot.bottom() - plot.height() * (score - lowestScore) / static_cast<double>(highestScore - lowestScore);
     };
-    painter.setPen(palette().color(QPalette::Mid));
-    for (const int score : {lowestScore, highestScore}) {
+    // Every value of the scale, a line at each, the ends stronger.
+    for (const int score : shape.scoreTicks) {
+        const bool end = score == lowestScore || score == highestScore;
+        painter.setPen(QPen(palette().color(end ? QPalette::Mid : QPalette::Midlight), 1));
         painter.drawLine(QPointF(plot.left(), yOf(score)), QPointF(plot.right(), yOf(score)));
+        painter.setPen(palette().color(QPalette::Text));
         painter.drawText(QRectF(plot.left() - axisWidth - line * 0.3, yOf(score) - line / 2, axisWidth, line),
                          Qt::AlignRight | Qt::AlignVCenter, QString::number(score));
     }
-    const qsizetype count = m_points.size();
-    const double step = count > 1 ? plot.width() / static_cast<double>(count - 1) : 0;
-    const auto xOf = [&](qsizetype i) {
-        return count > 1 ? plot.left() + step * static_cast<double>(i) : plot.center().x();
-    };
     QPainterPath path;
-    for (qsizetype i = 0; i < count; ++i) {
-        const QPointF at(xOf(i), yOf(m_points[i].score));
+    for (qsizetype i = 0; i < shape.centres.size(); ++i) {
         if (i == 0) {
-            path.moveTo(at);
+            path.moveTo(shape.centres[i]);
         } else {
-            path.lineTo(at);
+            path.lineTo(shape.centres[i]);
         }
     }
     painter.setPen(QPen(palette().color(QPalette::Text), 1.5));
     painter.drawPath(path);
-    // Dates under the points, as many as fit side by side.
-    const qsizetype every =
-        step > 0 ? std::max<qsizetype>(1, static_cast<qsizetype>(std::ceil(labelWidth / step))) : 1;
-    for (qsizetype i = 0; i < count; ++i) {
+    const double labelWidth = metrics.horizontalAdvance("00.00.0000") + line * 0.5;
+    for (qsizetype i = 0; i < shape.centres.size(); ++i) {
         const Point& point = m_points[i];
-        const QPointF at(xOf(i), yOf(point.score));
+        const QPointF at = shape.centres[i];
         painter.setPen(Qt::NoPen);
         painter.setBrush(gradeColour(point.grade));
         painter.drawEllipse(at, line * 0.3, line * 0.3);
-        if (i % every == 0 || (i == count - 1 && (count - 1) % every >= every / 2 + 1) || every == 1) {
-            painter.setPen(palette().color(QPalette::Text));
-            painter.drawText(QRectF(at.x() - labelWidth / 2, plot.bottom() + line * 0.2, labelWidth, line),
-                             Qt::AlignHCenter | Qt::AlignTop, point.when.left(10));
-        }
+        painter.setPen(palette().color(QPalette::Text));
+        painter.drawText(QRectF(at.x() - labelWidth / 2, at.y() - line * 1.35, labelWidth, line),
+                         Qt::AlignHCenter | Qt::AlignBottom, QString::number(point.score));
+        if (!shape.labelled[i]) continue;
+        painter.drawText(QRectF(at.x() - labelWidth / 2, plot.bottom() + line * 0.2, labelWidth, line * 2),
+                         Qt::AlignHCenter | Qt::AlignTop, point.when.left(10) + "\n" + point.when.mid(11));
     }
     painter.setBrush(Qt::NoBrush);
 }

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QColor>
+#include <QFontMetricsF>
 #include <QList>
+#include <QPointF>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -55,26 +58,38 @@ private:
     QString m_emptyText;
 };
 
-// A student's attempts in the order taken: the number right (1 to 8) of each, joined by a line,
-// with the date under each point.
+// A student's attempts on a time axis: the number right (1 to 8) of each at its date and time,
+// joined by a line in the order of time (a PC with a slow clock records an attempt late), each
+// point with its value above it and, as far as they fit, its date and time below it.
 class AttemptsChart : public Chart {
 public:
     struct Point {
-        QString when;
+        QString when;  // "31.12.2026 09:05"
         int score = 0;
         int grade = 0;
     };
 
+    // Where the chart puts what it draws in an area.
+    struct Layout {
+        QRectF plot;
+        QList<QPointF> centres;  // of the points, in the order of points()
+        QList<bool> labelled;    // whether the point's date and time are written under it
+        QList<int> scoreTicks;   // the values written on the vertical axis
+    };
+
     explicit AttemptsChart(QWidget* parent = nullptr);
 
+    // The points are kept in the order of their times, equal times as given.
     void setAttempts(const QString& title, const QList<Point>& points, const QString& emptyText);
     const QList<Point>& points() const { return m_points; }
 
+    Layout layout(const QRectF& area, const QFontMetricsF& metrics) const;
     void paintChart(QPainter& painter, const QRectF& area) const override;
 
 private:
     QString m_title;
     QList<Point> m_points;
+    QList<qint64> m_minutes;  // each point's time, minutes from the epoch
     QString m_emptyText;
 };
 

@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QTableView>
 #include <QtTest>
@@ -18,6 +19,7 @@
 #include "store/storeFiles.h"
 #include "testSupport.h"
 #include "ui/TeacherWindow.h"
+#include "ui/teacherCharts.h"
 
 using namespace trigtest;
 using namespace trigtest::test;
@@ -64,6 +66,7 @@ private slots:
     void savesWhatIsShownOrTheWholePeriodAndSaysWhich();
     void refusesAPeriodThatEndsBeforeItStarts();
     void theStatusLineReachesAScreenReader();
+    void theAttemptsChartHasATimeAxis();
 
 private:
     void settle(TeacherWindow& window) { QTRY_VERIFY_WITH_TIMEOUT(window.isSettled(), 10000); }
@@ -197,6 +200,40 @@ void TestTeacherFaults::theStatusLineReachesAScreenReader() {
     chooseSpan(window, TeacherWindow::Span::All);
     QVERIFY(face->text(QAccessible::Description).contains("Результатов: 6"));
     QCOMPARE(face->text(QAccessible::Description), status->text());
+}
+
+void TestTeacherFaults::theAttemptsChartHasATimeAxis() {
+    AttemptsChart chart;
+    chart.resize(600, 260);
+    // Recorded out of order, as a PC with a slow clock records them; two on one day.
+    chart.setAttempts("Попытки", {{"31.12.2026 09:40", 8, 5}, {"20.12.2026 10:15", 4, 3}, {"31.12.2026 09:05", 7, 4}},
+                      "нет");
+    QCOMPARE(chart.points()[0].when, QString("20.12.2026 10:15"));
+    QCOMPARE(chart.points()[2].when, QString("31.12.2026 09:40"));
+    const QRectF area(0, 0, 600, 260);
+    const AttemptsChart::Layout shape = chart.layout(area, QFontMetricsF(chart.font()));
+    QCOMPARE(shape.centres.size(), 3);
+    // Spaced by time: the two of 31.12, 35 minutes apart, stand close; the first eleven days before.
+    const double days = shape.centres[2].x() - shape.centres[0].x();
+    const double minutes = shape.centres[2].x() - shape.centres[1].x();
+    QCOMPARE(shape.centres[0].x(), shape.plot.left());
+    QCOMPARE(shape.centres[2].x(), shape.plot.right());
+    const double expected = 35.0 / (11 * 24 * 60 - 35);  // 20.12 10:15 to 31.12 09:40
+    QVERIFY2(std::abs(minutes / days - expected) < 0.01, qPrintable(QString::number(minutes / days)));
+    // Heights by value on the scale 1 to 8, every value on the axis.
+    QCOMPARE(shape.scoreTicks, (QList<int>{1, 2, 3, 4, 5, 6, 7, 8}));
+    QCOMPARE(shape.centres[2].y(), shape.plot.top());
+    QVERIFY(std::abs(shape.centres[0].y() - (shape.plot.bottom() - shape.plot.height() * 3 / 7)) < 0.01);
+    // The close pair cannot both be labelled; the first and the latest are.
+    QCOMPARE(shape.labelled, (QList<bool>{true, false, true}));
+
+    // Painted whole, at the widget's size.
+    QImage drawn(600, 260, QImage::Format_RGB32);
+    QPainter painter(&drawn);
+    painter.setFont(chart.font());
+    chart.paintChart(painter, area);
+    painter.end();
+    QVERIFY(chart.accessibleDescription().startsWith("20.12.2026 10:15: верно 4 из 8"));
 }
 
 QTEST_MAIN(TestTeacherFaults)
