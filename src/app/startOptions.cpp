@@ -3,6 +3,7 @@
 #include <QCommandLineOption>
 
 #include "quiz/generatedVariant.h"
+#include "store/classList.h"
 
 namespace trigtest {
 
@@ -28,6 +29,9 @@ const QString variantSourceName = "variants";
 const QString countName = "count";
 const QString firstName = "first";
 const QString unfinishedName = "unfinished";
+const QString journalName = "export-journal";
+const QString className = "class";
+const QString importClassesName = "import-classes";
 
 }  // namespace
 
@@ -38,14 +42,16 @@ std::optional<VariantSource> variantSourceNamed(std::string_view text) {
 }
 
 std::string variantValuesText() {
-    return "нужно generated (программа составляет новый вариант для каждой попытки) или fixed (пять постоянных "
+    return "нужно generated (программа составляет новый вариант для каждой попытки) или fixed (пять "
+           "постоянных "
            "вариантов)";
 }
 
 QString StartOptionsParser::readGeneratedRange(StartOptions& options) const {
     if (!m_parser.isSet(countName)) {
         if (m_parser.isSet(firstName))
-            return "Параметр --first действует только вместе с --count: без него записываются пять постоянных "
+            return "Параметр --first действует только вместе с --count: без него записываются пять "
+                   "постоянных "
                    "вариантов.";
         return {};
     }
@@ -61,7 +67,9 @@ QString StartOptionsParser::readGeneratedRange(StartOptions& options) const {
         const QString firstText = m_parser.value(firstName);
         const int first = firstText.toInt(&number);
         if (!number || !isGeneratedIdentity(first))
-            return QString("Неверный номер «%1» в --first: номера вариантов, составленных программой, — от %2 до %3.")
+            return QString(
+                       "Неверный номер «%1» в --first: номера вариантов, составленных программой, — от %2 до "
+                       "%3.")
                 .arg(firstText)
                 .arg(firstGeneratedIdentity)
                 .arg(lastGeneratedIdentity);
@@ -76,6 +84,11 @@ QString StartOptionsParser::readGeneratedRange(StartOptions& options) const {
             .arg(count);
     options.variantCount = count;
     return {};
+}
+
+bool exportsTable(StartMode mode) {
+    return mode == StartMode::ExportResults || mode == StartMode::ExportSummary ||
+           mode == StartMode::ExportItems || mode == StartMode::ExportJournal;
 }
 
 bool needsWindows(StartMode mode) {
@@ -101,7 +114,8 @@ StartOptionsParser::StartOptionsParser() {
          "папка"},
         {storeCaName,
          "Файл корневого сертификата (PEM), которым подписан сертификат сервера школы; без него сертификат "
-         "проверяется по корневым сертификатам системы. Важнее переменной окружения TRIGTEST_STORE_CA и ключа ca в "
+         "проверяется по корневым сертификатам системы. Важнее переменной окружения TRIGTEST_STORE_CA и "
+         "ключа ca в "
          "группе [store] файла настроек.",
          "файл"},
         {resultsName,
@@ -119,7 +133,22 @@ StartOptionsParser::StartOptionsParser() {
         {summaryDialogName, "Спросить, куда сохранить сводку по ученикам, сохранить её и выйти."},
         {itemsName,
          "Записать анализ заданий (доля верных ответов, выбор вариантов ответа, индекс различения по "
-         "каждому вопросу) в таблицу CSV и выйти. «-» — в стандартный вывод.",
+         "каждому вопросу) и под ним статистику теста (средний балл, медиана, стандартное отклонение, альфа "
+         "Кронбаха) в таблицу CSV и выйти. «-» — в стандартный вывод.",
+         "файл"},
+        {journalName,
+         "Записать журнал класса (ученики по строкам, дни уроков по столбцам, в клетке лучшая оценка дня; "
+         "попыток, средняя и последняя оценка за период) в таблицу CSV и выйти. «-» — в стандартный вывод.",
+         "файл"},
+        {className,
+         "С --export-results, --export-summary, --export-items и --export-journal: только ученики этого "
+         "класса, например 7А.",
+         "класс"},
+        {importClassesName,
+         "Распределить учеников по классам по списку из файла CSV со строками «Логин;Класс» (UTF-8 или "
+         "Windows-1251; строка заголовка необязательна) и выйти. Если хотя бы одна строка не подходит "
+         "(например, "
+         "такого ученика нет), не меняется ничего. Пароль учителя — как для выгрузок.",
          "файл"},
         {variantsName,
          "Записать варианты теста (формулу, отрезки, варианты ответов и ключ каждого) в таблицу CSV, "
@@ -127,12 +156,14 @@ StartOptionsParser::StartOptionsParser() {
          "программой. Пароль учителя не нужен. «-» — в стандартный вывод.",
          "файл"},
         {countName,
-         QString("С --export-variants: записать столько вариантов, составленных программой (от 1 до %1), вместо "
-                 "пяти постоянных.")
+         QString(
+             "С --export-variants: записать столько вариантов, составленных программой (от 1 до %1), вместо "
+             "пяти постоянных.")
              .arg(generatedIdentityCount),
          "число"},
         {firstName,
-         QString("С --export-variants и --count: номер первого из этих вариантов, от %1 до %2 (по умолчанию %1).")
+         QString(
+             "С --export-variants и --count: номер первого из этих вариантов, от %1 до %2 (по умолчанию %1).")
              .arg(firstGeneratedIdentity)
              .arg(lastGeneratedIdentity),
          "номер"},
@@ -141,21 +172,28 @@ StartOptionsParser::StartOptionsParser() {
         {toName, "Только попытки до этого дня (и времени) включительно: 2026-09-30 или 2026-09-30T15:00.",
          "дата"},
         {variantSourceName,
-         "Какие варианты получают ученики на этом компьютере, когда файлы программы лежат в папке: generated — "
-         "программа составляет новый вариант для каждой попытки (его номер — шесть цифр), fixed — пять постоянных "
-         "вариантов, как и без этого параметра. Важнее переменной окружения TRIGTEST_VARIANTS и ключа variants в "
-         "группе [test] файла настроек trigtest/trigtest.conf. С сервером школы варианты выбирает сервер по своим "
+         "Какие варианты получают ученики на этом компьютере, когда файлы программы лежат в папке: generated "
+         "— "
+         "программа составляет новый вариант для каждой попытки (его номер — шесть цифр), fixed — пять "
+         "постоянных "
+         "вариантов, как и без этого параметра. Важнее переменной окружения TRIGTEST_VARIANTS и ключа "
+         "variants в "
+         "группе [test] файла настроек trigtest/trigtest.conf. С сервером школы варианты выбирает сервер по "
+         "своим "
          "настройкам, и на компьютере этот выбор не действует.",
          "вид"},
         {teacherName, "Открыть окно учителя с результатами, диаграммами и анализом заданий."},
         {importName,
-         "Перенести учётные записи и результаты из папки с файлами программы на сервер школы (нужен и параметр "
-         "--server) и выйти. Повторный перенос из той же папки добавляет только новые результаты. Пароль учителя "
+         "Перенести учётные записи и результаты из папки с файлами программы на сервер школы (нужен и "
+         "параметр "
+         "--server) и выйти. Повторный перенос из той же папки добавляет только новые результаты. Пароль "
+         "учителя "
          "берётся из переменной окружения TRIGTEST_TEACHER_PASSWORD или спрашивается в терминале.",
          "папка"},
         {serverName, "Адрес сервера школы (https://СЕРВЕР:ПОРТ) для --import-store.", "адрес"},
         {checkName,
-         "Проверить сервер школы: адрес, имя в сети, соединение, сертификат, версию и часы службы, — и выйти. "
+         "Проверить сервер школы: адрес, имя в сети, соединение, сертификат, версию и часы службы, — и "
+         "выйти. "
          "Корневой сертификат — как для --store (--store-ca и т. д.).",
          "адрес"},
     });
@@ -198,6 +236,8 @@ StartMode StartOptionsParser::preliminaryMode(const QStringList& arguments) {
     if (m_parser.isSet(resultsName)) return StartMode::ExportResults;
     if (m_parser.isSet(summaryName)) return StartMode::ExportSummary;
     if (m_parser.isSet(itemsName)) return StartMode::ExportItems;
+    if (m_parser.isSet(journalName)) return StartMode::ExportJournal;
+    if (m_parser.isSet(importClassesName)) return StartMode::ImportClasses;
     if (m_parser.isSet(variantsName)) return StartMode::ExportVariants;
     if (m_parser.isSet(teacherName)) return StartMode::Teacher;
     if (m_parser.isSet(resultsDialogName)) return StartMode::ExportResultsDialog;
@@ -224,9 +264,9 @@ StartOptions StartOptionsParser::parse(const QStringList& arguments) {
     if (!m_parser.positionalArguments().isEmpty())
         return fail(QString("Лишний параметр «%1».").arg(m_parser.positionalArguments().first()));
 
-    for (const QString& name :
-         {storeName, storeCaName, resultsName, summaryName, itemsName, variantsName, fromName, toName,
-          importName, serverName, checkName, variantSourceName, countName, firstName}) {
+    for (const QString& name : {storeName, storeCaName, resultsName, summaryName, itemsName, variantsName,
+                                fromName, toName, importName, serverName, checkName, variantSourceName,
+                                countName, firstName, journalName, className, importClassesName}) {
         if (m_parser.values(name).size() > 1) return fail(QString("Параметр --%1 указан дважды.").arg(name));
     }
     if (m_parser.isSet(storeName)) options.store = m_parser.value(storeName);
@@ -235,8 +275,9 @@ StartOptions StartOptionsParser::parse(const QStringList& arguments) {
         if (options.storeCa->isEmpty()) return fail("Не указан файл корневого сертификата для --store-ca.");
     }
 
-    const QStringList modes{resultsName,       summaryName, itemsName,  variantsName, resultsDialogName,
-                            summaryDialogName, teacherName, importName, checkName};
+    const QStringList modes{resultsName,  summaryName,       itemsName,         journalName,
+                            variantsName, resultsDialogName, summaryDialogName, teacherName,
+                            importName,   checkName,         importClassesName};
     QStringList given;
     for (const QString& name : modes) {
         if (m_parser.isSet(name)) given << "--" + name;
@@ -263,9 +304,14 @@ StartOptions StartOptionsParser::parse(const QStringList& arguments) {
         const bool import = m_parser.isSet(importName);
         if (m_parser.isSet(storeName))
             return fail(QString("Параметр --store не действует вместе с --%1: сервер школы указывают %2.")
-                            .arg(import ? importName : checkName, import ? "параметром --server" : "в --check-server"));
+                            .arg(import ? importName : checkName,
+                                 import ? "параметром --server" : "в --check-server"));
         if (m_parser.isSet(fromName) || m_parser.isSet(toName))
-            return fail(QString("Параметры --from и --to не действуют вместе с --%1.").arg(import ? importName : checkName));
+            return fail(QString("Параметры --from и --to не действуют вместе с --%1.")
+                            .arg(import ? importName : checkName));
+        if (m_parser.isSet(className))
+            return fail(
+                QString("Параметр --class не действует вместе с --%1.").arg(import ? importName : checkName));
         if (import) {
             options.mode = StartMode::ImportStore;
             options.importFolder = m_parser.value(importName);
@@ -283,7 +329,9 @@ StartOptions StartOptionsParser::parse(const QStringList& arguments) {
         return options;
     }
     if (m_parser.isSet(serverName))
-        return fail("Параметр --server действует только вместе с --import-store; сервер для работы указывают в --store.");
+        return fail(
+            "Параметр --server действует только вместе с --import-store; сервер для работы указывают в "
+            "--store.");
 
     for (const QString& name : {fromName, toName}) {
         if (!m_parser.isSet(name)) continue;
@@ -298,15 +346,23 @@ StartOptions StartOptionsParser::parse(const QStringList& arguments) {
     if (options.period.from && options.period.to && *options.period.from > *options.period.to)
         return fail("Начало периода (--from) позже его конца (--to).");
 
-    if (m_parser.isSet(resultsName) || m_parser.isSet(summaryName) || m_parser.isSet(itemsName)) {
-        const QString& name = m_parser.isSet(resultsName) ? resultsName
+    if (m_parser.isSet(resultsName) || m_parser.isSet(summaryName) || m_parser.isSet(itemsName) ||
+        m_parser.isSet(journalName)) {
+        const QString& name = m_parser.isSet(resultsName)   ? resultsName
                               : m_parser.isSet(summaryName) ? summaryName
-                                                            : itemsName;
+                              : m_parser.isSet(itemsName)   ? itemsName
+                                                            : journalName;
         options.mode = name == resultsName   ? StartMode::ExportResults
                        : name == summaryName ? StartMode::ExportSummary
-                                             : StartMode::ExportItems;
+                       : name == itemsName   ? StartMode::ExportItems
+                                             : StartMode::ExportJournal;
         options.target = m_parser.value(name);
         if (options.target.isEmpty()) return fail("Не указан файл для таблицы.");
+    } else if (m_parser.isSet(importClassesName)) {
+        options.mode = StartMode::ImportClasses;
+        options.classesFile = m_parser.value(importClassesName);
+        if (options.classesFile.isEmpty())
+            return fail("Не указан файл со списком классов для --import-classes.");
     } else if (m_parser.isSet(variantsName)) {
         options.mode = StartMode::ExportVariants;
         options.target = m_parser.value(variantsName);
@@ -319,11 +375,20 @@ StartOptions StartOptionsParser::parse(const QStringList& arguments) {
     } else if (m_parser.isSet(teacherName)) {
         options.mode = StartMode::Teacher;
     }
-    if (options.period.limited() && options.mode != StartMode::ExportResults &&
-        options.mode != StartMode::ExportSummary && options.mode != StartMode::ExportItems &&
-        options.mode != StartMode::Teacher)
-        return fail("Параметры --from и --to действуют только вместе с --export-results, --export-summary, "
-                    "--export-items или --teacher.");
+    if (options.period.limited() && !exportsTable(options.mode) && options.mode != StartMode::Teacher)
+        return fail(
+            "Параметры --from и --to действуют только вместе с --export-results, --export-summary, "
+            "--export-items, --export-journal или --teacher.");
+    if (m_parser.isSet(className)) {
+        if (!exportsTable(options.mode))
+            return fail(
+                "Параметр --class действует только вместе с --export-results, --export-summary, "
+                "--export-items или --export-journal.");
+        const std::string name = m_parser.value(className).toStdString();
+        if (const std::optional<std::string> problem = classNameProblem(name))
+            return fail("Параметр --class: " + QString::fromStdString(*problem));
+        options.className = QString::fromStdString(trimmedClassName(name));
+    }
     return options;
 }
 

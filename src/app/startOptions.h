@@ -17,12 +17,14 @@ enum class StartMode {
     ExportResults,
     ExportSummary,
     ExportItems,
+    ExportJournal,   // the class journal: students down, lesson days across
     ExportVariants,  // variants for printing, fixed or generated; needs no store
     Teacher,         // the teacher's window
     ExportResultsDialog,
     ExportSummaryDialog,
-    ImportStore,  // a store folder moved onto the school service
-    CheckServer,  // whether a school service can be used from here
+    ImportStore,    // a store folder moved onto the school service
+    CheckServer,    // whether a school service can be used from here
+    ImportClasses,  // a class list (login;class) into the teacher's store
     Help,
     Version,
     Error,
@@ -41,7 +43,9 @@ struct StartOptions {
     std::optional<int> variantCount;  // --count: generated variants for --export-variants
     int firstVariant = 0;             // --first, or the first generated identity, with --count
     Period period;                    // --from, --to
-    QString error;                    // Russian, for StartMode::Error
+    std::optional<QString> className;  // --class: every export covers only that class's students
+    QString classesFile;               // --import-classes
+    QString error;                     // Russian, for StartMode::Error
 };
 
 // The values of the lab's variants setting (--variants, TRIGTEST_VARIANTS, [test] variants):
@@ -50,6 +54,9 @@ std::optional<VariantSource> variantSourceNamed(std::string_view text);
 // What those values mean, for a message that refuses another one (Russian, a whole clause).
 std::string variantValuesText();
 
+// Whether the mode writes one of the teacher's tables to a file (--export-results and the others
+// a store is read for).
+bool exportsTable(StartMode mode);
 // Whether the mode opens a window, so needs QApplication and a display.
 bool needsWindows(StartMode mode);
 

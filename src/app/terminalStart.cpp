@@ -4,6 +4,8 @@
 #include <QString>
 #include <cstdio>
 
+#include <fstream>
+#include <map>
 #include <stdexcept>
 #include "app/applicationSetup.h"
 #include "app/serverEntry.h"
@@ -14,6 +16,7 @@
 #include "quiz/variantTable.h"
 #include "report/csv.h"
 #include "report/exportReport.h"
+#include "store/classList.h"
 
 namespace trigtest {
 
@@ -29,6 +32,7 @@ int exportFrom(ResultsStore& store, Report report, const StartOptions& options);
 int exportToFile(const StartOptions& options) {
     const Report report = options.mode == StartMode::ExportResults   ? Report::Results
                           : options.mode == StartMode::ExportSummary ? Report::Summary
+                          : options.mode == StartMode::ExportJournal ? Report::Journal
                                                                      : Report::Items;
     // The teacher's password comes from TRIGTEST_TEACHER_PASSWORD, or is asked without echo
     // when a person is at the terminal (a folder is open without one).
@@ -41,16 +45,38 @@ int exportToFile(const StartOptions& options) {
     return exportFrom(*opening.store, report, options);
 }
 
+// What the window's status line tells of the same data: lines left out and grades that contradict
+// their scores, as warnings beside the count, so a script's log shows them too.
+void warnAbout(const ExportOutcome& outcome) {
+    if (outcome.detailsLeftOut > 0)
+        printLine(stderr,
+                  QString("Внимание: в журнале попыток пропущено строк: %1 (повреждены или не подходят ни к "
+                          "одному результату); у этих попыток в таблице нет подробностей.")
+                      .arg(outcome.detailsLeftOut));
+    if (outcome.classesLeftOut > 0)
+        printLine(stderr,
+                  QString("Внимание: в файле классов пропущено строк: %1 (повреждены); эти ученики — без "
+                          "класса.")
+                      .arg(outcome.classesLeftOut));
+    if (outcome.contradictions > 0)
+        printLine(stderr,
+                  QString("Внимание: оценок, не совпадающих с числом верных ответов: %1 (файл результатов "
+                          "изменён вручную?); они отмечены в столбце «Замечание».")
+                      .arg(outcome.contradictions));
+}
+
 int exportFrom(ResultsStore& store, Report report, const StartOptions& options) {
     const std::string target = options.target.toStdString();
-    const ExportOutcome outcome =
-        options.unfinished
-            ? exportReport(resultsReportSource(store), report, target, ReportOptions(options.period, true))
-            : exportReport(store, report, target, options.period);
+    ClassFilter className;
+    if (options.className) className = options.className->toStdString();
+    // Both stores' readings carry the classes with the results.
+    const ExportOutcome outcome = exportReport(resultsReportSource(store), report, target,
+                                               ReportOptions(options.period, options.unfinished, className));
     if (!outcome.ok) {
         printLine(stderr, QString::fromStdString(outcome.error));
         return 1;
     }
+    warnAbout(outcome);
     const QString where = options.target == "-" ? QString("стандартный вывод") : options.target;
     const QString line =
         report == Report::Results && options.unfinished
@@ -59,16 +85,77 @@ int exportFrom(ResultsStore& store, Report report, const StartOptions& options) 
                   .arg(outcome.unfinished)
                   .arg(where)
         : report == Report::Results ? QString("Записано результатов: %1 — %2").arg(outcome.rows).arg(where)
-                         : report == Report::Summary
-                             ? QString("Записано учеников: %1 (результатов: %2) — %3")
-                                   .arg(outcome.rows)
-                                   .arg(outcome.grades.total())
-                                   .arg(where)
-                             : QString("Записан анализ заданий по %1 попыткам с подробностями — %2")
-                                   .arg(outcome.detailed)
-                                   .arg(where);
+        : report == Report::Summary ? QString("Записано учеников: %1 (результатов: %2) — %3")
+                                          .arg(outcome.rows)
+                                          .arg(outcome.grades.total())
+                                          .arg(where)
+        : report == Report::Journal ? QString("Записан журнал: учеников %1 (результатов: %2) — %3")
+                                          .arg(outcome.rows)
+                                          .arg(outcome.grades.total())
+                                          .arg(where)
+                                    : QString("Записан анализ заданий по %1 попыткам с подробностями — %2")
+                                          .arg(outcome.detailed)
+                                          .arg(where);
     // The table itself may be on standard output; the count must not end up inside it.
     printLine(options.target == "-" ? stderr : stdout, line);
+    return 0;
+}
+
+// A class list read whole, before any store is opened or a password asked: a file that cannot be
+// used is told first.
+std::optional<std::string> readClassListFile(const QString& name, std::string& bytes) {
+    const std::string utf8 = name.toStdString();
+    std::ifstream file(pathFromUtf8(utf8), std::ios::binary);
+    if (!file) return "Не удалось открыть файл «" + utf8 + "» со списком классов.";
+    // One byte past the parser's limit is enough for it to refuse the file.
+    constexpr std::size_t enough = 4 * 1024 * 1024 + 1;
+    bytes.resize(enough);
+    file.read(bytes.data(), static_cast<std::streamsize>(enough));
+    if (file.bad()) return "Не удалось прочитать файл «" + utf8 + "» со списком классов.";
+    bytes.resize(static_cast<std::size_t>(file.gcount()));
+    return std::nullopt;
+}
+
+int importClassList(const StartOptions& options) {
+    std::string bytes;
+    if (const std::optional<std::string> problem = readClassListFile(options.classesFile, bytes)) {
+        printLine(stderr, QString::fromStdString(*problem + " Классы не изменены."));
+        return 1;
+    }
+    const ClassListFile list = parseClassListFile(bytes);
+    if (!list.error.empty()) {
+        printLine(stderr, QString("Файл «%1»: %2 Классы не изменены.")
+                              .arg(options.classesFile, QString::fromStdString(list.error)));
+        return 1;
+    }
+    if (list.rows.empty()) {
+        printLine(
+            stderr,
+            QString("В файле «%1» нет ни одного ученика. Классы не изменены.").arg(options.classesFile));
+        return 1;
+    }
+    const TeacherStoreOpening opening = openTeacherStore(options);
+    if (!opening.store) {
+        printLine(stderr, QString::fromStdString(opening.refusal.value_or(Notice{}).text));
+        return 1;
+    }
+    if (!openOnTerminal(*opening.store)) return 1;
+    const ClassChange change = opening.store->importClasses(list.rows);
+    if (!change.error.empty()) {
+        printLine(stderr, QString::fromStdString(change.error));
+        return 1;
+    }
+    std::map<std::string, std::size_t> sizes;
+    std::map<std::string, std::string> classOf;
+    for (const auto& [login, name] : list.rows) classOf[login] = trimmedClassName(name);
+    for (const auto& entry : classOf) ++sizes[entry.second];
+    QString classes;
+    for (const auto& [name, count] : sizes)
+        classes +=
+            QString("%1%2 — %3").arg(classes.isEmpty() ? "" : ", ", QString::fromStdString(name)).arg(count);
+    printLine(stdout, QString("Распределено по классам учеников: %1 (%2) — из файла «%3».")
+                          .arg(classOf.size())
+                          .arg(classes, options.classesFile));
     return 0;
 }
 
@@ -137,7 +224,10 @@ int answerOnTerminal(const StartOptionsParser& parser, const StartOptions& optio
         case StartMode::ExportResults:
         case StartMode::ExportSummary:
         case StartMode::ExportItems:
+        case StartMode::ExportJournal:
             return exportToFile(options);
+        case StartMode::ImportClasses:
+            return importClassList(options);
         case StartMode::ExportVariants:
             return exportVariants(options);
         case StartMode::ImportStore:

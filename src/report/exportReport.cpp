@@ -2,9 +2,12 @@
 
 #include "common/utf8Path.h"
 #include "report/csv.h"
+#include "report/journal.h"
+#include "report/testStatistics.h"
 #include "report/xlsxTable.h"
 #include "store/StoreError.h"
 #include "store/attemptLog.h"
+#include "store/classList.h"
 #include "store/storeFiles.h"
 
 #include <algorithm>
@@ -26,6 +29,7 @@ ReportSnapshot readReportSnapshot(RecordStore& store) {
         store, snapshot.size(), [&](std::size_t i) { return snapshot.login(i); },
         [&](std::size_t i, const AttemptView& view) { snapshot.setDetails(i, ResultDetails::of(view)); },
         [&](std::size_t i) { snapshot.setDetails(i, {}); });
+    snapshot.classes = readClasses(store);
     return snapshot;
 }
 
@@ -39,26 +43,60 @@ ReportSnapshot readReportSnapshotWithStarts(RecordStore& store) {
     return snapshot;
 }
 
-std::vector<CsvRow> reportRows(Report report, const ReportSnapshot& snapshot, const ReportOptions& options) {
+std::optional<std::string> unknownClassProblem(const ReportSnapshot& snapshot, const ClassFilter& className) {
+    if (!className) return std::nullopt;
+    const std::vector<std::string> names = snapshot.classes.names();
+    if (std::find(names.begin(), names.end(), *className) != names.end()) return std::nullopt;
+    if (names.empty()) return "Класса «" + *className + "» нет: ученики ещё не распределены по классам.";
+    std::string list;
+    for (const std::string& name : names) list += (list.empty() ? "" : ", ") + name;
+    return "Класса «" + *className + "» нет. Есть классы: " + list + ".";
+}
+
+namespace {
+
+// The report's rows, header first; `rows` gets those of the table proper (the item analysis
+// without the statistics below it).
+std::vector<CsvRow> reportTable(Report report, const ReportSnapshot& snapshot, const ReportOptions& options,
+                                std::size_t& rows) {
+    std::vector<CsvRow> table;
     switch (report) {
         case Report::Results:
-            return detailedResultRows(snapshot, options.period, options.withUnfinished);
-        case Report::Summary:
-            return detailedSummaryRows(snapshot, options.period);
-        case Report::Items:
+            table = detailedResultRows(snapshot, options.period, options.withUnfinished, options.className);
             break;
+        case Report::Summary:
+            table = detailedSummaryRows(snapshot, options.period, options.className);
+            break;
+        case Report::Journal:
+            table = journalRows(journalOf(snapshot, options.period, snapshot.classes, options.className));
+            break;
+        case Report::Items: {
+            table = itemRows(itemAnalysis(snapshot, options.period, options.className));
+            rows = table.size() - 1;
+            // The test as a whole below its questions, after an empty row.
+            table.emplace_back();
+            for (CsvRow& row : statisticsRows(testStatistics(snapshot, options.period, options.className)))
+                table.push_back(std::move(row));
+            return table;
+        }
     }
-    return itemRows(itemAnalysis(snapshot, options.period));
+    rows = table.size() - 1;
+    return table;
+}
+
+}  // namespace
+
+std::vector<CsvRow> reportRows(Report report, const ReportSnapshot& snapshot, const ReportOptions& options) {
+    std::size_t rows = 0;
+    return reportTable(report, snapshot, options, rows);
 }
 
 std::string reportCsv(Report report, const ReportSnapshot& snapshot, const ReportOptions& options,
                       std::size_t& rows) {
     // The results table is the long one: written straight from the records.
     if (report == Report::Results)
-        return detailedResultsCsv(snapshot, options.period, rows, options.withUnfinished);
-    const std::vector<CsvRow> table = reportRows(report, snapshot, options);
-    rows = table.size() - 1;
-    return csvTable(table);
+        return detailedResultsCsv(snapshot, options.period, rows, options.withUnfinished, options.className);
+    return csvTable(reportTable(report, snapshot, options, rows));
 }
 
 namespace {
@@ -69,6 +107,8 @@ std::string reportSheetName(Report report) {
             return "Результаты";
         case Report::Summary:
             return "Сводка";
+        case Report::Journal:
+            return "Журнал";
         case Report::Items:
             break;
     }
@@ -96,12 +136,15 @@ ExportOutcome writeReport(const ReportSource& source, Report report, const std::
         outcome.error = error.what();
         return outcome;
     }
+    if (const std::optional<std::string> unknown = unknownClassProblem(snapshot, options.className)) {
+        outcome.error = *unknown;
+        return outcome;
+    }
     std::size_t rows = 0;
     std::optional<std::string> problem;
     std::string bytes;
     if (target != "-" && isXlsxName(target)) {
-        const std::vector<CsvRow> table = reportRows(report, snapshot, options);
-        rows = table.size() - 1;
+        const std::vector<CsvRow> table = reportTable(report, snapshot, options, rows);
         XlsxBook book = xlsxTable(table, reportSheetName(report));
         if (!book.ok) {
             outcome.error = "Не удалось записать файл «" + target + "»: " + book.error + ".";
@@ -129,11 +172,18 @@ ExportOutcome writeReport(const ReportSource& source, Report report, const std::
     }
     outcome.ok = true;
     outcome.rows = rows;
+    const StudentScope scope(snapshot, options.className);
     for (std::size_t i = 0; i < snapshot.size(); ++i) {
-        if (snapshot.details(i) && period.contains(snapshot.details(i))) ++outcome.detailed;
+        if (!snapshot.details(i) || !period.contains(snapshot.details(i)) ||
+            !scope.contains(snapshot.student(i)))
+            continue;
+        ++outcome.detailed;
+        if (gradeContradictsScore(snapshot, i)) ++outcome.contradictions;
     }
-    outcome.grades = countGrades(snapshot, period);
-    outcome.unfinished = countUnfinished(snapshot, period);
+    outcome.grades = countGrades(snapshot, period, options.className);
+    outcome.unfinished = countUnfinished(snapshot, period, options.className);
+    outcome.detailsLeftOut = snapshot.detailsLeftOut;
+    outcome.classesLeftOut = snapshot.classes.leftOut;
     return outcome;
 }
 
@@ -145,8 +195,8 @@ ReportSource folderReportSource(RecordStore& store) {
                 try {
                     return readReportSnapshotWithStarts(store);
                 } catch (const std::exception& error) {
-                    throw std::runtime_error("Не удалось прочитать результаты из папки «" + utf8Of(store.directory()) +
-                                             "». " + asStoreError(error).what());
+                    throw std::runtime_error("Не удалось прочитать результаты из папки «" +
+                                             utf8Of(store.directory()) + "». " + asStoreError(error).what());
                 }
             },
             [&store](const std::filesystem::path& target, std::string_view bytes, const SaveHook& hook) {

@@ -3,22 +3,26 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "report/resultTables.h"
-#include "report/teacherTables.h"
 #include "report/saveFile.h"
+#include "report/teacherTables.h"
 #include "store/RecordStore.h"
 #include "store/storeRecords.h"
 
 namespace trigtest {
 
-enum class Report { Results, Summary, Items };
+// The results, the summary by student, the item analysis (with the test's statistics below it)
+// and the class journal.
+enum class Report { Results, Summary, Items, Journal };
 
-// Accounts, results and their details as they stood at one moment: read under one shared
-// store lock. Reads only; the lock file is the one thing that may appear in the store folder.
+// Accounts, results, their details and the students' classes as they stood at one moment: read
+// under one shared store lock. Reads only; the lock file is the one thing that may appear in the store
+// folder.
 using ReportSnapshot = DetailedResults;
 ReportSnapshot readReportSnapshot(RecordStore& store);
 // The same with the attempts begun and never finished, read under the same lock.
@@ -36,15 +40,21 @@ struct ReportSource {
 ReportSource folderReportSource(RecordStore& store);
 
 // What a report shows: the attempts of a period, and in the results table, when asked, the
-// attempts begun and never finished (a state column and their rows, detailedResultRows).
-// Made from a period alone, it is the report as it always was.
+// attempts begun and never finished (a state column and their rows, detailedResultRows); with a
+// class named, only that class's students, in every report. Made from a period alone, it is the
+// report as it always was.
 struct ReportOptions {
-    ReportOptions(const Period& shown = {}, bool unfinished = false)
-        : period(shown), withUnfinished(unfinished) {}
+    ReportOptions(const Period& shown = {}, bool unfinished = false, ClassFilter inClass = {})
+        : period(shown), withUnfinished(unfinished), className(std::move(inClass)) {}
 
     Period period;
     bool withUnfinished = false;
+    ClassFilter className;
 };
+
+// Why a class filter cannot be used with this snapshot (Russian, naming the classes there are),
+// or nullopt when there is no filter or the class is there.
+std::optional<std::string> unknownClassProblem(const ReportSnapshot& snapshot, const ClassFilter& className);
 
 // The report's rows, header first.
 std::vector<CsvRow> reportRows(Report report, const ReportSnapshot& snapshot,
@@ -56,11 +66,14 @@ std::string reportCsv(Report report, const ReportSnapshot& snapshot, const Repor
 
 struct ExportOutcome {
     bool ok = false;
-    std::size_t rows = 0;  // rows below the header: results, students, or questions
-    GradeCounts grades;    // of every result of the period
+    std::size_t rows = 0;      // rows below the header: results, students, or questions (not the statistics)
+    GradeCounts grades;        // of every result of the period
     std::size_t detailed = 0;  // of those, the results with details
-    std::size_t unfinished = 0;  // attempts of the period begun and never finished
-    std::string error;     // Russian, naming the file and the reason, when !ok
+    std::size_t unfinished = 0;      // attempts of the period begun and never finished
+    std::size_t detailsLeftOut = 0;  // attempt-log lines skipped: damaged or fitting no result
+    std::size_t classesLeftOut = 0;  // class-file lines skipped
+    std::size_t contradictions = 0;  // results shown whose grade contradicts their score
+    std::string error;               // Russian, naming the file and the reason, when !ok
 };
 
 // Writes the report of the period to the file target, or to standard output when target is

@@ -52,17 +52,20 @@ Journal journalOf(const DetailedResults& data, const Period& period, const Class
         if (className && inClass != *className) continue;
         if (rowOf.contains(account.login)) continue;
         rowOf.emplace(account.login, journal.rows.size());
-        journal.rows.push_back({std::string(inClass), account.surname, account.firstName, account.login, {}, 0, {}, 0});
+        journal.rows.push_back(
+            {std::string(inClass), account.surname, account.firstName, account.login, {}, 0, {}, 0, {}});
     }
     std::vector<std::size_t> rowOfStudent(data.students(), SIZE_MAX);
     for (std::uint32_t s = 0; s < data.students(); ++s) {
-        if (const auto found = rowOf.find(data.loginOf(s)); found != rowOf.end()) rowOfStudent[s] = found->second;
+        if (const auto found = rowOf.find(data.loginOf(s)); found != rowOf.end())
+            rowOfStudent[s] = found->second;
     }
 
     struct Attempt {
         std::size_t row;
         long long minute;
         char grade;
+        bool contradicted;
     };
     std::vector<Attempt> attempts;
     for (std::size_t i = 0; i < data.size(); ++i) {
@@ -71,7 +74,7 @@ Journal journalOf(const DetailedResults& data, const Period& period, const Class
         if (row == SIZE_MAX || !details || !period.contains(details)) continue;
         const std::string_view grade = data.grade(i);
         if (!isGradeText(grade)) continue;
-        attempts.push_back({row, details.localMinute, grade[0]});
+        attempts.push_back({row, details.localMinute, grade[0], gradeContradictsScore(data, i)});
     }
     // By time, so "last" is the latest whatever order the records came in.
     std::stable_sort(attempts.begin(), attempts.end(),
@@ -84,11 +87,15 @@ Journal journalOf(const DetailedResults& data, const Period& period, const Class
     for (const Attempt& a : attempts) {
         JournalRow& row = journal.rows[a.row];
         const auto day = static_cast<std::size_t>(
-            std::lower_bound(journal.days.begin(), journal.days.end(), dayOf(a.minute)) - journal.days.begin());
+            std::lower_bound(journal.days.begin(), journal.days.end(), dayOf(a.minute)) -
+            journal.days.begin());
         row.grades[day] = std::max(row.grades[day], a.grade);
         ++row.attempts;
         gradeSums[a.row] += a.grade - '0';
         row.last = a.grade;
+        const long long date = dayOf(a.minute);
+        if (a.contradicted && (row.contradictedDays.empty() || row.contradictedDays.back() != date))
+            row.contradictedDays.push_back(date);
     }
     for (std::size_t r = 0; r < journal.rows.size(); ++r) {
         JournalRow& row = journal.rows[r];
@@ -102,7 +109,8 @@ Journal journalOf(const DetailedResults& data, const Period& period, const Class
     keys.reserve(journal.rows.size());
     for (const JournalRow& row : journal.rows)
         keys.push_back(sortKey(row.surname) + '\x01' + sortKey(row.firstName) + '\x01' + row.login);
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
     std::vector<JournalRow> sorted;
     sorted.reserve(order.size());
     for (const std::size_t i : order) sorted.push_back(std::move(journal.rows[i]));
@@ -113,7 +121,7 @@ Journal journalOf(const DetailedResults& data, const Period& period, const Class
 std::vector<CsvRow> journalRows(const Journal& journal) {
     CsvRow heading{"Класс", "Фамилия", "Имя", "Логин"};
     for (const long long day : journal.days) heading.push_back(dateText(minuteTime(day * minutesPerDay)));
-    heading.insert(heading.end(), {"Попыток", "Средняя", "Последняя"});
+    heading.insert(heading.end(), {"Попыток", "Средняя", "Последняя", "Замечание"});
     std::vector<CsvRow> rows{std::move(heading)};
     rows.reserve(journal.rows.size() + 1);
     for (const JournalRow& row : journal.rows) {
@@ -122,6 +130,12 @@ std::vector<CsvRow> journalRows(const Journal& journal) {
         cells.push_back(std::to_string(row.attempts));
         cells.push_back(row.mean ? hundredthsText(*row.mean) : std::string());
         cells.push_back(row.last ? std::string(1, row.last) : std::string());
+        std::string remark;
+        for (const long long day : row.contradictedDays) {
+            remark += remark.empty() ? "оценка не совпадает с баллом: " : ", ";
+            remark += dateText(minuteTime(day * minutesPerDay));
+        }
+        cells.push_back(std::move(remark));
         rows.push_back(std::move(cells));
     }
     return rows;

@@ -24,6 +24,8 @@ struct JournalRow {
     std::size_t attempts = 0;
     std::optional<double> mean;  // of the attempts' grades
     char last = 0;               // the latest attempt's grade by time
+    // Days with a grade that is not the one its score gives (gradeContradictsScore).
+    std::vector<long long> contradictedDays;
 };
 
 struct Journal {
@@ -36,7 +38,8 @@ struct Journal {
 Journal journalOf(const DetailedResults& data, const Period& period, const ClassList& classes,
                   const std::optional<std::string>& className);
 
-// "Класс;Фамилия;Имя;Логин", a "31.12.2026" column per day, then "Попыток;Средняя;Последняя".
+// "Класс;Фамилия;Имя;Логин", a "31.12.2026" column per day, then "Попыток;Средняя;Последняя" and
+// "Замечание", which names the days whose grade contradicts its score.
 std::vector<CsvRow> journalRows(const Journal& journal);
 
 }  // namespace trigtest

@@ -57,10 +57,12 @@ std::string answerCell(const ResultDetails& details, int question) {
 }
 
 // The unfinished attempts of the period in the order of time (equal minutes as added).
-std::vector<std::size_t> unfinishedInOrder(const DetailedResults& data, const Period& period) {
+std::vector<std::size_t> unfinishedInOrder(const DetailedResults& data, const Period& period,
+                                           const StudentScope& scope) {
     std::vector<std::size_t> order;
     for (std::size_t u = 0; u < data.unfinishedCount(); ++u) {
-        if (period.contains(data.unfinished(u))) order.push_back(u);
+        if (period.contains(data.unfinished(u)) && scope.contains(data.unfinishedStudent(u)))
+            order.push_back(u);
     }
     std::stable_sort(order.begin(), order.end(), [&data](std::size_t a, std::size_t b) {
         return data.unfinished(a).localMinute < data.unfinished(b).localMinute;
@@ -109,6 +111,27 @@ ResultDetails ResultDetails::of(const AttemptRecord& record) {
     return of(view);
 }
 
+StudentScope::StudentScope(const DetailedResults& data, const ClassFilter& className) {
+    if (!className) return;
+    m_all = false;
+    m_in.assign(data.students(), 0);
+    for (std::uint32_t student = 0; student < m_in.size(); ++student)
+        m_in[student] = data.classes.of(data.loginOf(student)) == *className ? 1 : 0;
+}
+
+bool gradeContradictsScore(const DetailedResults& data, std::size_t i) {
+    const ResultDetails& details = data.details(i);
+    if (!details) return false;
+    const std::string_view grade = data.grade(i);
+    return grade.size() != 1 || grade[0] != gradeSymbol(gradeOfScore(details.score));
+}
+
+std::string contradictionText(const ResultDetails& details) {
+    return "оценка не совпадает с баллом: верно " + std::to_string(details.score) + " из " +
+           std::to_string(highestScore) + " — это «" +
+           std::string(1, gradeSymbol(gradeOfScore(details.score))) + "»";
+}
+
 void DetailedResults::reserve(std::size_t results) {
     m_results.reserve(results);
     m_details.reserve(results);
@@ -130,10 +153,11 @@ void DetailedResults::removeLast() {
     m_details.pop_back();
 }
 
-GradeCounts countGrades(const DetailedResults& data, const Period& period) {
+GradeCounts countGrades(const DetailedResults& data, const Period& period, const ClassFilter& className) {
+    const StudentScope scope(data, className);
     std::vector<std::size_t> byText;
     for (std::size_t i = 0; i < data.size(); ++i) {
-        if (!period.contains(data.details(i))) continue;
+        if (!period.contains(data.details(i)) || !scope.contains(data.student(i))) continue;
         const std::size_t text = data.gradeNumber(i);
         if (text >= byText.size()) byText.resize(text + 1, 0);
         ++byText[text];
@@ -143,10 +167,11 @@ GradeCounts countGrades(const DetailedResults& data, const Period& period) {
     return counts;
 }
 
-std::size_t countUnfinished(const DetailedResults& data, const Period& period) {
+std::size_t countUnfinished(const DetailedResults& data, const Period& period, const ClassFilter& className) {
+    const StudentScope scope(data, className);
     std::size_t count = 0;
     for (std::size_t u = 0; u < data.unfinishedCount(); ++u)
-        count += period.contains(data.unfinished(u)) ? 1 : 0;
+        count += period.contains(data.unfinished(u)) && scope.contains(data.unfinishedStudent(u)) ? 1 : 0;
     return count;
 }
 
@@ -196,16 +221,20 @@ std::string dateText(const AttemptTime& t) {
 
 std::string clockText(const AttemptTime& t) { return twoDigits(t.hour) + ":" + twoDigits(t.minute); }
 
-std::vector<CsvRow> detailedResultRows(const DetailedResults& data, const Period& period,
-                                       bool withUnfinished) {
+std::vector<CsvRow> detailedResultRows(const DetailedResults& data, const Period& period, bool withUnfinished,
+                                       const ClassFilter& className) {
+    const StudentScope scope(data, className);
     const std::vector<const AccountRecord*> accountOf = accountsOfStudents(data);
-    std::vector<CsvRow> rows{{"№", "Логин", "Фамилия", "Имя", "Оценка", "Дата", "Время", "Вариант", "Верно"}};
+    std::vector<CsvRow> rows{
+        {"№", "Логин", "Фамилия", "Имя", "Класс", "Оценка", "Дата", "Время", "Вариант", "Верно"}};
     for (int question = firstBoxedQuestion; question <= questionCount; ++question)
         rows[0].push_back("Задание " + std::to_string(question));
+    const std::size_t remarkColumn = rows[0].size();
+    rows[0].push_back("Замечание");
     if (withUnfinished) rows[0].push_back("Состояние");
     const std::size_t width = rows[0].size();
     const std::vector<std::size_t> unfinished =
-        withUnfinished ? unfinishedInOrder(data, period) : std::vector<std::size_t>{};
+        withUnfinished ? unfinishedInOrder(data, period, scope) : std::vector<std::size_t>{};
     rows.reserve(data.size() + unfinished.size() + 1);
     std::size_t nextUnfinished = 0;
     const auto addUnfinishedBefore = [&](long long minute) {
@@ -219,6 +248,7 @@ std::vector<CsvRow> detailedResultRows(const DetailedResults& data, const Period
                        std::string(data.unfinishedLogin(u)),
                        account ? account->surname : "",
                        account ? account->firstName : "",
+                       std::string(data.classes.of(data.unfinishedLogin(u))),
                        "",
                        dateText(time),
                        clockText(time),
@@ -230,12 +260,16 @@ std::vector<CsvRow> detailedResultRows(const DetailedResults& data, const Period
     };
     for (std::size_t i = 0; i < data.size(); ++i) {
         const ResultDetails& details = data.details(i);
-        if (!period.contains(details)) continue;
+        if (!period.contains(details) || !scope.contains(data.student(i))) continue;
         // Those begun before this result's minute; those of its minute come after it.
         if (details) addUnfinishedBefore(details.localMinute);
         const AccountRecord* account = accountOf[data.student(i)];
-        CsvRow row{std::to_string(i + 1), std::string(data.login(i)), account ? account->surname : "",
-                   account ? account->firstName : "", std::string(data.grade(i))};
+        CsvRow row{std::to_string(i + 1),
+                   std::string(data.login(i)),
+                   account ? account->surname : "",
+                   account ? account->firstName : "",
+                   std::string(data.classes.of(data.login(i))),
+                   std::string(data.grade(i))};
         row.reserve(width);
         if (details) {
             const AttemptTime time = details.time();
@@ -247,6 +281,7 @@ std::vector<CsvRow> detailedResultRows(const DetailedResults& data, const Period
                 row.push_back(answerCell(details, question));
         }
         row.resize(width);
+        if (gradeContradictsScore(data, i)) row[remarkColumn] = contradictionText(details);
         if (withUnfinished) row.back() = finishedState;
         rows.push_back(std::move(row));
     }
@@ -314,7 +349,8 @@ struct RowWhen {
 }  // namespace
 
 std::string detailedResultsCsv(const DetailedResults& data, const Period& period, std::size_t& rows,
-                               bool withUnfinished) {
+                               bool withUnfinished, const ClassFilter& className) {
+    const StudentScope scope(data, className);
     // Every answer cell there can be: three boxes ticked or not, right or wrong; each with its
     // separator in front, in a slot of its own to copy whole.
     struct Cell {
@@ -322,6 +358,7 @@ std::string detailedResultsCsv(const DetailedResults& data, const Period& period
         std::size_t size;
     };
     std::array<Cell, answerPatterns> cells{};
+    std::size_t longestCell = 0;
     for (std::uint32_t pattern = 0; pattern < answerPatterns; ++pattern) {
         ResultDetails sample;
         sample.boxes = pattern & optionBits;
@@ -330,11 +367,13 @@ std::string detailedResultsCsv(const DetailedResults& data, const Period& period
         static_assert(sizeof(Cell::bytes) >= 1 + 5 + 4);  // ";1,2,3 ✗"
         std::memcpy(cells[pattern].bytes, cell.data(), cell.size());
         cells[pattern].size = cell.size();
+        longestCell = std::max(longestCell, cell.size());
     }
-    // A student's login and names, and a grade text, as fields: made once each, not per result.
+    // A student's login, names and class, and a grade text, as fields: made once each, not per result.
     const std::vector<const AccountRecord*> accountOf = accountsOfStudents(data);
     std::vector<std::string> studentFields(data.students());
     for (std::uint32_t student = 0; student < studentFields.size(); ++student) {
+        if (!scope.contains(student)) continue;
         const AccountRecord* account = accountOf[student];
         std::string& text = studentFields[student];
         text += ';';
@@ -344,36 +383,49 @@ std::string detailedResultsCsv(const DetailedResults& data, const Period& period
         text += ';';
         if (account) appendCsvField(text, account->firstName);
         text += ';';
+        appendCsvField(text, data.classes.of(data.loginOf(student)));
+        text += ';';
     }
     std::vector<std::string> gradeFields(data.gradeTexts());
     for (std::uint32_t number = 0; number < gradeFields.size(); ++number)
         appendCsvField(gradeFields[number], data.gradeText(number));
     std::string out = csvTable({detailedResultRows({}, period, withUnfinished)[0]});
     const std::vector<std::size_t> unfinished =
-        withUnfinished ? unfinishedInOrder(data, period) : std::vector<std::size_t>{};
+        withUnfinished ? unfinishedInOrder(data, period, scope) : std::vector<std::size_t>{};
     const std::string finished = withUnfinished ? std::string(";") + finishedState : std::string();
     const std::string notFinished = std::string(";") + unfinishedState;
-    // Room for every row there can be, made once: memory reserved is not touched until written,
-    // so rows shorter than this cost only what they take, and the table is never copied.
-    std::size_t longestFields = 0;
-    for (const std::string& fields : studentFields) longestFields = std::max(longestFields, fields.size());
-    std::size_t longestGrade = 0;
-    for (const std::string& grade : gradeFields) longestGrade = std::max(longestGrade, grade.size());
-    const std::size_t longestRow = 24 + longestFields + longestGrade + 48 +
-                                   boxedQuestionCount * sizeof(Cell::bytes) + notFinished.size() + 2;
-    out.reserve(out.size() + (data.size() + unfinished.size()) * longestRow);
-    // Date, time, variant, score and the answers left empty.
-    const std::string noDetails = std::string(4 + boxedQuestions, ';');
-    // Score and answers of an attempt not finished.
-    const std::string noAnswers = std::string(1 + boxedQuestions, ';');
-    // Rows are made in a block that stays in the cache and added to the table when full.
+    // What a row holds besides its student and grade, at most: number, date, clock, variant,
+    // score, the answers (the last slot copied whole), the remark, the state and the line's end.
+    ResultDetails sample;
+    sample.score = highestScore;
+    const std::size_t remarkRoom = 1 + csvField(contradictionText(sample)).size();
+    const std::size_t otherRoom = 20 + 12 + 5 + 11 + 4 + boxedQuestions * longestCell + sizeof(Cell::bytes) +
+                                  remarkRoom + notFinished.size() + 2;
+    const auto roomOf = [&](std::uint32_t student, std::size_t gradeBytes) {
+        return studentFields[student].size() + gradeBytes + otherRoom;
+    };
+    // The table's room, made once and reckoned row by row from what each row holds: memory
+    // follows what is written, and one student's giant name costs only that student's rows.
+    std::size_t room = out.size();
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        if (period.contains(data.details(i)) && scope.contains(data.student(i)))
+            room += roomOf(data.student(i), gradeFields[data.gradeNumber(i)].size());
+    }
+    for (const std::size_t u : unfinished) room += roomOf(data.unfinishedStudent(u), 0);
+    out.reserve(room);
+    // Date, time, variant, score, the answers and the remark left empty.
+    const std::string noDetails = std::string(4 + boxedQuestions + 1, ';');
+    // Score, answers and remark of an attempt not finished.
+    const std::string noAnswers = std::string(1 + boxedQuestions + 1, ';');
+    // Rows are made in a block that stays in the cache and added to the table when full; a row
+    // longer than the block is given a block of its size.
     std::vector<char> block(64 << 10);
     std::size_t used = 0;
-    const auto room = [&]() -> char* {
-        if (block.size() - used < longestRow) {
+    const auto roomFor = [&](std::size_t bytes) -> char* {
+        if (block.size() - used < bytes) {
             out.append(block.data(), used);
             used = 0;
-            if (block.size() < longestRow) block.resize(longestRow);
+            if (block.size() < bytes) block.resize(bytes);
         }
         return block.data() + used;
     };
@@ -388,7 +440,7 @@ std::string detailedResultsCsv(const DetailedResults& data, const Period& period
             const ResultDetails& started = data.unfinished(u);
             if (started.localMinute >= minute) break;
             ++rows;
-            char* at = room();
+            char* at = roomFor(roomOf(data.unfinishedStudent(u), 0));
             at = writeText(at, studentFields[data.unfinishedStudent(u)]);
             at = when.write(at, started);
             at = writeText(at, noAnswers);
@@ -400,13 +452,14 @@ std::string detailedResultsCsv(const DetailedResults& data, const Period& period
     };
     for (std::size_t i = 0; i < data.size(); ++i) {
         const ResultDetails& details = data.details(i);
-        if (!period.contains(details)) continue;
+        if (!period.contains(details) || !scope.contains(data.student(i))) continue;
         if (anyUnfinished && details) writeUnfinishedBefore(details.localMinute);
         ++rows;
-        char* at = room();
+        const std::string& gradeField = gradeFields[data.gradeNumber(i)];
+        char* at = roomFor(roomOf(data.student(i), gradeField.size()));
         at = writeNumber(at, static_cast<long long>(i + 1));
         at = writeText(at, studentFields[data.student(i)]);
-        at = writeText(at, gradeFields[data.gradeNumber(i)]);
+        at = writeText(at, gradeField);
         if (!details) {
             at = writeText(at, noDetails);
         } else {
@@ -420,6 +473,12 @@ std::string detailedResultsCsv(const DetailedResults& data, const Period& period
                 std::memcpy(at, cells[pattern].bytes, sizeof(Cell::bytes));
                 at += cells[pattern].size;
             }
+            *at++ = ';';
+            if (gradeContradictsScore(data, i)) {
+                std::string remark;
+                appendCsvField(remark, contradictionText(details));
+                at = writeText(at, remark);
+            }
         }
         if (withUnfinished) at = writeText(at, finished);
         *at++ = '\r';
@@ -431,42 +490,62 @@ std::string detailedResultsCsv(const DetailedResults& data, const Period& period
     return out;
 }
 
-std::vector<CsvRow> detailedSummaryRows(const DetailedResults& data, const Period& period) {
+std::vector<CsvRow> detailedSummaryRows(const DetailedResults& data, const Period& period,
+                                        const ClassFilter& className) {
+    const StudentScope scope(data, className);
     // Tallied by student number; listed in the order of each student's first result shown.
     std::vector<StudentTally> tallies(data.students());
     std::vector<long long> begun(data.students(), 0);
+    std::vector<long long> contradicted(data.students(), 0);
+    // Each student's latest result: by time among those with details, else the last recorded.
+    constexpr std::size_t none = static_cast<std::size_t>(-1);
+    std::vector<std::size_t> latest(data.students(), none);
     std::vector<std::uint32_t> order;
     for (std::size_t i = 0; i < data.size(); ++i) {
         const ResultDetails& details = data.details(i);
-        if (!period.contains(details)) continue;
-        StudentTally& student = tallies[data.student(i)];
-        if (student.attempts == 0) order.push_back(data.student(i));
+        const std::uint32_t number = data.student(i);
+        if (!period.contains(details) || !scope.contains(number)) continue;
+        StudentTally& student = tallies[number];
+        if (student.attempts == 0) order.push_back(number);
         student.add(data.grade(i), i, static_cast<bool>(details));
-        ++begun[data.student(i)];
+        ++begun[number];
+        if (gradeContradictsScore(data, i)) ++contradicted[number];
+        std::size_t& last = latest[number];
+        // Equal minutes: the later record.
+        if (last == none || !data.details(last) ||
+            (details && details.localMinute >= data.details(last).localMinute))
+            last = i;
     }
-    for (const std::size_t u : unfinishedInOrder(data, period)) {
+    for (const std::size_t u : unfinishedInOrder(data, period, scope)) {
         const std::uint32_t student = data.unfinishedStudent(u);
         if (begun[student]++ == 0) order.push_back(student);
     }
     const std::vector<const AccountRecord*> accountOf = accountsOfStudents(data);
-    std::vector<CsvRow> rows{{"Логин", "Фамилия", "Имя", "Попыток", "Начато", "Последняя", "Лучшая",
-                              "Средняя", "Последняя попытка"}};
+    std::vector<CsvRow> rows{{"Логин", "Фамилия", "Имя", "Класс", "Попыток", "Начато", "Последняя", "Лучшая",
+                              "Средняя", "Последняя попытка", "Замечание"}};
     rows.reserve(order.size() + 1);
     for (const std::uint32_t number : order) {
         const StudentTally& student = tallies[number];
         const AccountRecord* account = accountOf[number];
-        const bool detailed = student.lastMarked < data.size();
+        const std::size_t last = latest[number];
+        const bool detailed = last != none && data.details(last);
         rows.push_back({std::string(data.loginOf(number)), account ? account->surname : "",
-                        account ? account->firstName : "", std::to_string(student.attempts),
-                        std::to_string(begun[number]), std::string(student.last),
+                        account ? account->firstName : "", std::string(data.classes.of(data.loginOf(number))),
+                        std::to_string(student.attempts), std::to_string(begun[number]),
+                        last != none ? std::string(data.grade(last)) : "",
                         student.graded > 0 ? std::to_string(student.best) : "",
                         meanText(student.sum, student.graded),
-                        detailed ? dateText(data.details(student.lastMarked).time()) : ""});
+                        detailed ? dateText(data.details(last).time()) : "",
+                        contradicted[number] > 0
+                            ? "оценок, не совпадающих с баллом: " + std::to_string(contradicted[number])
+                            : ""});
     }
     return rows;
 }
 
-std::vector<ItemStats> itemAnalysis(const DetailedResults& data, const Period& period) {
+std::vector<ItemStats> itemAnalysis(const DetailedResults& data, const Period& period,
+                                    const ClassFilter& className) {
+    const StudentScope scope(data, className);
     // How many attempts of each variant answered each question one way (the boxes ticked and
     // right or wrong) with so many right among the other six: seven counts per attempt, and
     // every figure of the table is a sum of them, kept whole, so the only rounding is the
@@ -479,7 +558,7 @@ std::vector<ItemStats> itemAnalysis(const DetailedResults& data, const Period& p
     std::vector<long long> counts(slots * boxedQuestions * patterns * others, 0);
     for (std::size_t i = 0; i < data.size(); ++i) {
         const ResultDetails& details = data.details(i);
-        if (!details || !period.contains(details)) continue;
+        if (!details || !period.contains(details) || !scope.contains(data.student(i))) continue;
         const int rightTotal = std::popcount(static_cast<unsigned>(details.right & questionBits));
         const std::size_t slot = details.variant <= variants ? details.variant - 1 : variants;
         long long* const variant = counts.data() + slot * boxedQuestions * patterns * others;

@@ -123,33 +123,63 @@ private:
     std::vector<ResultDetails> m_unfinished;
 };
 
-// How many results of the period got each grade.
-GradeCounts countGrades(const DetailedResults& data, const Period& period);
-// How many attempts were begun in the period and never finished.
-std::size_t countUnfinished(const DetailedResults& data, const Period& period);
+// The students a table covers: those of one class (DetailedResults::classes), or every student
+// when there is no class name.
+using ClassFilter = std::optional<std::string>;
 
-// The results of the period in the order recorded: today's columns "№;Логин;Фамилия;Имя;Оценка",
-// then "Дата;Время;Вариант;Верно" and "Задание 2" to "Задание 8". A question's cell lists the
-// options ticked and a mark: "2 ✓", "1,3 ✗", "— ✗" when none was ticked. The variant is its
-// number, or a generated variant's six-digit identity.
+// Which student numbers a class filter keeps, worked out once per table.
+class StudentScope {
+public:
+    StudentScope(const DetailedResults& data, const ClassFilter& className);
+    bool contains(std::uint32_t student) const { return m_all || m_in[student] != 0; }
+
+private:
+    bool m_all = true;
+    std::vector<char> m_in;  // by student number, unless m_all
+};
+
+// Whether result i's grade, as recorded, is not the one its recorded score gives: a grade line
+// edited by hand ("5" beside 3 right). A result without details has no score to contradict.
+bool gradeContradictsScore(const DetailedResults& data, std::size_t i);
+// The mark the tables put in their "Замечание" column for such a result.
+std::string contradictionText(const ResultDetails& details);
+
+// How many results of the period got each grade.
+GradeCounts countGrades(const DetailedResults& data, const Period& period, const ClassFilter& className = {});
+// How many attempts were begun in the period and never finished.
+std::size_t countUnfinished(const DetailedResults& data, const Period& period,
+                            const ClassFilter& className = {});
+
+// The results of the period in the order recorded: "№;Логин;Фамилия;Имя;Класс;Оценка", then
+// "Дата;Время;Вариант;Верно", "Задание 2" to "Задание 8" and "Замечание". A question's cell lists
+// the options ticked and a mark: "2 ✓", "1,3 ✗", "— ✗" when none was ticked. The variant is its
+// number, or a generated variant's six-digit identity. "Замечание" holds contradictionText when
+// the grade is not the one its score gives, so the grade itself stays a number.
 // withUnfinished adds a last column "Состояние" ("завершена" / "не завершена") and a row for
 // each attempt of the period begun and never finished: no number, grade, score or answers; its
 // start's date and time, its variant. They stand among the results in the order of time, after
 // the results of their own minute (a result without details has no time and keeps its place).
 std::vector<CsvRow> detailedResultRows(const DetailedResults& data, const Period& period,
-                                       bool withUnfinished = false);
+                                       bool withUnfinished = false, const ClassFilter& className = {});
 
 // The same table as CSV bytes, exactly csvTable(detailedResultRows(...)), written straight from
 // the records: a hundred thousand rows without a string of their own per cell. `rows` gets the
 // number of rows below the header.
+// Its memory is that of the rows it writes: each row's room is reckoned from its own student and
+// grade, never from the longest of them.
 std::string detailedResultsCsv(const DetailedResults& data, const Period& period, std::size_t& rows,
-                               bool withUnfinished = false);
+                               bool withUnfinished = false, const ClassFilter& className = {});
 
-// One row per student of the period: today's summary columns with "Начато" after "Попыток" (the
-// attempts begun in the period: its results and the attempts begun and never finished), then
-// "Последняя попытка", the date of the last result with details. Students with results come in
-// the order of their first one, then those who only began attempts, in the order of time.
-std::vector<CsvRow> detailedSummaryRows(const DetailedResults& data, const Period& period);
+// One row per student of the period: today's summary columns with "Класс" after the names and
+// "Начато" after "Попыток" (the attempts begun in the period: its results and the attempts begun
+// and never finished), then "Последняя попытка" and "Замечание". "Последняя" and "Последняя
+// попытка" are the grade and the date of the latest result by time, whatever order the records
+// came in (a computer with a slow clock records late); a student with no result with details has
+// the last one recorded as "Последняя" and no date. "Замечание" counts the grades that are not
+// the ones their scores give. Students with results come in the order of their first one, then
+// those who only began attempts, in the order of time.
+std::vector<CsvRow> detailedSummaryRows(const DetailedResults& data, const Period& period,
+                                        const ClassFilter& className = {});
 
 // How one question went in the attempts of one variant (variant 0: all of them).
 struct ItemStats {
@@ -158,8 +188,8 @@ struct ItemStats {
     std::size_t attempts = 0;
     std::size_t right = 0;
     std::array<std::size_t, optionsPerQuestion> chose{};  // attempts that ticked option 1, 2, 3
-    std::size_t none = 0;                // nothing ticked
-    std::size_t several = 0;             // more than one ticked
+    std::size_t none = 0;                                 // nothing ticked
+    std::size_t several = 0;                              // more than one ticked
     // Correlation of right/wrong with the number right among the other six questions;
     // nullopt below minimumForDiscrimination attempts or when either side never varies.
     std::optional<double> discrimination;
@@ -167,7 +197,8 @@ struct ItemStats {
 inline constexpr std::size_t minimumForDiscrimination = 10;
 
 // Variants 1 to 5, questions 2 to 8 each, then all attempts together, generated variants too.
-std::vector<ItemStats> itemAnalysis(const DetailedResults& data, const Period& period);
+std::vector<ItemStats> itemAnalysis(const DetailedResults& data, const Period& period,
+                                    const ClassFilter& className = {});
 
 // Under "Вариант;Вопрос;Попыток;Верно;Доля верных;Выбрали 1;Выбрали 2;Выбрали 3;Без ответа;
 // Несколько;Индекс различения"; "все" for all variants, shares as "0,83", an index as "0,41"

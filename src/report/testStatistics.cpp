@@ -26,7 +26,9 @@ double medianOf(const std::array<std::size_t, highestScore + 1>& counts, std::si
 
 }  // namespace
 
-TestStatistics testStatistics(const DetailedResults& data, const Period& period) {
+TestStatistics testStatistics(const DetailedResults& data, const Period& period,
+                              const ClassFilter& className) {
+    const StudentScope scope(data, className);
     TestStatistics out;
     std::array<std::size_t, highestScore + 1> scoreCounts{};
     std::array<long long, items> rightPerItem{};
@@ -34,7 +36,7 @@ TestStatistics testStatistics(const DetailedResults& data, const Period& period)
     long long scoreSum = 0, scoreSquares = 0, rightSum = 0, rightSquares = 0;
     for (std::size_t i = 0; i < data.size(); ++i) {
         const ResultDetails& details = data.details(i);
-        if (!details || !period.contains(details)) continue;
+        if (!details || !period.contains(details) || !scope.contains(data.student(i))) continue;
         ++out.attempts;
         const int score = details.score;
         if (score >= lowestScore && score <= highestScore) ++scoreCounts[static_cast<std::size_t>(score)];
@@ -70,8 +72,8 @@ TestStatistics testStatistics(const DetailedResults& data, const Period& period)
         out.alphaMissing = "все попытки ответили верно на одно и то же число вопросов";
         return out;
     }
-    out.alpha = items / (items - 1.0) *
-                (1.0 - static_cast<double>(itemSpread) / static_cast<double>(totalSpread));
+    out.alpha =
+        items / (items - 1.0) * (1.0 - static_cast<double>(itemSpread) / static_cast<double>(totalSpread));
     return out;
 }
 

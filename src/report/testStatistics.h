@@ -27,7 +27,9 @@ struct TestStatistics {
 // Below it the questions do not measure one thing for these students.
 inline constexpr double lowAlpha = 0.5;
 
-TestStatistics testStatistics(const DetailedResults& data, const Period& period);
+// Over the students of one class when a class is named.
+TestStatistics testStatistics(const DetailedResults& data, const Period& period,
+                              const ClassFilter& className = {});
 
 // The plain Russian warning for a low α; empty when α is missing or not low.
 std::string alphaWarning(const TestStatistics& statistics);

@@ -185,10 +185,11 @@ public:
         m_dateTime = numberFormat("dd.mm.yyyy hh:mm");
     }
 
-    lxw_error write(lxw_row_t row, lxw_col_t column, const std::string& text) {
+    // A cell of a column that holds names is written as text whatever it looks like.
+    lxw_error write(lxw_row_t row, lxw_col_t column, const std::string& text, bool asText = false) {
         if (text.empty()) return LXW_NO_ERROR;
         if (row == 0) return worksheet_write_string(m_sheet, row, column, text.c_str(), m_bold);
-        const XlsxCell cell = xlsxCellOf(text);
+        const XlsxCell cell = asText ? XlsxCell{XlsxCell::Kind::Text} : xlsxCellOf(text);
         switch (cell.kind) {
             case XlsxCell::Kind::Empty:
                 return LXW_NO_ERROR;
@@ -263,6 +264,12 @@ XlsxBook failed(std::string reason) {
     return book;
 }
 
+bool namesSomething(std::string_view heading) {
+    static constexpr std::array<std::string_view, 7> names{"Логин", "Фамилия",   "Имя",   "Отчество",
+                                                           "Класс", "Компьютер", "Ученик"};
+    return std::find(names.begin(), names.end(), heading) != names.end();
+}
+
 }  // namespace
 
 XlsxBook xlsxTable(const std::vector<CsvRow>& rows, const std::string& sheetName) {
@@ -309,12 +316,19 @@ XlsxBook xlsxTable(const std::vector<CsvRow>& rows, const std::string& sheetName
     }
     if (!rows.empty()) worksheet_freeze_panes(sheet, 1, 0);
 
+    // Logins, names and classes are names even when all digits ("101"): a number would lose its
+    // leading zeros, be summed, and sort apart from the other names.
+    std::vector<bool> textColumns(widths.size(), false);
+    if (!rows.empty()) {
+        for (std::size_t column = 0; column < rows[0].size(); ++column)
+            textColumns[column] = namesSomething(rows[0][column]);
+    }
     SheetWriter writer(book, sheet);
     lxw_error written = LXW_NO_ERROR;
     for (std::size_t row = 0; row < rows.size() && written == LXW_NO_ERROR; ++row) {
         for (std::size_t column = 0; column < rows[row].size() && written == LXW_NO_ERROR; ++column) {
-            written =
-                writer.write(static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column), rows[row][column]);
+            written = writer.write(static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column),
+                                   rows[row][column], textColumns[column]);
         }
     }
     const lxw_error closed = workbook_close(book);

@@ -34,8 +34,9 @@ struct XlsxBook {
 
 // The rows as one sheet of a workbook, header first: the header bold and frozen above the
 // scrolling rows, every column as wide as its longest cell, each cell as xlsxCellOf reads it
-// (a text is always a text, never a formula). Made in a private folder of its own in the
-// system's temporary folder, which is gone again afterwards; the caller saves the bytes.
+// (a text is always a text, never a formula), except in the columns headed as names ("Логин",
+// "Фамилия", "Имя", "Класс", "Компьютер"...), which are text throughout. Made in a private folder of its own
+// in the system's temporary folder, which is gone again afterwards; the caller saves the bytes.
 XlsxBook xlsxTable(const std::vector<CsvRow>& rows, const std::string& sheetName = "Таблица");
 
 }  // namespace trigtest

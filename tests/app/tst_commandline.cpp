@@ -40,7 +40,8 @@ QString messageText(const QByteArray& printed) {
 // Variants first to first + count - 1: the fixed five by default, generated ones by identity.
 QByteArray variantTableBytes(int first = 1, int count = variantCount) {
     std::string table =
-        "\xEF\xBB\xBFВариант;Формула;Отрезок 2;2.1;2.2;2.3;Отрезок 3;3.1;3.2;3.3;4.1;4.2;4.3;5.1;5.2;5.3;6.1;6.2;6.3;"
+        "\xEF\xBB\xBFВариант;Формула;Отрезок 2;2.1;2.2;2.3;Отрезок "
+        "3;3.1;3.2;3.3;4.1;4.2;4.3;5.1;5.2;5.3;6.1;6.2;6.3;"
         "7.1;7.2;7.3;8.1;8.2;8.3;Ключ\r\n";
     for (int number = first; number < first + count; ++number) {
         const Variant texts = drawnVariant(number).texts;
@@ -123,8 +124,8 @@ QString TestCommandLine::expand(QString text) const {
 
 Run TestCommandLine::run(const QStringList& arguments, const QStringList& environment) const {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "TRIGTEST_STORE", "TRIGTEST_STORE_CA",
-                             "TRIGTEST_TEACHER_PASSWORD"})
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "TRIGTEST_STORE",
+                             "TRIGTEST_STORE_CA", "TRIGTEST_TEACHER_PASSWORD"})
         env.remove(name);
     env.insert("XDG_DATA_HOME", QString::fromStdString(m_data.string()));
     m_settings->passTo(env);
@@ -192,25 +193,32 @@ void TestCommandLine::exports_data() {
         << "%O/r.csv" << results;
 
     // A store from before the attempt log: every question row is there, with nothing counted.
-    QByteArray items = "\xEF\xBB\xBFВариант;Вопрос;Попыток;Верно;Доля верных;Выбрали 1;Выбрали 2;Выбрали 3;Без "
-                       "ответа;Несколько;Индекс различения\r\n";
+    QByteArray items =
+        "\xEF\xBB\xBFВариант;Вопрос;Попыток;Верно;Доля верных;Выбрали 1;Выбрали 2;Выбрали 3;Без "
+        "ответа;Несколько;Индекс различения\r\n";
     for (const QString variant : {"1", "2", "3", "4", "5", "все"}) {
         for (int question = 2; question <= 8; ++question)
             items += QString("%1;%2;0;0;;0;0;0;0;0;\r\n").arg(variant).arg(question).toUtf8();
     }
-    QTest::newRow("items to a file") << QStringList{"--store", "%S", "--export-items", "%O/i.csv"} << noEnv << ""
-                                     << 0 << "Записан анализ заданий по 0 попыткам с подробностями — %O/i.csv\n"
+    // The test's statistics below, after an empty row: nothing to reckon them from.
+    items +=
+        "\r\nСтатистика теста;Значение\r\nПопыток;0\r\nСредний балл;\r\nМедиана балла;\r\n"
+        "Стандартное отклонение балла;\r\nАльфа Кронбаха;;нет попыток\r\n";
+    QTest::newRow("items to a file") << QStringList{"--store", "%S", "--export-items", "%O/i.csv"} << noEnv
+                                     << "" << 0
+                                     << "Записан анализ заданий по 0 попыткам с подробностями — %O/i.csv\n"
                                      << ""
                                      << "%O/i.csv" << items;
     // Results without details lie outside any period.
     const QByteArray resultsHeader = results.left(results.indexOf("\r\n") + 2);
     QTest::newRow("results of a period")
-        << QStringList{"--store", "%S", "--export-results", "%O/r.csv", "--from", "2000-01-01"} << noEnv << "" << 0
-        << "Записано результатов: 0 — %O/r.csv\n"
+        << QStringList{"--store", "%S", "--export-results", "%O/r.csv", "--from", "2000-01-01"} << noEnv << ""
+        << 0 << "Записано результатов: 0 — %O/r.csv\n"
         << ""
         << "%O/r.csv" << resultsHeader;
     QTest::newRow("a period that is no date")
-        << QStringList{"--store", "%S", "--export-results", "%O/r.csv", "--to", "вчера"} << noEnv << "" << 1 << ""
+        << QStringList{"--store", "%S", "--export-results", "%O/r.csv", "--to", "вчера"} << noEnv << "" << 1
+        << ""
         << "trigtest: Неверная дата «вчера» в --to: нужна дата вида 2026-09-01 или 2026-09-01T08:30.\n"
            "Справка: trigtest --help\n"
         << "" << QByteArray();
@@ -314,7 +322,8 @@ void TestCommandLine::theUnfinishedAttemptsAreExportedWhenAsked() {
     {
         // Begun on a seat, its window closed unanswered.
         RecordStore store(m_store);
-        FolderLabStore seat(store, [] { return 0.1f; }, HashCost::minimal());
+        FolderLabStore seat(
+            store, [] { return 0.1f; }, HashCost::minimal());
         QVERIFY(seat.startAttempt("petrova").drawn);
     }
     const Run plain = run({"--store", "%S", "--export-results", "-"});
@@ -323,7 +332,8 @@ void TestCommandLine::theUnfinishedAttemptsAreExportedWhenAsked() {
     QCOMPARE(messageText(plain.err), QString("Записано результатов: 5 — стандартный вывод\n"));
 
     const Run asked = run({"--store", "%S", "--export-results", "-", "--unfinished"});
-    QCOMPARE(messageText(asked.err), QString("Записано результатов: 5, незавершённых попыток: 1 — стандартный вывод\n"));
+    QCOMPARE(messageText(asked.err),
+             QString("Записано результатов: 5, незавершённых попыток: 1 — стандартный вывод\n"));
     QCOMPARE(asked.code, 0);
     const QStringList lines = QString::fromUtf8(asked.out).split("\r\n", Qt::SkipEmptyParts);
     QVERIFY2(lines.value(0).contains(";Состояние"), qPrintable(lines.value(0)));
@@ -333,10 +343,12 @@ void TestCommandLine::theUnfinishedAttemptsAreExportedWhenAsked() {
 
     // The service's results carry its unfinished attempts the same way; its count is told.
     if (TestService::available()) {
-        const Run service = run({"--store", "%U", "--store-ca", "%C", "--export-results", "-", "--unfinished"},
-                                {"TRIGTEST_TEACHER_PASSWORD=%P"});
+        const Run service =
+            run({"--store", "%U", "--store-ca", "%C", "--export-results", "-", "--unfinished"},
+                {"TRIGTEST_TEACHER_PASSWORD=%P"});
         QCOMPARE(service.code, 0);
-        const QRegularExpression told("^Записано результатов: \\d+, незавершённых попыток: (\\d+) — стандартный вывод\n$");
+        const QRegularExpression told(
+            "^Записано результатов: \\d+, незавершённых попыток: (\\d+) — стандартный вывод\n$");
         const QRegularExpressionMatch match = told.match(messageText(service.err));
         QVERIFY2(match.hasMatch(), qPrintable(messageText(service.err)));
         const QStringList rows = QString::fromUtf8(service.out).split("\r\n", Qt::SkipEmptyParts);
@@ -361,7 +373,8 @@ void TestCommandLine::variantsNeedNoStore_data() {
 
     const QStringList noEnv;
     const QString intoStore =
-        "Не удалось записать файл «%1»: таблицу нельзя сохранить в папку с файлами программы, выберите другую "
+        "Не удалось записать файл «%1»: таблицу нельзя сохранить в папку с файлами программы, выберите "
+        "другую "
         "папку.\n";
     QTest::newRow("to standard output") << QStringList{"--export-variants", "-"} << noEnv << 0 << "<csv>"
                                         << "Записано вариантов: 5 — стандартный вывод\n"
@@ -440,29 +453,32 @@ void TestCommandLine::generatedVariantsAreExported_data() {
     QTest::addColumn<int>("count");
     QTest::addColumn<QString>("err");
 
-    QTest::newRow("from the first identity") << QStringList{"--export-variants", "-", "--count", "4"} << 100000
-                                             << 4 << "Записано вариантов: 4 — стандартный вывод\n";
+    QTest::newRow("from the first identity") << QStringList{"--export-variants", "-", "--count", "4"}
+                                             << 100000 << 4 << "Записано вариантов: 4 — стандартный вывод\n";
     QTest::newRow("from an identity, to a file")
         << QStringList{"--export-variants", "%O/v.csv", "--count=3", "--first=987654"} << 987654 << 3 << "";
-    QTest::newRow("the last one") << QStringList{"--export-variants", "-", "--first", "999999", "--count", "1"}
+    QTest::newRow("the last one") << QStringList{"--export-variants", "-", "--first", "999999",
+                                                 "--count",           "1"}
                                   << 999999 << 1 << "Записано вариантов: 1 — стандартный вывод\n";
     QTest::newRow("past the last")
         << QStringList{"--export-variants", "-", "--first", "999999", "--count", "2"} << 0 << 0
         << "trigtest: Вариантов с номера 999999 до последнего, 999999, всего 1, а в --count указано 2.\n"
            "Справка: trigtest --help\n";
-    QTest::newRow("a fixed number") << QStringList{"--export-variants", "-", "--first", "5", "--count", "1"} << 0
-                                    << 0
-                                    << "trigtest: Неверный номер «5» в --first: номера вариантов, составленных "
-                                       "программой, — от 100000 до 999999.\nСправка: trigtest --help\n";
+    QTest::newRow("a fixed number")
+        << QStringList{"--export-variants", "-", "--first", "5", "--count", "1"} << 0 << 0
+        << "trigtest: Неверный номер «5» в --first: номера вариантов, составленных "
+           "программой, — от 100000 до 999999.\nСправка: trigtest --help\n";
     // The seat's setting is no export's.
     QTest::newRow("with the seat's setting")
         << QStringList{"--export-variants", "-", "--count", "1", "--variants", "generated"} << 0 << 0
-        << "trigtest: Параметр --variants действует только при запуске теста, не вместе с --export-variants.\n"
+        << "trigtest: Параметр --variants действует только при запуске теста, не вместе с "
+           "--export-variants.\n"
            "Справка: trigtest --help\n";
     // Told on the terminal, with no display to start the test on.
     QTest::newRow("a wrong setting of the test")
         << QStringList{"--variants", "all"} << 0 << 0
-        << "trigtest: Неверное значение «all» параметра --variants: нужно generated (программа составляет новый "
+        << "trigtest: Неверное значение «all» параметра --variants: нужно generated (программа составляет "
+           "новый "
            "вариант для каждой попытки) или fixed (пять постоянных вариантов).\nСправка: trigtest --help\n";
 }
 
@@ -542,8 +558,12 @@ void TestCommandLine::theTeachersExportsFromTheService() {
     QFETCH(QString, words);
     // The option's CA goes before the environment's: without it the environment's is the one.
     QStringList arguments{"--export-summary", "-"};
-    if (!environment.join(' ').contains("TRIGTEST_STORE=")) arguments << "--store" << "%U";
-    if (!environment.join(' ').contains("TRIGTEST_STORE_CA")) arguments << "--store-ca" << "%C";
+    if (!environment.join(' ').contains("TRIGTEST_STORE="))
+        arguments << "--store"
+                  << "%U";
+    if (!environment.join(' ').contains("TRIGTEST_STORE_CA"))
+        arguments << "--store-ca"
+                  << "%C";
     const Run result = run(arguments, environment);
     QCOMPARE(result.code, code);
     QVERIFY2(messageText(result.err).contains(words), qPrintable(messageText(result.err)));
@@ -569,7 +589,8 @@ void TestCommandLine::aFolderIsMovedOntoTheServiceOnce() {
     const Run first = run(arguments, password);
     QCOMPARE(first.code, 0);
     const QString moved = messageText(first.out);
-    QVERIFY2(moved.contains(QRegularExpression("Перенесено на сервер школы: учётных записей \\d+, результатов [1-9]")),
+    QVERIFY2(moved.contains(
+                 QRegularExpression("Перенесено на сервер школы: учётных записей \\d+, результатов [1-9]")),
              qPrintable(moved + messageText(first.err)));
     QVERIFY(moved.contains("Подготовлено и перенесено: "));
 
@@ -589,8 +610,8 @@ void TestCommandLine::aServerIsChecked_data() {
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("words");  // in standard output
 
-    QTest::newRow("the test service") << QStringList{"--check-server", "%U", "--store-ca", "%C"} << 0
-                                      << "Сервер школы готов к работе.";
+    QTest::newRow("the test service")
+        << QStringList{"--check-server", "%U", "--store-ca", "%C"} << 0 << "Сервер школы готов к работе.";
     QTest::newRow("another root") << QStringList{"--check-server", "%U", "--store-ca", "%X"} << 1
                                   << "сертификат сервера школы не подтверждён";
     QTest::newRow("plain HTTP") << QStringList{"--check-server", "http://localhost:1"} << 1
@@ -610,8 +631,9 @@ void TestCommandLine::aServerIsChecked() {
     const QString out = messageText(result.out);
     QVERIFY2(out.contains(words), qPrintable(out + messageText(result.err)));
     if (code == 0) {
-        for (const char* step : {"записан верно", "найдено в сети", "подтверждены", "Версия протокола службы: 1",
-                                 "Часы сервера школы и этого компьютера расходятся на", "Версия программы на сервере"})
+        for (const char* step :
+             {"записан верно", "найдено в сети", "подтверждены", "Версия протокола службы: 1",
+              "Часы сервера школы и этого компьютера расходятся на", "Версия программы на сервере"})
             QVERIFY2(out.contains(step), step);
     }
 }

@@ -67,8 +67,8 @@ TEST_F(ExportReportTest, AnEmptyStoreGivesTheHeaderAloneAndCreatesNoStoreFile) {
     ASSERT_TRUE(outcome.ok) << outcome.error;
     EXPECT_EQ(outcome.rows, 0u);
     EXPECT_EQ(fileBytes(target("out.csv")),
-              "\xEF\xBB\xBF№;Логин;Фамилия;Имя;Оценка;Дата;Время;Вариант;Верно;"
-              "Задание 2;Задание 3;Задание 4;Задание 5;Задание 6;Задание 7;Задание 8\r\n");
+              "\xEF\xBB\xBF№;Логин;Фамилия;Имя;Класс;Оценка;Дата;Время;Вариант;Верно;"
+              "Задание 2;Задание 3;Задание 4;Задание 5;Задание 6;Задание 7;Задание 8;Замечание\r\n");
     EXPECT_EQ(folderSnapshot(m_storeDir),
               (std::map<std::string, std::string>{{RecordStore::lockFileName, ""}}));
 }
@@ -117,15 +117,15 @@ TEST_F(ExportReportTest, TheUnfinishedAttemptsOfTheFolderAreShownWhenAsked) {
     EXPECT_EQ(outcome.rows, 6U);
     EXPECT_EQ(outcome.grades.total(), 5U);
     const std::string all = fileBytes(target("all.csv"));
-    EXPECT_NE(all.find("\r\n5;ivanov;Иванов;Иван;5;;;;;;;;;;;;завершена\r\n"), std::string::npos) << all;
+    EXPECT_NE(all.find("\r\n5;ivanov;Иванов;Иван;;5;;;;;;;;;;;;;завершена\r\n"), std::string::npos) << all;
     // Results without details have no time: the start comes after them.
     EXPECT_TRUE(all.ends_with(
-        "\r\n;petrova;Петрова;\"Анна \"\"Аня\"\"\";;31.12.2026;09:00;123456;;;;;;;;;не завершена\r\n"))
+        "\r\n;petrova;Петрова;\"Анна \"\"Аня\"\"\";;;31.12.2026;09:00;123456;;;;;;;;;;не завершена\r\n"))
         << all;
 
     ASSERT_TRUE(exportReport(m_store, Report::Summary, utf8Of(target("summary.csv"))).ok);
     EXPECT_NE(
-        fileBytes(target("summary.csv")).find("\r\npetrova;Петрова;\"Анна \"\"Аня\"\"\";1;2;4;4;4,0;\r\n"),
+        fileBytes(target("summary.csv")).find("\r\npetrova;Петрова;\"Анна \"\"Аня\"\"\";;1;2;4;4;4,0;;\r\n"),
         std::string::npos);
 }
 

@@ -47,10 +47,11 @@ protected:
 TEST_F(JournalTest, OneRowPerStudentOfTheClassAndOneColumnPerLessonDay) {
     const std::vector<CsvRow> rows = journalRows(journalOf(data, {}, classes, std::string("7А")));
     const std::vector<CsvRow> expected{
-        {"Класс", "Фамилия", "Имя", "Логин", "14.12.2026", "21.12.2026", "Попыток", "Средняя", "Последняя"},
+        {"Класс", "Фамилия", "Имя", "Логин", "14.12.2026", "21.12.2026", "Попыток", "Средняя", "Последняя",
+         "Замечание"},
         // Егоров before Ёлкина: ё sorts as е, then the next letters decide.
-        {"7А", "Егоров", "Борис", "bob", "2", "4", "2", "3,00", "4"},
-        {"7А", "Ёлкина", "Анна", "ann", "5", "3", "3", "3,33", "3"},
+        {"7А", "Егоров", "Борис", "bob", "2", "4", "2", "3,00", "4", ""},
+        {"7А", "Ёлкина", "Анна", "ann", "5", "3", "3", "3,33", "3", ""},
     };
     EXPECT_EQ(rows, expected);
 }
@@ -61,7 +62,7 @@ TEST_F(JournalTest, WithoutAClassEveryStudentIsListedAttemptsOrNot) {
     EXPECT_EQ(journal.rows[0].login, "max");
     EXPECT_EQ(journal.rows[0].attempts, 0U);
     EXPECT_FALSE(journal.rows[0].mean);
-    EXPECT_EQ(journalRows(journal)[1], (CsvRow{"", "Андреев", "Максим", "max", "", "", "0", "", ""}));
+    EXPECT_EQ(journalRows(journal)[1], (CsvRow{"", "Андреев", "Максим", "max", "", "", "0", "", "", ""}));
     EXPECT_EQ(journal.rows[3].className, "7Б");
 }
 
@@ -69,7 +70,7 @@ TEST_F(JournalTest, ThePeriodChoosesTheDays) {
     const Period lastLesson{periodBound("2026-12-21", false), periodBound("2026-12-21", true)};
     const Journal journal = journalOf(data, lastLesson, classes, std::string("7А"));
     ASSERT_EQ(journal.days.size(), 1U);
-    EXPECT_EQ(journalRows(journal)[1], (CsvRow{"7А", "Егоров", "Борис", "bob", "4", "1", "4,00", "4"}));
+    EXPECT_EQ(journalRows(journal)[1], (CsvRow{"7А", "Егоров", "Борис", "bob", "4", "1", "4,00", "4", ""}));
     EXPECT_TRUE(journalOf(data, lastLesson, classes, std::string("10В")).rows.empty());
 }
 

@@ -127,24 +127,27 @@ TEST(DetailedResultsTest, ShowWhatWasTickedAndLeaveOlderResultsEmpty) {
     data.accounts.push_back({"ann", "x", "Иванова", "Анна"});
     const std::vector<CsvRow> rows = detailedResultRows(data, {});
     ASSERT_EQ(rows.size(), 3U);
-    EXPECT_EQ(rows[0], (CsvRow{"№", "Логин", "Фамилия", "Имя", "Оценка", "Дата", "Время", "Вариант", "Верно",
-                               "Задание 2", "Задание 3", "Задание 4", "Задание 5", "Задание 6", "Задание 7",
-                               "Задание 8"}));
-    EXPECT_EQ(rows[1], (CsvRow{"1", "bob", "", "", "3", "", "", "", "", "", "", "", "", "", "", ""}));
-    EXPECT_EQ(rows[2], (CsvRow{"2", "ann", "Иванова", "Анна", "4", "08.03.2026", "14:05", "4", "6", "1,3 ✗",
-                               "1 ✓", "1 ✓", "1 ✓", "1 ✓", "1 ✓", "2 ✗"}));
+    EXPECT_EQ(rows[0], (CsvRow{"№", "Логин", "Фамилия", "Имя", "Класс", "Оценка", "Дата", "Время", "Вариант",
+                               "Верно", "Задание 2", "Задание 3", "Задание 4", "Задание 5", "Задание 6",
+                               "Задание 7", "Задание 8", "Замечание"}));
+    EXPECT_EQ(rows[1], (CsvRow{"1", "bob", "", "", "", "3", "", "", "", "", "", "", "", "", "", "", "", ""}));
+    EXPECT_EQ(rows[2], (CsvRow{"2", "ann", "Иванова", "Анна", "", "4", "08.03.2026", "14:05", "4", "6",
+                               "1,3 ✗", "1 ✓", "1 ✓", "1 ✓", "1 ✓", "1 ✓", "2 ✗", ""}));
 
     const std::vector<CsvRow> summary = detailedSummaryRows(data, {});
     ASSERT_EQ(summary.size(), 3U);
-    EXPECT_EQ(summary[0].back(), "Последняя попытка");
-    EXPECT_EQ(summary[0][3], "Попыток");
-    EXPECT_EQ(summary[0][4], "Начато");
-    EXPECT_EQ(summary[1], (CsvRow{"bob", "", "", "1", "1", "3", "3", "3,0", ""}));
-    EXPECT_EQ(summary[2], (CsvRow{"ann", "Иванова", "Анна", "1", "1", "4", "4", "4,0", "08.03.2026"}));
+    EXPECT_EQ(summary[0][9], "Последняя попытка");
+    EXPECT_EQ(summary[0].back(), "Замечание");
+    EXPECT_EQ(summary[0][3], "Класс");
+    EXPECT_EQ(summary[0][4], "Попыток");
+    EXPECT_EQ(summary[0][5], "Начато");
+    EXPECT_EQ(summary[1], (CsvRow{"bob", "", "", "", "1", "1", "3", "3", "3,0", "", ""}));
+    EXPECT_EQ(summary[2],
+              (CsvRow{"ann", "Иванова", "Анна", "", "1", "1", "4", "4", "4,0", "08.03.2026", ""}));
 
     AttemptRecord nothing = attempt(1, "c", 1, "", 0);
     for (std::size_t q = 3; q < 21; ++q) nothing.boxes[q] = false;
-    EXPECT_EQ(detailedResultRows(classOf({nothing}), {})[1][9], "— ✗");
+    EXPECT_EQ(detailedResultRows(classOf({nothing}), {})[1][10], "— ✗");
 }
 
 struct BoundCase {
@@ -312,7 +315,7 @@ TEST_P(UnfinishedAttemptsTest, StandAmongTheResultsInTimeAndCountAsBegun) {
     std::vector<std::string> shown;
     for (std::size_t r = 1; r < table.size(); ++r) {
         ASSERT_EQ(table[r].size(), table[0].size());
-        shown.push_back((table[r][0].empty() ? "·" : table[r][0]) + " " + table[r][1] + " " + table[r][6] +
+        shown.push_back((table[r][0].empty() ? "·" : table[r][0]) + " " + table[r][1] + " " + table[r][7] +
                         " " + table[r].back());
     }
     EXPECT_EQ(shown, c.rows);
@@ -320,7 +323,7 @@ TEST_P(UnfinishedAttemptsTest, StandAmongTheResultsInTimeAndCountAsBegun) {
     std::vector<std::string> summary;
     const std::vector<CsvRow> students = detailedSummaryRows(data, period);
     for (std::size_t r = 1; r < students.size(); ++r)
-        summary.push_back(students[r][0] + " " + students[r][3] + " " + students[r][4]);
+        summary.push_back(students[r][0] + " " + students[r][4] + " " + students[r][5]);
     EXPECT_EQ(summary, c.summary);
 
     std::size_t unfinished = 0;
@@ -402,8 +405,8 @@ TEST(UnfinishedAttemptsTest, ARowHasTheStartAndTheVariantAndNothingAnswered) {
     EXPECT_EQ(data.unfinished(0).grade, 0);
     const std::vector<CsvRow> table = detailedResultRows(data, {}, true);
     ASSERT_EQ(table.size(), 2U);
-    EXPECT_EQ(table[1], (CsvRow{"", "ann", "-Иванова", "Анна", "", "09.01.2027", "08:05", "654321", "", "",
-                                "", "", "", "", "", "", "не завершена"}));
+    EXPECT_EQ(table[1], (CsvRow{"", "ann", "-Иванова", "Анна", "", "", "09.01.2027", "08:05", "654321", "",
+                                "", "", "", "", "", "", "", "", "не завершена"}));
     std::size_t rows = 0;
     EXPECT_EQ(detailedResultsCsv(data, {}, rows, true), csvTable(table));
     // Nothing of it in the tables of results alone.
@@ -466,9 +469,9 @@ TEST(ItemAnalysisTest, GeneratedVariantsCountAmongAllAttemptsOnly) {
     }
     // The results table shows the identity.
     const std::vector<CsvRow> rows = detailedResultRows(data, {});
-    EXPECT_EQ(rows[1][7], "2");
-    EXPECT_EQ(rows[4][7], "399997");
-    EXPECT_EQ(rows[10][7], "999991");
+    EXPECT_EQ(rows[1][8], "2");
+    EXPECT_EQ(rows[4][8], "399997");
+    EXPECT_EQ(rows[10][8], "999991");
     std::size_t count = 0;
     EXPECT_EQ(detailedResultsCsv(data, {}, count), csvTable(rows));
 }

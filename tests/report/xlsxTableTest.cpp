@@ -292,6 +292,7 @@ struct ExportCase {
     const std::string* csv;
     std::size_t rows;
     const char* sheet;
+    int gradeColumn;  // from 1, as a spreadsheet counts
 };
 
 class XlsxExportReportTest : public XlsxExportTest, public ::testing::WithParamInterface<ExportCase> {};
@@ -312,13 +313,13 @@ TEST_P(XlsxExportReportTest, AnXlsxNameGetsAWorkbookOfTheCsvsCells) {
     EXPECT_EQ(book->frozen, "A2");
     expectSameCellsAsCsv(*book, test::readCsv(*GetParam().csv));
     // The grades are numbers a teacher can average.
-    EXPECT_EQ(book->cells.at({2, 5}).kind, "number");
+    EXPECT_EQ(book->cells.at({2, GetParam().gradeColumn}).kind, "number");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Reports, XlsxExportReportTest,
-    ::testing::Values(ExportCase{"Results", Report::Results, &test::smallClassResultsCsv, 5, "Результаты"},
-                      ExportCase{"Summary", Report::Summary, &test::smallClassSummaryCsv, 3, "Сводка"}),
+    ::testing::Values(ExportCase{"Results", Report::Results, &test::smallClassResultsCsv, 5, "Результаты", 6},
+                      ExportCase{"Summary", Report::Summary, &test::smallClassSummaryCsv, 3, "Сводка", 7}),
     test::caseName);
 
 TEST_F(XlsxExportTest, AWorkbookIntoTheStoreFolderIsRefusedAsACsvIs) {

@@ -7,8 +7,8 @@
 
 namespace trigtest::test {
 
-// A small class from before the attempt log: three students, five results, no details; the third student's account has been deleted
-// since, so only the results know that login.
+// A small class from before the attempt log: three students, five results, no details; the third student's
+// account has been deleted since, so only the results know that login.
 inline void writeSmallClass(RecordStore& store) {
     storeAccounts(store, {{"ivanov", "секрет", false, "Иванов", "Иван"},
                           {"petrova", "пароль", false, "Петрова", "Анна \"Аня\""}});
@@ -21,19 +21,19 @@ inline void writeSmallClass(RecordStore& store) {
 
 inline const std::string smallClassResultsCsv =
     "\xEF\xBB\xBF"
-    "№;Логин;Фамилия;Имя;Оценка;Дата;Время;Вариант;Верно;"
-    "Задание 2;Задание 3;Задание 4;Задание 5;Задание 6;Задание 7;Задание 8\r\n"
-    "1;ivanov;Иванов;Иван;3;;;;;;;;;;;\r\n"
-    "2;petrova;Петрова;\"Анна \"\"Аня\"\"\";4;;;;;;;;;;;\r\n"
-    "3;ivanov;Иванов;Иван;5;;;;;;;;;;;\r\n"
-    "4;sidorov;;;2;;;;;;;;;;;\r\n"
-    "5;ivanov;Иванов;Иван;5;;;;;;;;;;;\r\n";
+    "№;Логин;Фамилия;Имя;Класс;Оценка;Дата;Время;Вариант;Верно;"
+    "Задание 2;Задание 3;Задание 4;Задание 5;Задание 6;Задание 7;Задание 8;Замечание\r\n"
+    "1;ivanov;Иванов;Иван;;3;;;;;;;;;;;;\r\n"
+    "2;petrova;Петрова;\"Анна \"\"Аня\"\"\";;4;;;;;;;;;;;;\r\n"
+    "3;ivanov;Иванов;Иван;;5;;;;;;;;;;;;\r\n"
+    "4;sidorov;;;;2;;;;;;;;;;;;\r\n"
+    "5;ivanov;Иванов;Иван;;5;;;;;;;;;;;;\r\n";
 
 inline const std::string smallClassSummaryCsv =
     "\xEF\xBB\xBF"
-    "Логин;Фамилия;Имя;Попыток;Начато;Последняя;Лучшая;Средняя;Последняя попытка\r\n"
-    "ivanov;Иванов;Иван;3;3;5;5;4,3;\r\n"
-    "petrova;Петрова;\"Анна \"\"Аня\"\"\";1;1;4;4;4,0;\r\n"
-    "sidorov;;;1;1;2;2;2,0;\r\n";
+    "Логин;Фамилия;Имя;Класс;Попыток;Начато;Последняя;Лучшая;Средняя;Последняя попытка;Замечание\r\n"
+    "ivanov;Иванов;Иван;;3;3;5;5;4,3;;\r\n"
+    "petrova;Петрова;\"Анна \"\"Аня\"\"\";;1;1;4;4;4,0;;\r\n"
+    "sidorov;;;;1;1;2;2;2,0;;\r\n";
 
 }  // namespace trigtest::test
