@@ -10,6 +10,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -29,8 +30,11 @@
 #include "common/utf8Path.h"
 #include "lab/FolderResultsStore.h"
 #include "lab/resultsReportSource.h"
+#include "report/csv.h"
+#include "report/journal.h"
 #include "report/resultTables.h"
 #include "report/saveFile.h"
+#include "report/xlsxTable.h"
 #include "ui/BackgroundStep.h"
 #include "ui/CellTextDelegate.h"
 #include "ui/TeacherTableModel.h"
@@ -156,7 +160,10 @@ TeacherWindow::TeacherWindow(std::unique_ptr<ResultsStore> owned, ResultsStore* 
       m_chooseTable(chooseSaveFileWithDialog),
       m_choosePdf(choosePdfWithDialog),
       m_askTeacherPassword(askTeacherPasswordWithDialog),
-      m_askStudentPassword(askStudentPasswordWithDialog) {
+      m_askStudentPassword(askStudentPasswordWithDialog),
+      m_askClass(askClassWithDialog),
+      m_askClassRename(askClassRenameWithDialog),
+      m_askClassRemoval(askClassRemovalWithDialog) {
     // The program's own accessible parts, as the student's windows have them: the teacher's
     // window is often the first one opened.
     installAccessibility();
@@ -205,6 +212,24 @@ void TeacherWindow::buildControls() {
         edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance("00.00.0000 00:00") + 48);
     m_unfinished = new QCheckBox("Незавер&шённые попытки", this);
     m_unfinished->setObjectName("showUnfinished");
+    // The class beside the period, after the box as Tab goes: every tab and chart shows it.
+    auto* classLabel = new QLabel("&Класс:", this);
+    m_class = new QComboBox(this);
+    m_class->setObjectName("classFilter");
+    m_class->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    m_class->addItem("все");
+    classLabel->setBuddy(m_class);
+    m_toClass = new QPushButton("В класс…", this);
+    m_toClass->setObjectName("assignClass");
+    m_classes = new QPushButton("Классы…", this);
+    m_classes->setObjectName("classesMenu");
+    auto* classesMenu = new QMenu(m_classes);
+    classesMenu->setObjectName("classesActions");
+    QAction* renameClass = classesMenu->addAction("Переименовать класс…");
+    renameClass->setObjectName("renameClass");
+    QAction* removeClass = classesMenu->addAction("Удалить класс…");
+    removeClass->setObjectName("removeClass");
+    m_classes->setMenu(classesMenu);
     auto* searchLabel = new QLabel("Пои&ск:", this);
     m_search = new QLineEdit(this);
     m_search->setObjectName("studentSearch");
@@ -219,6 +244,11 @@ void TeacherWindow::buildControls() {
     periodRow->addWidget(m_to);
     periodRow->addSpacing(12);
     periodRow->addWidget(m_unfinished);
+    periodRow->addSpacing(12);
+    periodRow->addWidget(classLabel);
+    periodRow->addWidget(m_class);
+    periodRow->addWidget(m_toClass);
+    periodRow->addWidget(m_classes);
     periodRow->addSpacing(24);
     periodRow->addWidget(searchLabel);
     periodRow->addWidget(m_search, 1);
@@ -238,7 +268,45 @@ void TeacherWindow::buildControls() {
     m_itemsTable = newTable(m_tabs, m_items, "itemsTable");
     m_tabs->addTab(m_resultsTable, "&Результаты");
     m_tabs->addTab(m_summaryTable, "Сво&дка по ученикам");
-    m_tabs->addTab(m_itemsTable, "&Анализ заданий");
+    // The item tab: the test's statistics above its table.
+    auto* itemsPage = new QWidget(m_tabs);
+    auto* itemsLayout = new QVBoxLayout(itemsPage);
+    itemsLayout->setContentsMargins(0, 4, 0, 0);
+    m_statistics = new QLabel(itemsPage);
+    m_statistics->setObjectName("testStatistics");
+    m_statistics->setWordWrap(true);
+    m_statistics->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_alphaWarning = new QLabel(itemsPage);
+    m_alphaWarning->setObjectName("alphaWarning");
+    m_alphaWarning->setWordWrap(true);
+    m_alphaWarning->setStyleSheet("color: #b71c1c; font-weight: bold;");
+    m_alphaWarning->hide();
+    m_itemsTable->setParent(itemsPage);
+    itemsLayout->addWidget(m_statistics);
+    itemsLayout->addWidget(m_alphaWarning);
+    itemsLayout->addWidget(m_itemsTable, 1);
+    m_tabs->addTab(itemsPage, "&Анализ заданий");
+    // The journal: students down, the lesson days across.
+    auto* journalPage = new QWidget(m_tabs);
+    auto* journalLayout = new QVBoxLayout(journalPage);
+    journalLayout->setContentsMargins(0, 4, 0, 0);
+    auto* journalTop = new QHBoxLayout;
+    m_journalCaption = new QLabel(journalPage);
+    m_journalCaption->setObjectName("journalCaption");
+    m_journalCaption->setWordWrap(true);
+    m_journalCaption->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    auto* saveJournalButton = new QPushButton("Со&хранить журнал…", journalPage);
+    saveJournalButton->setObjectName("saveJournal");
+    journalTop->addWidget(m_journalCaption, 1);
+    journalTop->addWidget(saveJournalButton, 0, Qt::AlignTop);
+    m_journal = new TeacherTableModel(this, {1, 2, 3});
+    m_journalTable = newTable(journalPage, m_journal, "journalTable");
+    journalLayout->addLayout(journalTop);
+    journalLayout->addWidget(m_journalTable, 1);
+    m_tabs->addTab(journalPage, "&Журнал");
+    // Rows are chosen for "В класс…": several at once.
+    for (QTableView* table : {m_resultsTable, m_summaryTable, m_journalTable})
+        table->setSelectionMode(QAbstractItemView::ExtendedSelection);
 
     auto* charts = new QWidget(splitter);
     auto* chartsLayout = new QVBoxLayout(charts);
@@ -309,9 +377,15 @@ void TeacherWindow::buildControls() {
     connect(m_from, &QDateTimeEdit::dateTimeChanged, this, [this] { recount(); });
     connect(m_to, &QDateTimeEdit::dateTimeChanged, this, [this] { recount(); });
     connect(m_unfinished, &QCheckBox::toggled, this, [this] { recount(); });
+    connect(m_class, &QComboBox::currentIndexChanged, this, [this] { recount(); });
+    connect(m_toClass, &QPushButton::clicked, this, [this] { askClassForChosen(); });
+    connect(renameClass, &QAction::triggered, this, [this] { askClassRename(); });
+    connect(removeClass, &QAction::triggered, this, [this] { askClassRemoval(); });
+    connect(saveJournalButton, &QPushButton::clicked, this, [this] { saveJournal(); });
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
         m_results->setSearch(text);
         m_summary->setSearch(text);
+        m_journal->setSearch(text);
     });
     connect(m_variant, &QComboBox::currentIndexChanged, this, [this] { showQuestionChart(); });
     const auto followSelection = [this](QTableView* table, int loginColumn) {
@@ -353,6 +427,15 @@ void TeacherWindow::nameControls() {
     m_summaryTable->setAccessibleName("Сводка по ученикам");
     m_itemsTable->setAccessibleName("Анализ заданий");
     m_variant->setAccessibleName("Вариант для диаграммы заданий");
+    m_class->setAccessibleName("Класс");
+    m_class->setAccessibleDescription("Какой класс показывать во всех таблицах и диаграммах");
+    m_toClass->setAccessibleName("В класс");
+    m_toClass->setAccessibleDescription(
+        "Переводит учеников выбранных строк таблицы в класс или убирает их из класса");
+    m_classes->setAccessibleName("Классы");
+    m_classes->setAccessibleDescription("Переименовать или удалить класс");
+    m_journalTable->setAccessibleName("Журнал");
+    findChild<QPushButton*>("saveJournal")->setAccessibleName("Сохранить журнал");
     m_status->setAccessibleName("Итоги периода");
     m_onlyShown->setAccessibleName("Только показанное");
     m_onlyShown->setAccessibleDescription(
@@ -413,7 +496,8 @@ QString TeacherWindow::periodText() const {
 }
 
 bool TeacherWindow::isSettled() const {
-    return !m_loading && !m_counting && !m_results->isBusy() && !m_summary->isBusy();
+    return !m_loading && !m_counting && !m_results->isBusy() && !m_summary->isBusy() &&
+           !m_journal->isBusy() && !m_changingClasses;
 }
 
 void TeacherWindow::reload() {
@@ -434,6 +518,7 @@ void TeacherWindow::take(const Loaded& loaded) {
         return;
     }
     if (loaded.snapshot) releaseOnWorker(std::exchange(m_snapshot, loaded.snapshot));
+    if (loaded.snapshot) fillClassFilter();
     if (!loaded.snapshot) {
         showStatus(m_status, m_loadError);
         m_presenter.present({m_loadError.toStdString(), "Результаты тестирования"}, this);
@@ -500,9 +585,10 @@ void TeacherWindow::recount() {
     const std::shared_ptr<const ReportSnapshot> snapshot = m_snapshot;
     const Period shown = period();
     const bool withUnfinished = m_unfinished->isChecked();
+    const std::optional<std::string> inClass = shownClass();
     m_count->start(
-        [snapshot, shown, withUnfinished] {
-            return std::make_shared<TeacherView>(makeTeacherView(*snapshot, shown, withUnfinished));
+        [snapshot, shown, withUnfinished, inClass] {
+            return std::make_shared<TeacherView>(makeTeacherView(*snapshot, shown, withUnfinished, inClass));
         },
         [this](const std::shared_ptr<TeacherView>& view) {
             m_counting = false;
@@ -516,6 +602,13 @@ void TeacherWindow::display(std::shared_ptr<TeacherView> view) {
     m_results->setTable(std::move(m_view->results));
     m_summary->setTable(std::move(m_view->summary));
     m_items->setTable(std::move(m_view->items));
+    m_journal->setTable(std::move(m_view->journal));
+    m_journalCaption->setText(journalCaption());
+    const QString statistics = "Статистика теста за период: " + statisticsText(m_view->statistics);
+    m_statistics->setText(statistics);
+    const QString warning = QString::fromStdString(alphaWarning(m_view->statistics));
+    m_alphaWarning->setText(warning);
+    m_alphaWarning->setVisible(!warning.isEmpty());
     m_view->results.header = m_results->table().header;
 
     const GradeCounts& grades = m_view->grades;
@@ -547,6 +640,8 @@ void TeacherWindow::display(std::shared_ptr<TeacherView> view) {
                       "результату)")
                       .arg(m_snapshot->detailsLeftOut);
     }
+    if (const std::optional<std::string> inClass = shownClass())
+        status = "Класс: " + QString::fromStdString(*inClass) + ". " + status;
     showStatus(m_status, status + ".");
 }
 
@@ -601,9 +696,14 @@ void TeacherWindow::saveTable(Report report) {
     ResultsStore* store = &m_store;
     // The results as shown: with the unfinished attempts when they are on screen.
     const ReportOptions shown(period(), report == Report::Results && m_unfinished->isChecked());
+    const std::optional<std::string> inClass = shownClass();
     m_save->startStoreStep(
-        [store, report, path, shown] {
-            return exportReport(resultsReportSource(*store), report, path.toStdString(), shown);
+        [store, report, path, shown, inClass] {
+            ReportSource source = resultsReportSource(*store);
+            // The class shown, and only it, as on screen.
+            if (inClass)
+                source.read = [read = source.read, inClass] { return snapshotOfClass(read(), inClass); };
+            return exportReport(source, report, path.toStdString(), shown);
         },
         [this, title, path](const ExportOutcome& outcome) {
             const QString text =
@@ -671,13 +771,21 @@ ReportContent TeacherWindow::reportContent() const {
     }
     html += "<h3>Сводка по ученикам</h3>" +
             (m_onlyShown->isChecked() ? htmlOfRows(shownRows(*m_summary)) : htmlTable(m_summary->table()));
+    html += "<h3>Статистика теста</h3><p>" + m_statistics->text().toHtmlEscaped() + "</p>";
+    if (!m_alphaWarning->text().isEmpty())
+        html += "<p><b>" + m_alphaWarning->text().toHtmlEscaped() + "</b></p>";
     content.html = html;
     // The item analysis's eleven columns and the full results table: drawn row by row across
     // landscape pages, since a portrait page breaks the headings inside their words and a
     // hundred thousand rows are too many for a text document.
     content.itemsTitle = "Анализ заданий за период: " + periodText();
     content.tableTitle = "Результаты за период: " + periodText();
-    content.snapshot = m_snapshot;
+    content.snapshot = m_view && m_view->shownSnapshot ? m_view->shownSnapshot : m_snapshot;
+    const std::optional<std::string> inClass = shownClass();
+    content.className = inClass;
+    content.journalTitle =
+        (inClass ? "Журнал класса " + QString::fromStdString(*inClass) : QString("Журнал")) + " за период: " +
+        periodText() + " (в клетке дня — лучшая оценка за день)";
     content.period = period();
     content.withUnfinished = m_unfinished->isChecked();
     if (m_onlyShown->isChecked()) {
@@ -758,6 +866,147 @@ void TeacherWindow::askForPdf() {
                                                   this);
                           });
                   });
+}
+
+std::optional<std::string> TeacherWindow::shownClass() const {
+    if (m_class->currentIndex() <= 0) return std::nullopt;
+    return m_class->currentText().toStdString();
+}
+
+void TeacherWindow::fillClassFilter() {
+    const QString wanted =
+        m_classAfterReload.value_or(m_class->currentIndex() > 0 ? m_class->currentText() : QString());
+    m_classAfterReload.reset();
+    const QSignalBlocker quiet(m_class);
+    m_class->clear();
+    m_class->addItem("все");
+    for (const std::string& name : m_snapshot->classes.names())
+        m_class->addItem(QString::fromStdString(name));
+    // A class gone (renamed away or emptied) leaves every class shown.
+    m_class->setCurrentIndex(std::max(0, m_class->findText(wanted)));
+    const bool any = m_class->count() > 1;
+    for (QAction* action : m_classes->menu()->actions()) action->setEnabled(any);
+}
+
+QStringList TeacherWindow::chosenLogins() const {
+    const auto* table = qobject_cast<const QTableView*>(m_tabs->currentWidget());
+    if (!table) table = m_tabs->currentWidget()->findChild<QTableView*>();
+    QStringList logins;
+    if (!table || !table->selectionModel()) return logins;
+    const QAbstractItemModel* model = table->model();
+    int loginColumn = -1;
+    for (int column = 0; column < model->columnCount(); ++column)
+        if (model->headerData(column, Qt::Horizontal).toString() == "Логин") loginColumn = column;
+    if (loginColumn < 0) return logins;
+    for (const QModelIndex& row : table->selectionModel()->selectedRows(loginColumn)) {
+        const QString login = row.data().toString();
+        if (!login.isEmpty() && !logins.contains(login)) logins << login;
+    }
+    return logins;
+}
+
+void TeacherWindow::askClassForChosen() {
+    const QString title = "В класс";
+    const QStringList logins = chosenLogins();
+    if (logins.isEmpty()) {
+        m_presenter.present({"Выберите в таблице результатов, в сводке или в журнале строки учеников, которых "
+                             "нужно перевести в класс.",
+                             title.toStdString()},
+                            this);
+        return;
+    }
+    QStringList classes;
+    for (int i = 1; i < m_class->count(); ++i) classes << m_class->itemText(i);
+    const std::optional<QString> name = m_askClass(this, classes, static_cast<int>(logins.size()));
+    if (!name) return;
+    std::vector<std::string> chosen;
+    for (const QString& login : logins) chosen.push_back(login.toStdString());
+    changeClasses([chosen, to = name->trimmed().toStdString()](
+                      ResultsStore& store) { return store.assignClass(chosen, to); },
+                  title, {});
+}
+
+void TeacherWindow::askClassRename() {
+    QStringList classes;
+    for (int i = 1; i < m_class->count(); ++i) classes << m_class->itemText(i);
+    const std::optional<std::pair<QString, QString>> names = m_askClassRename(this, classes);
+    if (!names) return;
+    // The class shown follows its new name.
+    const QString shownAfter = m_class->currentText() == names->first ? names->second.trimmed() : QString();
+    changeClasses([from = names->first.toStdString(), to = names->second.trimmed().toStdString()](
+                      ResultsStore& store) { return store.renameClass(from, to); },
+                  "Переименовать класс", shownAfter);
+}
+
+void TeacherWindow::askClassRemoval() {
+    QStringList classes;
+    for (int i = 1; i < m_class->count(); ++i) classes << m_class->itemText(i);
+    const std::optional<QString> name = m_askClassRemoval(this, classes);
+    if (!name) return;
+    changeClasses([removed = name->toStdString()](ResultsStore& store) { return store.removeClass(removed); },
+                  "Удалить класс", {});
+}
+
+void TeacherWindow::changeClasses(std::function<ClassChange(ResultsStore&)> change, QString title,
+                                  QString shownAfter) {
+    ResultsStore* store = &m_store;
+    m_changingClasses = true;
+    m_change->startStoreStep([store, change = std::move(change)] { return change(*store); },
+                             [this, title, shownAfter](const ClassChange& done) {
+                                 m_changingClasses = false;
+                                 if (!done.error.empty()) {
+                                     m_presenter.present({done.error, title.toStdString()}, this);
+                                     return;
+                                 }
+                                 if (!shownAfter.isEmpty()) m_classAfterReload = shownAfter;
+                                 reload();
+                             });
+}
+
+QString TeacherWindow::journalCaption() const {
+    const std::optional<std::string> inClass = shownClass();
+    const QString whose =
+        inClass ? "Журнал класса " + QString::fromStdString(*inClass) : QString("Журнал всех учеников");
+    return whose + " за период: " + periodText() +
+           ". В клетке дня — лучшая оценка ученика за этот день: после каждого результата программа сама "
+           "предлагает пройти тест ещё раз, и пересдача на уроке — возможность исправить оценку, а не вторая "
+           "отметка. «Средняя» — по всем попыткам периода, «Последняя» — оценка самой поздней попытки.";
+}
+
+void TeacherWindow::saveJournal() {
+    const QString title = "Сохранить журнал";
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty()) folder = QDir::homePath();
+    const QString path = m_chooseTable(title, QDir(folder).filePath("журнал.xlsx"));
+    if (path.isEmpty()) return;
+    ResultsStore* store = &m_store;
+    m_save->startStoreStep(
+        [store, path, title, shown = period(), inClass = shownClass()]() -> Notice {
+            const auto refused = [&title](const QString& text) {
+                return Notice{text.toStdString(), title.toStdString()};
+            };
+            const std::string target = path.toStdString();
+            if (store->reachesStore(target))
+                return refused("Не удалось записать файл «" + path +
+                               "»: журнал нельзя сохранить в папку с файлами программы, выберите другую папку.");
+            ResultsRead read = store->readResults();
+            if (!read.snapshot) return refused(QString::fromStdString(read.error));
+            const std::vector<CsvRow> rows =
+                journalRows(journalOf(*read.snapshot, shown, read.snapshot->classes, inClass));
+            std::string bytes;
+            if (isXlsxName(target)) {
+                XlsxBook book = xlsxTable(rows, "Журнал");
+                if (!book.ok) return refused(QString::fromStdString(book.error));
+                bytes = std::move(book.bytes);
+            } else {
+                bytes = csvTable(rows);
+            }
+            const SaveResult saved = store->saveOutside(pathFromUtf8(target), bytes);
+            if (const std::optional<QString> problem = pdfProblem(path, saved)) return refused(*problem);
+            return Notice{QString("Сохранено строк: %1 — %2").arg(rows.size() - 1).arg(path).toStdString(),
+                          title.toStdString(), Notice::Buttons::Ok, Notice::Icon::Information};
+        },
+        [this](const Notice& notice) { m_presenter.present(notice, this); });
 }
 
 }  // namespace trigtest

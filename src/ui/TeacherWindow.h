@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -10,6 +11,7 @@
 #include "report/exportReport.h"
 #include "store/RecordStore.h"
 #include "ui/NoticePresenter.h"
+#include "ui/classDialogs.h"
 #include "ui/exportDialog.h"
 #include "ui/reportPages.h"
 #include "ui/teacherPasswords.h"
@@ -57,6 +59,14 @@ public:
     void setPdfChooser(SaveFileChooser chooser) { m_choosePdf = std::move(chooser); }
     void setTeacherPasswordAsker(TeacherPasswordAsker asker) { m_askTeacherPassword = std::move(asker); }
     void setStudentPasswordAsker(StudentPasswordAsker asker) { m_askStudentPassword = std::move(asker); }
+    void setClassAskers(ClassChoiceAsker choice, ClassRenameAsker rename, ClassRemoveAsker remove) {
+        m_askClass = std::move(choice);
+        m_askClassRename = std::move(rename);
+        m_askClassRemoval = std::move(remove);
+    }
+
+    // The class every tab and chart shows; nullopt for all classes.
+    std::optional<std::string> shownClass() const;
 
     // Reads the store again (on the store's worker) and shows what it holds now.
     void reload();
@@ -82,6 +92,14 @@ private:
     void take(const Loaded& loaded);
     void askTeacherPassword(const QString& reason);
     void askStudentPassword();
+    void askClassForChosen();
+    void askClassRename();
+    void askClassRemoval();
+    void changeClasses(std::function<ClassChange(ResultsStore&)> change, QString title, QString shownAfter);
+    void fillClassFilter();
+    QStringList chosenLogins() const;
+    QString journalCaption() const;
+    void saveJournal();
     void buildControls();
     void nameControls();
     void recount();
@@ -108,6 +126,9 @@ private:
     SaveFileChooser m_choosePdf;
     TeacherPasswordAsker m_askTeacherPassword;
     StudentPasswordAsker m_askStudentPassword;
+    ClassChoiceAsker m_askClass;
+    ClassRenameAsker m_askClassRename;
+    ClassRemoveAsker m_askClassRemoval;
 
     std::shared_ptr<const ReportSnapshot> m_snapshot;
     std::shared_ptr<TeacherView> m_view;
@@ -130,6 +151,17 @@ private:
     QTableView* m_resultsTable = nullptr;
     QTableView* m_summaryTable = nullptr;
     QTableView* m_itemsTable = nullptr;
+    QTableView* m_journalTable = nullptr;
+    QComboBox* m_class = nullptr;
+    QPushButton* m_toClass = nullptr;
+    QPushButton* m_classes = nullptr;
+    QLabel* m_statistics = nullptr;
+    QLabel* m_alphaWarning = nullptr;
+    QLabel* m_journalCaption = nullptr;
+    TeacherTableModel* m_journal = nullptr;
+    // The class to show once the store is read again (a class just renamed).
+    std::optional<QString> m_classAfterReload;
+    bool m_changingClasses = false;
     TeacherTableModel* m_results = nullptr;
     TeacherTableModel* m_summary = nullptr;
     TeacherTableModel* m_items = nullptr;

@@ -10,6 +10,8 @@
 #include <QTextFrame>
 #include <algorithm>
 
+#include "report/journal.h"
+
 namespace trigtest {
 
 namespace {
@@ -144,6 +146,13 @@ void printReportPages(QPagedPaintDevice& device, const ReportContent& content) {
     if (!content.snapshot) return;
     // Eleven and sixteen columns read best across the page's long side.
     device.setPageOrientation(QPageLayout::Landscape);
+    // The journal first, then the item analysis, and the long results table last.
+    if (!content.journalTitle.isEmpty()) {
+        device.newPage();
+        printTablePages(painter, device, content.font, content.journalTitle,
+                        journalRows(journalOf(*content.snapshot, content.period, content.snapshot->classes,
+                                              content.className)));
+    }
     device.newPage();
     printTablePages(painter, device, content.font, content.itemsTitle,
                     content.shownItems.empty() ? itemRows(itemAnalysis(*content.snapshot, content.period))

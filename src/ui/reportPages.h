@@ -6,6 +6,8 @@
 #include <QString>
 #include <QUrl>
 #include <memory>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -48,6 +50,8 @@ struct ReportContent {
     // place of the period's whole tables when not empty.
     std::vector<CsvRow> shownItems;
     std::vector<CsvRow> shownResults;
+    std::optional<std::string> className;  // the class the snapshot holds; every student for none
+    QString journalTitle;                  // the journal's pages; none without a title
 };
 
 // The report's pages: the document, then the item analysis and the results table of the period

@@ -2,6 +2,9 @@
 
 #include <QDate>
 
+#include "quiz/VariantBank.h"
+#include "report/journal.h"
+
 namespace trigtest {
 
 QVariant shownSortKey(const QString& cell) {
@@ -67,12 +70,84 @@ ShownTable shown(const std::vector<CsvRow>& rows) {
 
 }  // namespace
 
-TeacherView makeTeacherView(const ReportSnapshot& snapshot, const Period& period, bool withUnfinished) {
+ReportSnapshot snapshotOfClass(const ReportSnapshot& snapshot, const std::optional<std::string>& className) {
+    if (!className) return snapshot;
+    const ClassList& classes = snapshot.classes;
+    const auto inClass = [&](std::string_view login) { return classes.of(login) == *className; };
+    ReportSnapshot shown;
+    shown.classes = classes;
+    shown.detailsLeftOut = snapshot.detailsLeftOut;
+    for (const AccountRecord& account : snapshot.accounts)
+        if (inClass(account.login)) shown.accounts.push_back(account);
+    for (std::size_t i = 0; i < snapshot.size(); ++i)
+        if (inClass(snapshot.login(i))) shown.add(snapshot.login(i), snapshot.grade(i), snapshot.details(i));
+    for (std::size_t i = 0; i < snapshot.unfinishedCount(); ++i)
+        if (inClass(snapshot.unfinishedLogin(i)))
+            shown.addUnfinished(snapshot.unfinishedLogin(i), snapshot.unfinished(i));
+    return shown;
+}
+
+std::vector<CsvRow> shownItemRows(const std::vector<ItemStats>& items) {
+    std::vector<CsvRow> rows{{"Вариант", "Вопрос", "Текст вопроса", "Верный ответ", "Попыток", "Верно",
+                              "Доля верных", "Выбрали 1", "Выбрали 2", "Выбрали 3", "Без ответа", "Несколько",
+                              "Индекс различения", "Почему нет индекса"}};
+    const std::vector<CsvRow> counted = itemRows(items);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const ItemStats& item = items[i];
+        // A variant nobody took only lengthens the table; "все" stays to show the questions.
+        if (item.variant != 0 && item.attempts == 0) continue;
+        const CsvRow& cells = counted[i + 1];
+        CsvRow row{cells[0], cells[1], questionCaption(item.question)};
+        // Variants of the bank have one key; "все" mixes them with the generated ones.
+        row.push_back(item.variant >= 1 && item.variant <= variantCount
+                          ? std::to_string(keyFor(item.variant).optionFor(item.question))
+                          : std::string());
+        row.insert(row.end(), cells.begin() + 2, cells.end());
+        std::string why;
+        if (!item.discrimination) {
+            if (item.attempts < minimumForDiscrimination)
+                why = "меньше " + std::to_string(minimumForDiscrimination) + " попыток";
+            else if (item.right == item.attempts)
+                why = "все ответили верно";
+            else if (item.right == 0)
+                why = "никто не ответил верно";
+            else
+                why = "на остальные вопросы все ответили одинаково";
+        }
+        row.push_back(why);
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+QString statisticsText(const TestStatistics& statistics) {
+    QStringList parts;
+    for (const CsvRow& row : statisticsRows(statistics)) {
+        if (row.size() < 2 || row[0] == "Статистика теста" || row[0] == "Предупреждение") continue;
+        QString part = QString::fromStdString(row[0]) + ": ";
+        if (!row[1].empty())
+            part += QString::fromStdString(row[1]);
+        else
+            part += "нет" +
+                    (row.size() > 2 && !row[2].empty() ? " (" + QString::fromStdString(row[2]) + ")" : QString());
+        parts << part;
+    }
+    return parts.join("; ") + ".";
+}
+
+TeacherView makeTeacherView(const ReportSnapshot& whole, const Period& period, bool withUnfinished,
+                            const std::optional<std::string>& className) {
     TeacherView view;
+    // Every class: the whole snapshot, not a copy of a hundred thousand results.
+    if (className)
+        view.shownSnapshot = std::make_shared<const ReportSnapshot>(snapshotOfClass(whole, className));
+    const ReportSnapshot& snapshot = view.shownSnapshot ? *view.shownSnapshot : whole;
     view.results = shown(reportRows(Report::Results, snapshot, ReportOptions(period, withUnfinished)));
     view.summary = shown(reportRows(Report::Summary, snapshot, period));
     view.itemStats = itemAnalysis(snapshot, period);
-    view.items = shown(itemRows(view.itemStats));
+    view.items = shown(shownItemRows(view.itemStats));
+    view.journal = shown(journalRows(journalOf(snapshot, period, snapshot.classes, className)));
+    view.statistics = testStatistics(snapshot, period);
     view.grades = countGrades(snapshot, period);
     view.unfinished = countUnfinished(snapshot, period);
     for (std::size_t i = 0; i < snapshot.size(); ++i) {

@@ -8,9 +8,11 @@
 #include <cstdint>
 #include <string>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "report/exportReport.h"
+#include "report/testStatistics.h"
 #include "report/textNumbers.h"
 
 namespace trigtest {
@@ -79,6 +81,10 @@ struct TeacherView {
     ShownTable results;
     ShownTable summary;
     ShownTable items;
+    ShownTable journal;
+    TestStatistics statistics;
+    // The snapshot of the class shown, what the report prints; none for every class (the whole).
+    std::shared_ptr<const ReportSnapshot> shownSnapshot;
     GradeCounts grades;
     std::size_t detailed = 0;  // results of the period with details
     std::size_t unfinished = 0;  // attempts of the period begun and never finished
@@ -89,7 +95,21 @@ struct TeacherView {
 };
 
 // withUnfinished: the results table with the attempts begun and never finished, and their state.
+// className: only the students of that class, in every table and chart.
 TeacherView makeTeacherView(const ReportSnapshot& snapshot, const Period& period,
-                            bool withUnfinished = false);
+                            bool withUnfinished = false,
+                            const std::optional<std::string>& className = std::nullopt);
+
+// The accounts, results and unfinished attempts of the class's students alone, the classes
+// kept; a copy of the whole for nullopt.
+ReportSnapshot snapshotOfClass(const ReportSnapshot& snapshot, const std::optional<std::string>& className);
+
+// The item table as the window shows it: each question's text, the key's option of a variant of
+// the bank, why an index is missing, and no rows for a variant nobody took.
+std::vector<CsvRow> shownItemRows(const std::vector<ItemStats>& items);
+
+// "Попыток: 12; средний балл: 5,12; …": the test's figures in one line, a missing one with
+// its reason; the warning of a low α apart (alphaWarning).
+QString statisticsText(const TestStatistics& statistics);
 
 }  // namespace trigtest
