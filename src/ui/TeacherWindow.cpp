@@ -30,11 +30,9 @@
 #include "common/utf8Path.h"
 #include "lab/FolderResultsStore.h"
 #include "lab/resultsReportSource.h"
-#include "report/csv.h"
 #include "report/journal.h"
 #include "report/resultTables.h"
 #include "report/saveFile.h"
-#include "report/xlsxTable.h"
 #include "ui/BackgroundStep.h"
 #include "ui/CellTextDelegate.h"
 #include "ui/TeacherTableModel.h"
@@ -244,15 +242,18 @@ void TeacherWindow::buildControls() {
     periodRow->addWidget(m_to);
     periodRow->addSpacing(12);
     periodRow->addWidget(m_unfinished);
-    periodRow->addSpacing(12);
-    periodRow->addWidget(classLabel);
-    periodRow->addWidget(m_class);
-    periodRow->addWidget(m_toClass);
-    periodRow->addWidget(m_classes);
-    periodRow->addSpacing(24);
-    periodRow->addWidget(searchLabel);
-    periodRow->addWidget(m_search, 1);
+    periodRow->addStretch(1);
     layout->addLayout(periodRow);
+    // The class and the search on a row of their own: one row for all is wider than a laptop.
+    auto* classRow = new QHBoxLayout;
+    classRow->addWidget(classLabel);
+    classRow->addWidget(m_class);
+    classRow->addWidget(m_toClass);
+    classRow->addWidget(m_classes);
+    classRow->addSpacing(24);
+    classRow->addWidget(searchLabel);
+    classRow->addWidget(m_search, 1);
+    layout->addLayout(classRow);
 
     // The search looks at the login, the surname and the first name.
     m_results = new TeacherTableModel(this, {1, 2, 3});
@@ -381,7 +382,7 @@ void TeacherWindow::buildControls() {
     connect(m_toClass, &QPushButton::clicked, this, [this] { askClassForChosen(); });
     connect(renameClass, &QAction::triggered, this, [this] { askClassRename(); });
     connect(removeClass, &QAction::triggered, this, [this] { askClassRemoval(); });
-    connect(saveJournalButton, &QPushButton::clicked, this, [this] { saveJournal(); });
+    connect(saveJournalButton, &QPushButton::clicked, this, [this] { saveTable(Report::Journal); });
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
         m_results->setSearch(text);
         m_summary->setSearch(text);
@@ -682,12 +683,14 @@ void TeacherWindow::showStudent(const QString& login) {
 void TeacherWindow::saveTable(Report report) {
     const QString title = report == Report::Results   ? "Сохранить результаты"
                           : report == Report::Summary ? "Сохранить сводку"
+                          : report == Report::Journal ? "Сохранить журнал"
                                                       : "Сохранить анализ заданий";
     if (const QString problem = periodProblem(); !problem.isEmpty()) {
         m_presenter.present({problem.toStdString(), title.toStdString()}, this);
         return;
     }
-    const QString path = m_chooseTable(title, suggestedReportPath(report));
+    const QString path = m_chooseTable(
+        title, report == Report::Journal ? documentsFile("журнал.xlsx") : suggestedReportPath(report));
     if (path.isEmpty()) return;
     if (m_onlyShown->isChecked() && (report == Report::Results || report == Report::Summary || report == Report::Items)) {
         saveShownTable(report, title, path);
@@ -695,15 +698,11 @@ void TeacherWindow::saveTable(Report report) {
     }
     ResultsStore* store = &m_store;
     // The results as shown: with the unfinished attempts when they are on screen.
-    const ReportOptions shown(period(), report == Report::Results && m_unfinished->isChecked());
-    const std::optional<std::string> inClass = shownClass();
+    // The class shown, and only it, as on screen.
+    const ReportOptions shown(period(), report == Report::Results && m_unfinished->isChecked(), shownClass());
     m_save->startStoreStep(
-        [store, report, path, shown, inClass] {
-            ReportSource source = resultsReportSource(*store);
-            // The class shown, and only it, as on screen.
-            if (inClass)
-                source.read = [read = source.read, inClass] { return snapshotOfClass(read(), inClass); };
-            return exportReport(source, report, path.toStdString(), shown);
+        [store, report, path, shown] {
+            return exportReport(resultsReportSource(*store), report, path.toStdString(), shown);
         },
         [this, title, path](const ExportOutcome& outcome) {
             const QString text =
@@ -971,42 +970,6 @@ QString TeacherWindow::journalCaption() const {
            ". В клетке дня — лучшая оценка ученика за этот день: после каждого результата программа сама "
            "предлагает пройти тест ещё раз, и пересдача на уроке — возможность исправить оценку, а не вторая "
            "отметка. «Средняя» — по всем попыткам периода, «Последняя» — оценка самой поздней попытки.";
-}
-
-void TeacherWindow::saveJournal() {
-    const QString title = "Сохранить журнал";
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder.isEmpty()) folder = QDir::homePath();
-    const QString path = m_chooseTable(title, QDir(folder).filePath("журнал.xlsx"));
-    if (path.isEmpty()) return;
-    ResultsStore* store = &m_store;
-    m_save->startStoreStep(
-        [store, path, title, shown = period(), inClass = shownClass()]() -> Notice {
-            const auto refused = [&title](const QString& text) {
-                return Notice{text.toStdString(), title.toStdString()};
-            };
-            const std::string target = path.toStdString();
-            if (store->reachesStore(target))
-                return refused("Не удалось записать файл «" + path +
-                               "»: журнал нельзя сохранить в папку с файлами программы, выберите другую папку.");
-            ResultsRead read = store->readResults();
-            if (!read.snapshot) return refused(QString::fromStdString(read.error));
-            const std::vector<CsvRow> rows =
-                journalRows(journalOf(*read.snapshot, shown, read.snapshot->classes, inClass));
-            std::string bytes;
-            if (isXlsxName(target)) {
-                XlsxBook book = xlsxTable(rows, "Журнал");
-                if (!book.ok) return refused(QString::fromStdString(book.error));
-                bytes = std::move(book.bytes);
-            } else {
-                bytes = csvTable(rows);
-            }
-            const SaveResult saved = store->saveOutside(pathFromUtf8(target), bytes);
-            if (const std::optional<QString> problem = pdfProblem(path, saved)) return refused(*problem);
-            return Notice{QString("Сохранено строк: %1 — %2").arg(rows.size() - 1).arg(path).toStdString(),
-                          title.toStdString(), Notice::Buttons::Ok, Notice::Icon::Information};
-        },
-        [this](const Notice& notice) { m_presenter.present(notice, this); });
 }
 
 }  // namespace trigtest

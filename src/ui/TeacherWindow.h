@@ -99,7 +99,6 @@ private:
     void fillClassFilter();
     QStringList chosenLogins() const;
     QString journalCaption() const;
-    void saveJournal();
     void buildControls();
     void nameControls();
     void recount();
