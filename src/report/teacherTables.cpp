@@ -396,6 +396,7 @@ std::string detailedResultsCsv(const DetailedResults& data, const Period& period
     const std::string notFinished = std::string(";") + unfinishedState;
     // What a row holds besides its student and grade, at most: number, date, clock, variant,
     // score, the answers (the last slot copied whole), the remark, the state and the line's end.
+    // Room in the block for one row; the table itself is sized exactly below.
     ResultDetails sample;
     sample.score = highestScore;
     const std::size_t remarkRoom = 1 + csvField(contradictionText(sample)).size();
@@ -404,14 +405,39 @@ std::string detailedResultsCsv(const DetailedResults& data, const Period& period
     const auto roomOf = [&](std::uint32_t student, std::size_t gradeBytes) {
         return studentFields[student].size() + gradeBytes + otherRoom;
     };
-    // The table's room, made once and reckoned row by row from what each row holds: memory
-    // follows what is written, and one student's giant name costs only that student's rows.
+    const auto digitsOf = [](unsigned long long value) {
+        std::size_t count = 1;
+        for (; value >= 10; value /= 10) ++count;
+        return count;
+    };
+    // The bytes `when.write` gives: ";31.12.2026;08:05;" and the variant.
+    const auto whenBytes = [&](const ResultDetails& details) {
+        return 8 + digitsOf(details.year) + 6 + digitsOf(details.variant);
+    };
+    // The table's room, made once and reckoned row by row from what each row holds, so memory
+    // follows what is written: one student's giant name costs only that student's rows.
     std::size_t room = out.size();
     for (std::size_t i = 0; i < data.size(); ++i) {
-        if (period.contains(data.details(i)) && scope.contains(data.student(i)))
-            room += roomOf(data.student(i), gradeFields[data.gradeNumber(i)].size());
+        const ResultDetails& details = data.details(i);
+        if (!period.contains(details) || !scope.contains(data.student(i))) continue;
+        room += digitsOf(i + 1) + studentFields[data.student(i)].size() +
+                gradeFields[data.gradeNumber(i)].size() + finished.size() + 2;
+        if (!details) {
+            room += 4 + boxedQuestions + 1;
+            continue;
+        }
+        room += whenBytes(details) + 1 + digitsOf(details.score) + 1;
+        for (std::uint32_t q = 0; q < boxedQuestions; ++q) {
+            const std::uint32_t pattern =
+                (details.boxes >> (options * q) & optionBits) | (details.right >> q & 1U) << options;
+            room += cells[pattern].size;
+        }
+        if (gradeContradictsScore(data, i)) room += remarkRoom;
     }
-    for (const std::size_t u : unfinished) room += roomOf(data.unfinishedStudent(u), 0);
+    for (const std::size_t u : unfinished) {
+        room += studentFields[data.unfinishedStudent(u)].size() + whenBytes(data.unfinished(u)) + 1 +
+                boxedQuestions + 1 + notFinished.size() + 2;
+    }
     out.reserve(room);
     // Date, time, variant, score, the answers and the remark left empty.
     const std::string noDetails = std::string(4 + boxedQuestions + 1, ';');

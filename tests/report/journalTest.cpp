@@ -74,5 +74,15 @@ TEST_F(JournalTest, ThePeriodChoosesTheDays) {
     EXPECT_TRUE(journalOf(data, lastLesson, classes, std::string("10В")).rows.empty());
 }
 
+// itog.erm edited by hand: Ева's second "5" of the 21st stands beside 3 right. The cell keeps the
+// grades as recorded, a number still, and "Замечание" names the day.
+TEST_F(JournalTest, AGradeThatContradictsItsScoreIsMarkedWithItsDay) {
+    data.add("eve", "5", at(21, 10, 0, 3));
+    const std::vector<CsvRow> rows = journalRows(journalOf(data, {}, classes, std::string("7Б")));
+    ASSERT_EQ(rows.size(), 2U);
+    EXPECT_EQ(rows[1], (CsvRow{"7Б", "Жукова", "Ева", "eve", "5", "2", "5,00", "5",
+                               "оценка не совпадает с баллом: 21.12.2026"}));
+}
+
 }  // namespace
 }  // namespace trigtest

@@ -478,3 +478,144 @@ TEST(ItemAnalysisTest, GeneratedVariantsCountAmongAllAttemptsOnly) {
 
 }  // namespace
 }  // namespace trigtest
+
+namespace trigtest {
+namespace {
+
+// A class list and a grade edited by hand beside the direct writer: it still writes the table.
+TEST(DetailedResultsTest, TheDirectCsvIsTheTableOfEveryClass) {
+    std::vector<Entry> entries = tenEntries();
+    entries[2].grade = "5";  // 5 right of 8 recorded, yet "5" in itog.erm
+    entries.push_back({"s4", "4", std::nullopt});
+    DetailedResults data = resultsOf(entries);
+    data.addUnfinished("s2", ResultDetails::started({2026, 12, 31, 9, 30, 0, 180}, 3));
+    data.accounts = {
+        {"s1", "x", "Белова", "Алёна"}, {"s2", "x", "O;Brien", "-1"}, {"s3", "x", "Гусев", "Иван"}};
+    data.classes.classOf = {{"s1", "7А"}, {"s2", "7А"}, {"s3", "7Б"}, {"s4", "10\"В\""}};
+    for (const ClassFilter& className :
+         {ClassFilter{}, ClassFilter{"7А"}, ClassFilter{"7Б"}, ClassFilter{"10\"В\""}, ClassFilter{"11"}}) {
+        for (const bool withUnfinished : {false, true}) {
+            std::size_t rows = 0;
+            const std::vector<CsvRow> table = detailedResultRows(data, {}, withUnfinished, className);
+            EXPECT_EQ(detailedResultsCsv(data, {}, rows, withUnfinished, className), csvTable(table))
+                << className.value_or("все") << withUnfinished;
+            EXPECT_EQ(rows, table.size() - 1);
+        }
+    }
+    const std::vector<CsvRow> a = detailedResultRows(data, {}, true, std::string("7А"));
+    ASSERT_EQ(a.size(), 4U);
+    EXPECT_EQ(a[1][1], "s1");
+    EXPECT_EQ(a[1][4], "7А");
+    EXPECT_EQ(a[2][1], "s2");
+    EXPECT_EQ(a[3][1], "s2");
+    EXPECT_EQ(a[3].back(), "не завершена");
+    EXPECT_EQ(countGrades(data, {}, std::string("7А")).total(), 2U);
+    EXPECT_EQ(countUnfinished(data, {}, std::string("7Б")), 0U);
+    EXPECT_EQ(countUnfinished(data, {}, std::string("7А")), 1U);
+    // A class nobody is in shows nobody.
+    EXPECT_EQ(detailedResultRows(data, {}, false, std::string("11")).size(), 1U);
+    EXPECT_EQ(detailedSummaryRows(data, {}, std::string("11")).size(), 1U);
+    EXPECT_EQ(itemAnalysis(data, {}, std::string("11"))[5 * 7].attempts, 0U);
+    EXPECT_EQ(itemAnalysis(data, {}, std::string("7Б"))[5 * 7].attempts, 1U);
+    const std::vector<CsvRow> summary = detailedSummaryRows(data, {}, std::string("7Б"));
+    ASSERT_EQ(summary.size(), 2U);
+    EXPECT_EQ(summary[1][0], "s3");
+    EXPECT_EQ(summary[1][3], "7Б");
+}
+
+struct ContradictionCase {
+    const char* name;
+    std::string grade;  // as itog.erm has it
+    int restRight;      // questions 3 to 8 right, question 2 right too: score 2 + restRight
+    std::string remark;
+};
+
+class ContradictionTest : public ::testing::TestWithParam<ContradictionCase> {};
+
+// The grade line of itog.erm edited by hand (or damaged) beside the attempt log's score: the
+// grade stays a number in its own cell, and "Замечание" says what the score gives.
+TEST_P(ContradictionTest, IsMarkedInEveryTable) {
+    const ContradictionCase& c = GetParam();
+    AttemptRecord record = attempt(1, "eve", 2, "1", c.restRight, {2026, 12, 14, 9, 10, 0, 180});
+    std::vector<Entry> entries{{"eve", c.grade, record}};
+    DetailedResults data = resultsOf(entries);
+    data.accounts = {{"eve", "x", "Дронова", "Ева"}};
+    data.classes.classOf = {{"eve", "7Б"}};
+    const bool marked = !c.remark.empty();
+    EXPECT_EQ(gradeContradictsScore(data, 0), marked);
+
+    const std::vector<CsvRow> results = detailedResultRows(data, {});
+    EXPECT_EQ(results[0][17], "Замечание");
+    EXPECT_EQ(results[1][5], c.grade);
+    EXPECT_EQ(results[1][17], c.remark);
+    std::size_t rows = 0;
+    EXPECT_EQ(detailedResultsCsv(data, {}, rows), csvTable(results));
+
+    const std::vector<CsvRow> summary = detailedSummaryRows(data, {});
+    EXPECT_EQ(summary[0].back(), "Замечание");
+    EXPECT_EQ(summary[1].back(), marked ? "оценок, не совпадающих с баллом: 1" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Grades, ContradictionTest,
+    ::testing::Values(ContradictionCase{"FiveBesideThreeRight", "5", 1,
+                                        "оценка не совпадает с баллом: верно 3 из 8 — это «2»"},
+                      ContradictionCase{"TwoBesideAllRight", "2", 6,
+                                        "оценка не совпадает с баллом: верно 8 из 8 — это «5»"},
+                      ContradictionCase{"NoGradeAtAll", "н/а", 3,
+                                        "оценка не совпадает с баллом: верно 5 из 8 — это «3»"},
+                      ContradictionCase{"AsTheScoreGives", "4", 4, ""}),
+    test::caseName);
+
+// A computer with a slow clock records late: "Последняя" and "Последняя попытка" are the
+// latest by time, not the last recorded.
+TEST(DetailedSummaryTest, TheLastIsTheLatestByTime) {
+    const std::vector<AttemptRecord> attempts{
+        attempt(1, "bob", 1, "1", 2, {2026, 12, 14, 9, 7, 0, 180}),    // 5 right: "3"
+        attempt(2, "bob", 1, "1", 6, {2026, 12, 21, 23, 50, 0, 180}),  // 8 right: "5"
+        attempt(3, "bob", 1, "2", 0, {2026, 12, 14, 9, 30, 0, 180}),   // recorded last, 1 right: "2"
+        // Two at one minute: the later record is the last.
+        attempt(4, "ann", 1, "1", 3, {2026, 12, 14, 9, 0, 0, 180}),
+        attempt(5, "ann", 1, "1", 6, {2026, 12, 14, 9, 0, 0, 180}),
+    };
+    std::vector<Entry> entries = entriesOf(attempts);
+    // An older result without a time: the one with a time is the latest.
+    entries.push_back({"ann", "2", std::nullopt});
+    entries.push_back({"cat", "4", std::nullopt});
+    entries.push_back({"cat", "3", std::nullopt});
+    const std::vector<CsvRow> summary = detailedSummaryRows(resultsOf(entries), {});
+    ASSERT_EQ(summary.size(), 4U);
+    EXPECT_EQ(summary[1][0], "bob");
+    EXPECT_EQ(summary[1][6], "5");
+    EXPECT_EQ(summary[1][9], "21.12.2026");
+    EXPECT_EQ(summary[2][0], "ann");
+    EXPECT_EQ(summary[2][6], "5");
+    EXPECT_EQ(summary[2][9], "14.12.2026");
+    // Without times, the last recorded.
+    EXPECT_EQ(summary[3][0], "cat");
+    EXPECT_EQ(summary[3][6], "3");
+    EXPECT_EQ(summary[3][9], "");
+}
+
+// One student's name as long as a line of a folder and many short rows beside it: the table's
+// room follows what its rows hold, never results × the longest row.
+TEST(DetailedResultsTest, TheDirectCsvReservesWhatItWrites) {
+    DetailedResults data;
+    data.accounts = {{"long", "x", std::string(64 * 1024, 'Ф'), "Имя"}};
+    data.add("long", "5", ResultDetails::of(attempt(1, "long", 1, "1", 6)));
+    constexpr std::size_t results = 20000;
+    for (std::size_t i = 2; i <= results; ++i) {
+        const std::string login = "s" + std::to_string(i % 50);
+        data.add(login, "4", ResultDetails::of(attempt(i, login, 1 + static_cast<int>(i % 5), "1", 4)));
+    }
+    std::size_t rows = 0;
+    const std::string csv = detailedResultsCsv(data, {}, rows);
+    EXPECT_EQ(rows, results);
+    // Reckoned row by row: the room is what was written, give or take an allocator's rounding,
+    // and the table was never copied into a larger one.
+    EXPECT_GE(csv.capacity(), csv.size());
+    EXPECT_LE(csv.capacity(), csv.size() + csv.size() / 64 + 64) << csv.size();
+}
+
+}  // namespace
+}  // namespace trigtest
