@@ -144,16 +144,16 @@ void TestTeacherWindow::showsTodayByDefaultAndEverythingOnRequest() {
     auto* table = window.findChild<QTableView*>("resultsTable");
     QCOMPARE(table->model()->rowCount(), 3);
     QCOMPARE(table->model()->index(0, 0).data().toString(), QString("4"));
-    QCOMPARE(table->model()->index(0, 5).data().toString(), QString("31.12.2026"));
-    QCOMPARE(table->model()->index(0, 6).data().toString(), QString("09:05"));
-    QCOMPARE(table->model()->index(0, 9).data().toString(),
+    QCOMPARE(table->model()->index(0, 6).data().toString(), QString("31.12.2026"));
+    QCOMPARE(table->model()->index(0, 7).data().toString(), QString("09:05"));
+    QCOMPARE(table->model()->index(0, 10).data().toString(),
              QString::number(keyFor(2).optionFor(2) % 3 + 1) + " ✗");
 
     chooseSpan(window, TeacherWindow::Span::All);
     QCOMPARE(table->model()->rowCount(), 6);
     // The result from before the log: today's columns, empty details.
-    QCOMPARE(table->model()->index(0, 4).data().toString(), QString("3"));
-    QCOMPARE(table->model()->index(0, 5).data().toString(), QString());
+    QCOMPARE(table->model()->index(0, 5).data().toString(), QString("3"));
+    QCOMPARE(table->model()->index(0, 6).data().toString(), QString());
 
     chooseSpan(window, TeacherWindow::Span::Chosen);
     window.findChild<QDateTimeEdit*>("periodFrom")->setDate(QDate(2026, 12, 20));
@@ -187,10 +187,10 @@ void TestTeacherWindow::searchSortAndAStudentsAttempts() {
     QCOMPARE(table->model()->rowCount(), 6);
 
     // Numbers sort as numbers: "Верно" from most to fewest.
-    table->sortByColumn(8, Qt::DescendingOrder);
-    QCOMPARE(table->model()->index(0, 8).data().toString(), QString("8"));
-    QCOMPARE(table->model()->index(4, 8).data().toString(), QString("4"));
-    QCOMPARE(table->model()->index(5, 8).data().toString(), QString());
+    table->sortByColumn(9, Qt::DescendingOrder);
+    QCOMPARE(table->model()->index(0, 9).data().toString(), QString("8"));
+    QCOMPARE(table->model()->index(4, 9).data().toString(), QString("4"));
+    QCOMPARE(table->model()->index(5, 9).data().toString(), QString());
 
     // Choosing a row shows that student's attempts over time, oldest first.
     const QModelIndex ivanovRow =
@@ -232,8 +232,8 @@ void TestTeacherWindow::searchesALongTableWhileItSorts() {
             QVERIFY2(login.contains(found, Qt::CaseInsensitive) || name.contains(found, Qt::CaseInsensitive),
                      qPrintable(login));
             if (r == 0) continue;
-            const int grade = model->index(r, 4).data().toInt();
-            const int before = model->index(r - 1, 4).data().toInt();
+            const int grade = model->index(r, 5).data().toInt();
+            const int before = model->index(r - 1, 5).data().toInt();
             QVERIFY(grade <= before);
             if (grade == before)
                 QVERIFY(model->index(r, 0).data().toInt() > model->index(r - 1, 0).data().toInt());
@@ -248,7 +248,7 @@ void TestTeacherWindow::searchesALongTableWhileItSorts() {
 
     // Typed while the sort is still being made, a key replacing the search before it ("ПЕТР"
     // alone would find Пётр too).
-    table->sortByColumn(4, Qt::DescendingOrder);
+    table->sortByColumn(5, Qt::DescendingOrder);
     typeInto(search, "ПЕТРОВ");
     settle(window);
     checkShown("ПЕТРОВ", petrova);
@@ -458,7 +458,7 @@ void TestTeacherWindow::showsTheUnfinishedAttemptsWhenAsked() {
     QStringList shownNumbers;
     for (int row = 0; row < table->rowCount(); ++row) shownNumbers << table->index(row, 0).data().toString();
     QCOMPARE(shownNumbers, numbers);
-    const int stateColumn = 16;
+    const int stateColumn = 18;
     QCOMPARE(table->columnCount(), shown ? stateColumn + 1 : stateColumn);
     if (shown) {
         QCOMPARE(table->headerData(stateColumn, Qt::Horizontal).toString(), QString("Состояние"));
@@ -467,25 +467,25 @@ void TestTeacherWindow::showsTheUnfinishedAttemptsWhenAsked() {
             QCOMPARE(table->index(row, stateColumn).data().toString(),
                      QString(finished ? "завершена" : "не завершена"));
             if (finished) continue;
-            QCOMPARE(table->index(row, 4).data().toString(), QString());  // no grade
-            QCOMPARE(table->index(row, 9).data().toString(), QString());  // no answers
+            QCOMPARE(table->index(row, 5).data().toString(), QString());  // no grade
+            QCOMPARE(table->index(row, 10).data().toString(), QString());  // no answers
         }
         const int ivanovsRow = static_cast<int>(numbers.indexOf("6")) - 1;
         QCOMPARE(table->index(ivanovsRow, 1).data().toString(), QString("ivanov"));
         QCOMPARE(table->index(ivanovsRow, 2).data().toString(), QString("Иванов"));
-        QCOMPARE(table->index(ivanovsRow, 6).data().toString(), QString("09:20"));
-        QCOMPARE(table->index(ivanovsRow, 7).data().toString(), QString("345678"));
+        QCOMPARE(table->index(ivanovsRow, 7).data().toString(), QString("09:20"));
+        QCOMPARE(table->index(ivanovsRow, 8).data().toString(), QString("345678"));
     }
     QVERIFY2(window.findChild<QLabel*>("status")->text().contains(begun),
              qPrintable(window.findChild<QLabel*>("status")->text()));
 
     // The summary counts them either way: ivanov began one more than he finished.
     const QAbstractItemModel* summary = window.findChild<QTableView*>("summaryTable")->model();
-    QCOMPARE(summary->headerData(4, Qt::Horizontal).toString(), QString("Начато"));
+    QCOMPARE(summary->headerData(5, Qt::Horizontal).toString(), QString("Начато"));
     const QModelIndex ivanov = summary->match(summary->index(0, 0), Qt::DisplayRole, "ivanov").value(0);
     QVERIFY(ivanov.isValid());
-    QCOMPARE(summary->index(ivanov.row(), 4).data().toInt(),
-             summary->index(ivanov.row(), 3).data().toInt() + 1);
+    QCOMPARE(summary->index(ivanov.row(), 5).data().toInt(),
+             summary->index(ivanov.row(), 4).data().toInt() + 1);
 
     // The results saved are the ones shown.
     TempDir out;
@@ -520,14 +520,14 @@ void TestTeacherWindow::theUnfinishedBoxIsReachedAndTickedByKeyboard() {
     QTest::keyClick(box, Qt::Key_Space);
     QVERIFY(box->isChecked());
     settle(window);
-    QCOMPARE(window.findChild<QTableView*>("resultsTable")->model()->columnCount(), 17);
+    QCOMPARE(window.findChild<QTableView*>("resultsTable")->model()->columnCount(), 19);
     // And by its letter.
     QTest::sendKeyEvent(QTest::Click, &window, static_cast<Qt::Key>(QChar(u'Ш').unicode()),
                         QStringLiteral("ш"), Qt::AltModifier);
     // A mnemonic clicks as a button is clicked: after a moment.
     QTRY_VERIFY(!box->isChecked());
     settle(window);
-    QCOMPARE(window.findChild<QTableView*>("resultsTable")->model()->columnCount(), 16);
+    QCOMPARE(window.findChild<QTableView*>("resultsTable")->model()->columnCount(), 18);
 }
 
 QTEST_MAIN(TestTeacherWindow)
