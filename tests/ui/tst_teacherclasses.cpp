@@ -1,6 +1,8 @@
 #include <QAccessible>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
@@ -90,6 +92,7 @@ private slots:
     void theItemTableSaysWhatEachRowIs();
     void theClassControlsAreReachedByTabAndNamed();
     void thePdfHasTheClassesJournalAndStatistics();
+    void theClassDialogsAreNamedAndTyped();
 
 private:
     void settle(TeacherWindow& window) { QTRY_VERIFY_WITH_TIMEOUT(window.isSettled(), 10000); }
@@ -476,6 +479,40 @@ void TestTeacherClasses::thePdfHasTheClassesJournalAndStatistics() {
     // The other classes are in no table of it.
     QVERIFY(!text.contains("Иванов"));
     QVERIFY(!text.contains("sidorov"));
+}
+
+void TestTeacherClasses::theClassDialogsAreNamedAndTyped() {
+    const auto everyControlNamed = [](QDialog& dialog) {
+        dialog.show();
+        for (QWidget* control : dialog.findChildren<QWidget*>()) {
+            if (control->focusPolicy() == Qt::NoFocus || !control->isVisibleTo(&dialog) ||
+                qobject_cast<QComboBox*>(control->parentWidget()))
+                continue;
+            QAccessibleInterface* face = QAccessible::queryAccessibleInterface(control);
+            QVERIFY2(face && !face->text(QAccessible::Name).isEmpty(), qPrintable(control->objectName()));
+        }
+    };
+    ClassChoiceDialog choice({"10В", "7А"}, 3);
+    everyControlNamed(choice);
+    auto* name = choice.findChild<QComboBox*>("className");
+    // Nothing is put in for the teacher: an empty field takes the students out of their class.
+    QCOMPARE(choice.className(), QString());
+    QCOMPARE(name->count(), 2);
+    typeInto(name->lineEdit(), "  8В ");
+    QCOMPARE(choice.className(), QString("8В"));
+    name->setCurrentIndex(1);
+    QCOMPARE(choice.className(), QString("7А"));
+
+    ClassRenameDialog rename({"10В", "7А"});
+    everyControlNamed(rename);
+    rename.findChild<QComboBox*>("renamedClass")->setCurrentIndex(1);
+    typeInto(rename.findChild<QLineEdit*>("newClassName"), " 8А");
+    QCOMPARE(rename.from(), QString("7А"));
+    QCOMPARE(rename.to(), QString("8А"));
+
+    ClassRemoveDialog remove({"10В", "7А"});
+    everyControlNamed(remove);
+    QCOMPARE(remove.className(), QString("10В"));
 }
 
 QTEST_MAIN(TestTeacherClasses)
