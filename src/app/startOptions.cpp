@@ -231,6 +231,10 @@ StartMode StartOptionsParser::preliminaryMode(const QStringList& arguments) {
     if (m_parser.isSet(variantSourceName) &&
         !variantSourceNamed(m_parser.value(variantSourceName).toStdString()))
         return StartMode::Error;
+    // A class for a window is refused before any window is made.
+    if (m_parser.isSet(className) && !m_parser.isSet(resultsName) && !m_parser.isSet(summaryName) &&
+        !m_parser.isSet(itemsName) && !m_parser.isSet(journalName))
+        return StartMode::Error;
     if (m_parser.isSet(importName)) return StartMode::ImportStore;
     if (m_parser.isSet(checkName)) return StartMode::CheckServer;
     if (m_parser.isSet(resultsName)) return StartMode::ExportResults;

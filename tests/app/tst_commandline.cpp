@@ -12,6 +12,7 @@
 #include "quiz/testAttempt.h"
 #include "report/csv.h"
 #include "store/RecordStore.h"
+#include "store/attemptLog.h"
 #include "support/TempDir.h"
 #include "support/appSettings.h"
 #include "support/folderSnapshot.h"
@@ -72,6 +73,9 @@ private slots:
     void variantsNeedNoStore();
     void generatedVariantsAreExported_data();
     void generatedVariantsAreExported();
+    void classesAreImportedAndEveryExportTakesOne();
+    void aClassListWithUnknownLoginsChangesNothing();
+    void theExportsWarnOfSkippedLogLines();
     void helpAndVersionNeedNoDisplay();
     void unknownOptionFails();
     void theTeachersExportsFromTheService_data();
@@ -505,15 +509,95 @@ void TestCommandLine::generatedVariantsAreExported() {
     }
 }
 
+// A class list as a school's spreadsheet saves it: Windows-1251, a heading, CR LF.
+void TestCommandLine::classesAreImportedAndEveryExportTakesOne() {
+    writeBytes(m_out / "классы.csv",
+               "\xCB\xEE\xE3\xE8\xED;\xCA\xEB\xE0\xF1\xF1\r\n"  // Логин;Класс
+               "ivanov;7\xC0\r\npetrova;7\xC1\r\n");            // 7А, 7Б
+    const Run imported = run({"--store", "%S", "--import-classes", "%O/классы.csv"});
+    QCOMPARE(messageText(imported.err), QString());
+    QCOMPARE(imported.code, 0);
+    QCOMPARE(messageText(imported.out),
+             expand("Распределено по классам учеников: 2 (7А — 1, 7Б — 1) — из файла "
+                    "«%O/классы.csv».\n"));
+
+    const Run summary = run({"--store", "%S", "--export-summary", "-", "--class", "7А"});
+    QCOMPARE(summary.code, 0);
+    QCOMPARE(summary.out,
+             QByteArray("\xEF\xBB\xBFЛогин;Фамилия;Имя;Класс;Попыток;Начато;Последняя;Лучшая;Средняя;"
+                        "Последняя попытка;Замечание\r\nivanov;Иванов;Иван;7А;3;3;5;5;4,3;;\r\n"));
+    QCOMPARE(messageText(summary.err),
+             QString("Записано учеников: 1 (результатов: 3) — стандартный вывод\n"));
+
+    // The results from before the attempt log have no day: petrova is listed with none.
+    const Run journal = run({"--store", "%S", "--export-journal", "%O/j.csv", "--class", "7Б"});
+    QCOMPARE(messageText(journal.err), QString());
+    QCOMPARE(journal.code, 0);
+    QCOMPARE(messageText(journal.out), expand("Записан журнал: учеников 1 (результатов: 1) — %O/j.csv\n"));
+    QCOMPARE(QByteArray::fromStdString(fileBytes(m_out / "j.csv")),
+             QByteArray("\xEF\xBB\xBFКласс;Фамилия;Имя;Логин;Попыток;Средняя;Последняя;Замечание\r\n"
+                        "7Б;Петрова;\"Анна \"\"Аня\"\"\";petrova;0;;;\r\n"));
+
+    const Run unknown = run({"--store", "%S", "--export-results", "%O/r.csv", "--class", "10В"});
+    QCOMPARE(unknown.code, 1);
+    QCOMPARE(messageText(unknown.err), QString("Класса «10В» нет. Есть классы: 7А, 7Б.\n"));
+    QVERIFY(!std::filesystem::exists(m_out / "r.csv"));
+
+    const Run alone = run({"--store", "%S", "--class", "7А"});
+    QCOMPARE(alone.code, 1);
+    QVERIFY(messageText(alone.err).contains("--class действует только вместе с --export-results"));
+}
+
+void TestCommandLine::aClassListWithUnknownLoginsChangesNothing() {
+    writeBytes(m_out / "list.csv", "\xEF\xBB\xBFivanov;7А\nsidorov;7А\nkuznetsov;7Б\n");
+    // The store as an export leaves it, with its lock file.
+    QCOMPARE(run({"--store", "%S", "--export-summary", "%O/s.csv"}).code, 0);
+    const auto before = folderSnapshot(m_store);
+    const Run refused = run({"--store", "%S", "--import-classes", "%O/list.csv"});
+    QCOMPARE(refused.code, 1);
+    QVERIFY(refused.out.isEmpty());
+    // sidorov has results but no account any more.
+    QCOMPARE(messageText(refused.err),
+             QString("Нет учеников с логинами «sidorov», «kuznetsov». Классы не изменены.\n"));
+    QCOMPARE(folderSnapshot(m_store), before);
+
+    writeBytes(m_out / "bad.csv", "ivanov;7А;лишнее;\n");
+    const Run bad = run({"--store", "%S", "--import-classes", "%O/bad.csv"});
+    QCOMPARE(bad.code, 1);
+    QVERIFY2(messageText(bad.err).endsWith("Классы не изменены.\n"), qPrintable(messageText(bad.err)));
+    QCOMPARE(folderSnapshot(m_store), before);
+
+    const Run missing = run({"--store", "%S", "--import-classes", "%O/none.csv"});
+    QCOMPARE(missing.code, 1);
+    QCOMPARE(messageText(missing.err),
+             expand("Не удалось открыть файл «%O/none.csv» со списком классов. Классы не изменены.\n"));
+}
+
+// As the window's status line says it: a damaged line of the attempt log is skipped and told.
+void TestCommandLine::theExportsWarnOfSkippedLogLines() {
+    writeBytes(m_store / attemptLogFile, attemptLogHeader() + "\r\n2;повреждена\r\n");
+    const Run result = run({"--store", "%S", "--export-results", "%O/r.csv"});
+    QCOMPARE(result.code, 0);
+    QCOMPARE(messageText(result.err),
+             QString("Внимание: в журнале попыток пропущено строк: 1 (повреждены или не подходят ни к одному "
+                     "результату); у этих попыток в таблице нет подробностей.\n"));
+    QCOMPARE(messageText(result.out), expand("Записано результатов: 5 — %O/r.csv\n"));
+}
+
 void TestCommandLine::helpAndVersionNeedNoDisplay() {
     const Run help = run({"--help"});
     QCOMPARE(help.code, 0);
     const QString text = QString::fromUtf8(help.out);
-    for (const char* expected :
-         {"--store <папка>", "--export-results <файл>", "--export-summary <файл>", "--export-results-dialog",
-          "--export-summary-dialog", "Параметры:", "Записать все результаты", "--store-ca <файл>",
-          "--import-store <папка>", "--server <адрес>", "--check-server <адрес>", "--export-variants <файл>",
-          "--count <число>", "--first <номер>", "--variants <вид>", "--unfinished"})
+    for (const char* expected : {"--store <папка>",         "--export-results <файл>",
+                                 "--export-summary <файл>", "--export-results-dialog",
+                                 "--export-summary-dialog", "Параметры:",
+                                 "Записать все результаты", "--store-ca <файл>",
+                                 "--import-store <папка>",  "--server <адрес>",
+                                 "--check-server <адрес>",  "--export-variants <файл>",
+                                 "--count <число>",         "--first <номер>",
+                                 "--variants <вид>",        "--unfinished",
+                                 "--export-journal <файл>", "--class <класс>",
+                                 "--import-classes <файл>", "статистику теста"})
         QVERIFY2(text.contains(expected), expected);
 
     const Run version = run({"--version"});

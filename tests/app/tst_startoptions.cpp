@@ -172,6 +172,35 @@ void TestStartOptions::parse_data() {
         << QStringList{"--export-summary", "s.csv", "--unfinished"} << StartMode::Error << none << "";
     QTest::newRow("variants of a check")
         << QStringList{"--check-server", "https://s", "--variants", "fixed"} << StartMode::Error << none << "";
+    QTest::newRow("journal") << QStringList{"--export-journal", "j.csv"} << StartMode::ExportJournal << none
+                             << "j.csv";
+    QTest::newRow("journal of a class and a period")
+        << QStringList{"--export-journal", "j.xlsx", "--class", "7А", "--from", "2026-09-01"}
+        << StartMode::ExportJournal << none << "j.xlsx";
+    QTest::newRow("journal and results")
+        << QStringList{"--export-journal", "j.csv", "--export-results", "r.csv"} << StartMode::Error << none << "";
+    QTest::newRow("results of a class")
+        << QStringList{"--export-results", "r.csv", "--class=7А", "--unfinished"} << StartMode::ExportResults
+        << none << "r.csv";
+    QTest::newRow("a class alone") << QStringList{"--class", "7А"} << StartMode::Error << none << "";
+    QTest::newRow("a class of the window")
+        << QStringList{"--teacher", "--class", "7А"} << StartMode::Error << none << "";
+    QTest::newRow("a class of the variants")
+        << QStringList{"--export-variants", "v.csv", "--class", "7А"} << StartMode::Error << none << "";
+    QTest::newRow("a class of no name")
+        << QStringList{"--export-items", "i.csv", "--class", " "} << StartMode::Error << none << "";
+    QTest::newRow("two classes")
+        << QStringList{"--export-items", "i.csv", "--class", "7А", "--class", "7Б"} << StartMode::Error << none
+        << "";
+    QTest::newRow("classes imported")
+        << QStringList{"--import-classes", "list.csv", "--store", "/mnt/lab"} << StartMode::ImportClasses
+        << "/mnt/lab" << "";
+    QTest::newRow("classes imported into a class")
+        << QStringList{"--import-classes", "list.csv", "--class", "7А"} << StartMode::Error << none << "";
+    QTest::newRow("classes imported and exported")
+        << QStringList{"--import-classes", "list.csv", "--export-summary", "s.csv"} << StartMode::Error << none
+        << "";
+    QTest::newRow("classes of no file") << QStringList{"--import-classes", ""} << StartMode::Error << none << "";
 }
 
 void TestStartOptions::periodBounds() {
@@ -554,6 +583,15 @@ void TestStartOptions::commandsKeepTheirValues() {
     QCOMPARE(import.importFolder, "/mnt/школа");
     QCOMPARE(import.server, "https://s:8443");
     QCOMPARE(import.storeCa.value_or(""), "/etc/ca.crt");
+    const StartOptions journal =
+        parser.parse({"trigtest", "--export-journal", "-", "--class", " 10 мат ", "--to", "2026-12-31"});
+    QCOMPARE(journal.mode, StartMode::ExportJournal);
+    QCOMPARE(journal.className.value_or("<none>"), "10 мат");
+    QVERIFY(journal.period.to);
+    const StartOptions classes = parser.parse({"trigtest", "--import-classes", "/mnt/школа/классы.csv"});
+    QCOMPARE(classes.mode, StartMode::ImportClasses);
+    QCOMPARE(classes.classesFile, "/mnt/школа/классы.csv");
+    QVERIFY(!parser.parse({"trigtest", "--export-summary", "s.csv"}).className);
     const StartOptions check = parser.parse({"trigtest", "--check-server=https://s"});
     QCOMPARE(check.mode, StartMode::CheckServer);
     QCOMPARE(check.server, "https://s");
