@@ -97,7 +97,9 @@ std::vector<CsvRow> shownItemRows(const std::vector<ItemStats>& items) {
         // A variant nobody took only lengthens the table; "все" stays to show the questions.
         if (item.variant != 0 && item.attempts == 0) continue;
         const CsvRow& cells = counted[i + 1];
-        CsvRow row{cells[0], cells[1], questionCaption(item.question)};
+        // The captions keep the spacing of the test window's layout; a cell wants single blanks.
+        const QString caption = QString::fromStdString(questionCaption(item.question)).simplified();
+        CsvRow row{cells[0], cells[1], caption.toStdString()};
         // Variants of the bank have one key; "все" mixes them with the generated ones.
         row.push_back(item.variant >= 1 && item.variant <= variantCount
                           ? std::to_string(keyFor(item.variant).optionFor(item.question))

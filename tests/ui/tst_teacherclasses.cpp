@@ -418,7 +418,8 @@ void TestTeacherClasses::theItemTableSaysWhatEachRowIs() {
     const QStringList why = column(items, "Почему нет индекса");
     for (int row = 0; row < variants.size(); ++row) {
         const int question = questions[row].toInt();
-        QCOMPARE(texts[row], QString::fromStdString(questionCaption(question)));
+        QCOMPARE(texts[row], QString::fromStdString(questionCaption(question)).simplified());
+        if (question == 4) QCOMPARE(texts[row], QString("4. Какой период у этой функции"));
         QCOMPARE(keys[row],
                  variants[row] == "все" ? QString() : QString::number(keyFor(5).optionFor(question)));
         // One attempt: too few for an index.
