@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "common/utf8Path.h"
@@ -351,17 +352,27 @@ void Form3::finishClicked() {
     for (int checkNo = 1; checkNo <= boxCount; ++checkNo) {
         sheet.setTicked(checkNo, m_checks.at(static_cast<std::size_t>(checkNo - 1))->isChecked());
     }
+    // The buttons wait while the attempt is stored, and Qt moves the focus off the one pressed to
+    // the sheet's first box, the scroll area after it: the sheet is put back where the student
+    // had it, before the notice as well as after.
+    const auto keepScrolled = [this, across = m_scroll->horizontalScrollBar()->value(),
+                               down = m_scroll->verticalScrollBar()->value()] {
+        m_scroll->horizontalScrollBar()->setValue(across);
+        m_scroll->verticalScrollBar()->setValue(down);
+    };
     // A failure comes back as a notice with the marker unchanged, so the student may finish again.
     m_storeStep->startStoreStep(
         [lab = m_context.lab, attempt = m_attempt, graded = m_graded, sheet, student = m_student] {
             return lab->finishAttempt(attempt, graded, sheet, student);
         },
-        [this](const FinishOutcome& outcome) {
+        [this, keepScrolled](const FinishOutcome& outcome) {
             m_graded = outcome.graded;
             if (m_graded) m_marker->setText(QStringLiteral("1"));
+            keepScrolled();
             m_context.presenter->present(outcome.notice, this);
             if (outcome.endProgram && m_context.endProgram) m_context.endProgram();
         });
+    keepScrolled();
 }
 
 void Form3::closeEvent(QCloseEvent* event) {

@@ -15,7 +15,9 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSortFilterProxyModel>
+#include <QStyle>
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QTabWidget>
@@ -40,6 +42,7 @@
 #include "ui/reportPages.h"
 #include "ui/shownTables.h"
 #include "ui/teacherCharts.h"
+#include "ui/windowGeometry.h"
 
 namespace trigtest {
 
@@ -173,8 +176,13 @@ TeacherWindow::TeacherWindow(std::unique_ptr<ResultsStore> owned, ResultsStore* 
     m_change = new BackgroundStep(this);
     buildControls();
     nameControls();
-    // Fits a 1280 × 720 screen with room for the taskbar.
-    resize(1200, 660);
+    // Fits a 1280 × 720 screen with room for the taskbar, or is as wide as its controls need
+    // where the screen has the room; on a smaller one (1366 × 768 at 150 %) as large as the
+    // screen allows, its contents scrolled.
+    QSize wanted(1200, 660);
+    if (const auto* content = findChild<QWidget*>("teacherContent"))
+        wanted = wanted.expandedTo(QSize(content->minimumSizeHint().width() + style()->pixelMetric(QStyle::PM_ScrollBarExtent), 0));
+    fitToScreen(this, wanted);
     reload();
 }
 
@@ -184,7 +192,21 @@ TeacherWindow::~TeacherWindow() {
 }
 
 void TeacherWindow::buildControls() {
-    auto* layout = new QVBoxLayout(this);
+    // Everything scrolls when the window is smaller than its controls need (a laptop at 150 %
+    // leaves 911 × 485): the bottom row of buttons and the status line stay within reach, and
+    // Tab brings each control into view.
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName("teacherScroll");
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    auto* content = new QWidget(scroll);
+    content->setObjectName("teacherContent");
+    scroll->setWidget(content);
+    outer->addWidget(scroll);
+    auto* layout = new QVBoxLayout(content);
 
     auto* periodRow = new QHBoxLayout;
     auto* spanLabel = new QLabel("&Период:", this);
@@ -233,6 +255,8 @@ void TeacherWindow::buildControls() {
     m_search->setObjectName("studentSearch");
     m_search->setPlaceholderText("логин, фамилия или имя");
     m_search->setClearButtonEnabled(true);
+    // Room for a surname however many controls share its row.
+    m_search->setMinimumWidth(m_search->fontMetrics().horizontalAdvance("Константинопольский") + 40);
     searchLabel->setBuddy(m_search);
     periodRow->addWidget(spanLabel);
     periodRow->addWidget(m_span);

@@ -21,7 +21,9 @@ namespace trigtest {
 class Chart : public QWidget {
 public:
     virtual void paintChart(QPainter& painter, const QRectF& area) const = 0;
-    QSize sizeHint() const override { return {360, 200}; }
+    // Little more than the least: the teacher's window then fits a 1366 × 768 screen at 100 %
+    // without scrolling, and gives the charts whatever room is left.
+    QSize sizeHint() const override { return {360, 150}; }
     QSize minimumSizeHint() const override { return {220, 140}; }
 
 protected:

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QRect>
+#include <QSize>
 
 class QWidget;
 
@@ -14,9 +16,20 @@ inline QRect twipsRect(int left, int top, int width, int height) {
 }
 
 // Gives the window's client area the position and size in twips. A window that would then
-// stand partly off its screen is moved just enough to fit, and made smaller when the screen is;
-// one that fits keeps its place and size.
+// stand partly off its screen is moved just enough to fit, and made smaller when the screen is,
+// and then, where the screen has room, kept clear of the program's windows already open (at
+// 125 % or 150 % the registration window would cover the login window's buttons); one that
+// fits keeps its place and size.
 void placeWindow(QWidget* window, int left, int top, int width, int height);
+
+// A window of the given client size, no larger than its screen leaves room for (a laptop at
+// 150 %), in the middle of it.
+void fitToScreen(QWidget* window, QSize wanted);
+
+// The fitted client area moved off the frames of the windows open (just below one, else just
+// above it) when it was moved to fit at all and the screen has the room; else as it is.
+QRect clearOfWindows(const QRect& fitted, const QRect& wanted, const QRect& available, const QMargins& frame,
+                     const QList<QRect>& open);
 
 // The client area made no larger than what the screen's available area leaves inside the
 // frame; its place is left to fittedClientRect.

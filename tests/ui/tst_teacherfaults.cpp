@@ -111,7 +111,11 @@ void TestTeacherFaults::savesWhatIsShownOrTheWholePeriodAndSaysWhich() {
     chooseSpan(window, TeacherWindow::Span::All);
     auto* table = window.findChild<QTableView*>("resultsTable");
     typeInto(window.findChild<QLineEdit*>("studentSearch"), "петров");
-    table->sortByColumn(8, Qt::DescendingOrder);
+    int right = -1;
+    for (int column = 0; column < table->model()->columnCount(); ++column)
+        if (table->model()->headerData(column, Qt::Horizontal).toString() == "Верно") right = column;
+    QVERIFY(right >= 0);
+    table->sortByColumn(right, Qt::DescendingOrder);
     QTRY_COMPARE(table->model()->rowCount(), 4);
     auto* only = window.findChild<QCheckBox*>("onlyShown");
     QVERIFY(only);
