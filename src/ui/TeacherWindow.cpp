@@ -716,7 +716,7 @@ void TeacherWindow::saveTable(Report report) {
     const QString path = m_chooseTable(
         title, report == Report::Journal ? documentsFile("журнал.xlsx") : suggestedReportPath(report));
     if (path.isEmpty()) return;
-    if (m_onlyShown->isChecked() && (report == Report::Results || report == Report::Summary || report == Report::Items)) {
+    if (m_onlyShown->isChecked()) {
         saveShownTable(report, title, path);
         return;
     }
@@ -740,7 +740,8 @@ void TeacherWindow::saveTable(Report report) {
 
 QString TeacherWindow::chosenScope(Report report) const {
     if (!m_onlyShown->isChecked()) return "весь период: " + periodText();
-    const QTableView* table = report == Report::Summary ? m_summaryTable
+    const QTableView* table = report == Report::Journal ? m_journalTable
+                              : report == Report::Summary ? m_summaryTable
                               : report == Report::Items ? m_itemsTable
                                                         : m_resultsTable;
     const int column = table->horizontalHeader()->sortIndicatorSection();
@@ -752,8 +753,14 @@ QString TeacherWindow::chosenScope(Report report) const {
 }
 
 void TeacherWindow::saveShownTable(Report report, const QString& title, const QString& path) {
-    const TeacherTableModel* model = report == Report::Summary ? m_summary : report == Report::Items ? m_items : m_results;
-    const QString sheet = report == Report::Summary ? "Сводка" : report == Report::Items ? "Анализ заданий" : "Результаты";
+    const TeacherTableModel* model = report == Report::Journal ? m_journal
+                                     : report == Report::Summary ? m_summary
+                                     : report == Report::Items ? m_items
+                                                               : m_results;
+    const QString sheet = report == Report::Journal ? "Журнал"
+                          : report == Report::Summary ? "Сводка"
+                          : report == Report::Items ? "Анализ заданий"
+                                                    : "Результаты";
     const std::vector<CsvRow> rows = shownRows(*model);
     QString error;
     std::optional<std::string> bytes = tableFileBytes(rows, path, sheet, error);

@@ -1,4 +1,5 @@
 #include <QAccessible>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -342,6 +343,19 @@ void TestTeacherClasses::savesTheJournalOfTheClassShown() {
     const QString saved = bytesOf(path);
     QVERIFY(saved.contains("Орлова") && saved.contains("Белов"));
     QVERIFY(!saved.contains("Иванов"));
+
+    // What is shown: the search leaves one student of the class.
+    window.findChild<QCheckBox*>("onlyShown")->setChecked(true);
+    typeInto(window.findChild<QLineEdit*>("studentSearch"), "орлова");
+    settle(window);
+    m_env->presenter.clear();
+    QTest::mouseClick(window.findChild<QPushButton*>("saveJournal"), Qt::LeftButton);
+    QTRY_COMPARE(m_env->presenter.notices().size(), std::size_t(1));
+    QVERIFY2(
+        m_env->presenter.notices()[0].text.starts_with("Сохранено строк: 1 (что показано: поиск «орлова»"),
+        m_env->presenter.notices()[0].text.c_str());
+    QVERIFY(bytesOf(path).contains("Орлова") && !bytesOf(path).contains("Белов"));
+    window.findChild<QCheckBox*>("onlyShown")->setChecked(false);
 
     // Never into the store.
     const std::filesystem::path inStore = m_env->store().directory() / "журнал.csv";
