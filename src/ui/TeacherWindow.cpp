@@ -820,6 +820,7 @@ ReportContent TeacherWindow::reportContent() const {
     content.withUnfinished = m_unfinished->isChecked();
     if (m_onlyShown->isChecked()) {
         content.shownItems = shownRows(*m_items);
+        content.shownJournal = shownRows(*m_journal);
         content.shownResults = shownRows(*m_results);
     }
     return content;

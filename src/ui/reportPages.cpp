@@ -150,8 +150,10 @@ void printReportPages(QPagedPaintDevice& device, const ReportContent& content) {
     if (!content.journalTitle.isEmpty()) {
         device.newPage();
         printTablePages(painter, device, content.font, content.journalTitle,
-                        journalRows(journalOf(*content.snapshot, content.period, content.snapshot->classes,
-                                              content.className)));
+                        content.shownJournal.empty()
+                            ? journalRows(journalOf(*content.snapshot, content.period, content.snapshot->classes,
+                                                    content.className))
+                            : content.shownJournal);
     }
     device.newPage();
     printTablePages(painter, device, content.font, content.itemsTitle,

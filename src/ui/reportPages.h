@@ -52,6 +52,7 @@ struct ReportContent {
     std::vector<CsvRow> shownResults;
     std::optional<std::string> className;  // the class the snapshot holds; every student for none
     QString journalTitle;                  // the journal's pages; none without a title
+    std::vector<CsvRow> shownJournal;      // the journal as shown, in place of the period's when not empty
 };
 
 // The report's pages: the document, then the item analysis and the results table of the period

@@ -494,6 +494,20 @@ void TestTeacherClasses::thePdfHasTheClassesJournalAndStatistics() {
     // The other classes are in no table of it.
     QVERIFY(!text.contains("Иванов"));
     QVERIFY(!text.contains("sidorov"));
+
+    // What is shown: the journal's page holds the student searched for alone.
+    window.findChild<QCheckBox*>("onlyShown")->setChecked(true);
+    typeInto(window.findChild<QLineEdit*>("studentSearch"), "белов");
+    settle(window);
+    QVERIFY(!window.writePdf(QString::fromStdString(utf8Of(pdf))));
+    reader.start(pdftotext, {QString::fromStdString(utf8Of(pdf)), "-"});
+    QVERIFY(reader.waitForFinished(20000));
+    const QString shown = QString::fromUtf8(reader.readAllStandardOutput()).simplified();
+    const qsizetype journalAt = shown.indexOf("Журнал класса 10В");
+    QVERIFY2(journalAt >= 0, qPrintable(shown));
+    const QString journalPage =
+        shown.mid(journalAt, shown.indexOf("Анализ заданий за период", journalAt) - journalAt);
+    QVERIFY2(journalPage.contains("Белов") && !journalPage.contains("Орлова"), qPrintable(journalPage));
 }
 
 void TestTeacherClasses::theClassDialogsAreNamedAndTyped() {
