@@ -37,6 +37,7 @@
 #include "report/saveFile.h"
 #include "ui/BackgroundStep.h"
 #include "ui/CellTextDelegate.h"
+#include "ui/FrozenColumns.h"
 #include "ui/TeacherTableModel.h"
 #include "ui/accessibility.h"
 #include "ui/reportPages.h"
@@ -291,6 +292,10 @@ void TeacherWindow::buildControls() {
     m_summaryTable = newTable(m_tabs, m_summary, "summaryTable");
     // Sorted by the model itself, as the other two: its index is a number with blanks.
     m_itemsTable = newTable(m_tabs, m_items, "itemsTable");
+    // Who a row is about stays in view while the results scroll sideways.
+    const QStringList who{"Логин", "Фамилия", "Имя", "Класс"};
+    new FrozenColumns(m_resultsTable, who);
+    new FrozenColumns(m_summaryTable, who);
     m_tabs->addTab(m_resultsTable, "&Результаты");
     m_tabs->addTab(m_summaryTable, "Сво&дка по ученикам");
     // The item tab: the test's statistics above its table.

@@ -208,6 +208,9 @@ void AttemptsChart::paintChart(QPainter& painter, const QRectF& area) const {
     painter.setPen(QPen(palette().color(QPalette::Text), 1.5));
     painter.drawPath(path);
     const double labelWidth = metrics.horizontalAdvance("00.00.0000") + line * 0.5;
+    // A value above its point where it does not cover the one written before it: many attempts
+    // of one lesson stand close.
+    QPointF lastValue(-1e9, 0);
     for (qsizetype i = 0; i < shape.centres.size(); ++i) {
         const Point& point = m_points[i];
         const QPointF at = shape.centres[i];
@@ -215,8 +218,11 @@ void AttemptsChart::paintChart(QPainter& painter, const QRectF& area) const {
         painter.setBrush(gradeColour(point.grade));
         painter.drawEllipse(at, line * 0.3, line * 0.3);
         painter.setPen(palette().color(QPalette::Text));
-        painter.drawText(QRectF(at.x() - labelWidth / 2, at.y() - line * 1.35, labelWidth, line),
-                         Qt::AlignHCenter | Qt::AlignBottom, QString::number(point.score));
+        if (at.x() - lastValue.x() >= line || std::abs(at.y() - lastValue.y()) >= line) {
+            painter.drawText(QRectF(at.x() - labelWidth / 2, at.y() - line * 1.35, labelWidth, line),
+                             Qt::AlignHCenter | Qt::AlignBottom, QString::number(point.score));
+            lastValue = at;
+        }
         if (!shape.labelled[i]) continue;
         painter.drawText(QRectF(at.x() - labelWidth / 2, plot.bottom() + line * 0.2, labelWidth, line * 2),
                          Qt::AlignHCenter | Qt::AlignTop, point.when.left(10) + "\n" + point.when.mid(11));

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QtTest>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include "report/exportReport.h"
 #include "store/storeFiles.h"
 #include "testSupport.h"
+#include "ui/FrozenColumns.h"
 #include "ui/TeacherWindow.h"
 #include "ui/teacherCharts.h"
 
@@ -67,6 +69,7 @@ private slots:
     void refusesAPeriodThatEndsBeforeItStarts();
     void theStatusLineReachesAScreenReader();
     void theAttemptsChartHasATimeAxis();
+    void whoARowIsAboutStaysInViewSideways();
 
 private:
     void settle(TeacherWindow& window) { QTRY_VERIFY_WITH_TIMEOUT(window.isSettled(), 10000); }
@@ -238,6 +241,66 @@ void TestTeacherFaults::theAttemptsChartHasATimeAxis() {
     chart.paintChart(painter, area);
     painter.end();
     QVERIFY(chart.accessibleDescription().startsWith("20.12.2026 10:15: верно 4 из 8"));
+}
+
+void TestTeacherFaults::whoARowIsAboutStaysInViewSideways() {
+    // Many rows and a narrow window: the table scrolls both ways.
+    RecordStore& store = m_env->store();
+    for (int i = 0; i < 40; ++i) finishAs(store, "petrova", 1 + i % 4, i % 5, {2026, 12, 21, 8 + i % 10, i, 0, 180});
+    TeacherWindow window(store, m_env->presenter, lessonDay);
+    window.resize(1280, 600);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    settle(window);
+    chooseSpan(window, TeacherWindow::Span::All);
+    auto* table = window.findChild<QTableView*>("resultsTable");
+    auto* frozen = window.findChild<FrozenColumns*>("resultsTableFrozen");
+    QVERIFY(frozen);
+    QTRY_VERIFY(frozen->isVisible());
+    const auto columnOf = [table](const QString& name) {
+        for (int column = 0; column < table->model()->columnCount(); ++column)
+            if (table->model()->headerData(column, Qt::Horizontal).toString() == name) return column;
+        return -1;
+    };
+    const int login = columnOf("Логин");
+    const int firstName = columnOf("Имя");
+    QVERIFY(login >= 0 && firstName > login);
+    QVERIFY(frozen->frozenCount() >= firstName + 1);
+    QCOMPARE(frozen->model(), table->model());
+    QCOMPARE(frozen->selectionModel(), table->selectionModel());
+
+    // Scrolled to the far right and the bottom: the login and the names are still there, beside
+    // the table's last columns, on the rows the table shows.
+    table->setFocus();
+    table->setCurrentIndex(table->model()->index(0, login));
+    QTest::keyClick(table, Qt::Key_End, Qt::ControlModifier);
+    table->horizontalScrollBar()->setValue(table->horizontalScrollBar()->maximum());
+    QVERIFY(table->horizontalScrollBar()->maximum() > 0);
+    QVERIFY(table->verticalScrollBar()->value() > 0);
+    QCOMPARE(frozen->verticalScrollBar()->value(), table->verticalScrollBar()->value());
+    const int last = table->model()->rowCount() - 1;
+    QCOMPARE(table->currentIndex().row(), last);
+    for (const int column : {login, firstName}) {
+        const QRect cell = frozen->visualRect(frozen->model()->index(last, column));
+        QVERIFY2(frozen->viewport()->rect().contains(cell), qPrintable(QString::number(column)));
+        QCOMPARE(frozen->columnWidth(column), table->columnWidth(column));
+        // Where the table's own cell of that row stands, level with it.
+        QCOMPARE(cell.top(), table->visualRect(table->model()->index(last, column)).top());
+    }
+    QVERIFY(frozen->isColumnHidden(frozen->frozenCount()));
+    QCOMPARE(frozen->geometry().left(), table->frameWidth());
+    QVERIFY(frozen->width() < table->viewport()->width());
+
+    // The table keeps the keyboard; a click on the frozen part chooses the row in the table.
+    QCOMPARE(frozen->focusPolicy(), Qt::NoFocus);
+    const QModelIndex other = frozen->model()->index(last - 1, login);
+    QTest::mouseClick(frozen->viewport(), Qt::LeftButton, {}, frozen->visualRect(other).center());
+    QCOMPARE(table->currentIndex().row(), last - 1);
+    QVERIFY(table->hasFocus());
+    // A sort from the frozen heading is the table's sort.
+    QTest::mouseClick(frozen->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                      QPoint(frozen->columnViewportPosition(login) + 5, frozen->horizontalHeader()->height() / 2));
+    QCOMPARE(table->horizontalHeader()->sortIndicatorSection(), login);
 }
 
 QTEST_MAIN(TestTeacherFaults)
