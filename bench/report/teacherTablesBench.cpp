@@ -1,4 +1,4 @@
-// The three tables at many results with details, against a bare read of the same files.
+// The teacher's tables at many results with details, against a bare read of the same files.
 #include <benchmark/benchmark.h>
 
 #include "report/csv.h"
@@ -80,6 +80,42 @@ void BM_ResultsWithUnfinished(benchmark::State& state) {
     }
 }
 
+// Each report of one class of three: the students of 7А, a third of the results.
+void BM_OneClass(benchmark::State& state) {
+    bench::TeacherStore recorded(state.range(0));
+    RecordStore store(recorded.directory());
+    ReportSnapshot snapshot = readReportSnapshot(store);
+    const char* const names[] = {"7А", "7Б", "10В"};
+    for (int s = 0; s < bench::TeacherStore::students; ++s)
+        snapshot.classes.classOf["student" + std::to_string(s)] = names[s % 3];
+    const auto report = static_cast<Report>(state.range(1));
+    const ReportOptions options({}, false, std::string("7А"));
+    for (auto _ : state) {
+        std::size_t rows = 0;
+        benchmark::DoNotOptimize(reportCsv(report, snapshot, options, rows));
+    }
+}
+
+// One student's name as long as a folder's line beside every other result: the table takes
+// what it writes (bytes_reserved against bytes_written), not results × its longest row.
+void BM_ResultsBesideALongName(benchmark::State& state) {
+    bench::TeacherStore recorded(state.range(0));
+    RecordStore store(recorded.directory());
+    ReportSnapshot snapshot = readReportSnapshot(store);
+    snapshot.accounts.push_back({"long", "", std::string(64 * 1024, 'x'), "Имя"});
+    snapshot.add("long", "5");
+    std::size_t reserved = 0, written = 0;
+    for (auto _ : state) {
+        std::size_t rows = 0;
+        const std::string csv = reportCsv(Report::Results, snapshot, {}, rows);
+        reserved = csv.capacity();
+        written = csv.size();
+        benchmark::DoNotOptimize(csv.data());
+    }
+    state.counters["bytes_reserved"] = static_cast<double>(reserved);
+    state.counters["bytes_written"] = static_cast<double>(written);
+}
+
 BENCHMARK(BM_BareReadOfTheFiles)
     ->RangeMultiplier(10)
     ->Range(1000, 100000)
@@ -92,8 +128,10 @@ BENCHMARK(BM_ThreeTables)
     ->Complexity(benchmark::oN);
 
 BENCHMARK(BM_Snapshot)->Arg(100000)->Unit(benchmark::kMillisecond);
-// 0 the results, 1 the summary, 2 the item analysis.
-BENCHMARK(BM_OneTable)->ArgsProduct({{100000}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
+// 0 the results, 1 the summary, 2 the item analysis (and the test's statistics), 3 the journal.
+BENCHMARK(BM_OneTable)->ArgsProduct({{100000}, {0, 1, 2, 3}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OneClass)->ArgsProduct({{100000}, {0, 1, 2, 3}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResultsBesideALongName)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ResultsWithUnfinished)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

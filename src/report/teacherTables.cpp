@@ -70,6 +70,29 @@ std::vector<std::size_t> unfinishedInOrder(const DetailedResults& data, const Pe
     return order;
 }
 
+// gradeContradictsScore by a lookup: each grade text against each score, once per table.
+class Contradictions {
+public:
+    explicit Contradictions(const DetailedResults& data) : m_marks(data.gradeTexts() * scores, 0) {
+        for (std::uint32_t number = 0; number < data.gradeTexts(); ++number) {
+            const std::string_view grade = data.gradeText(number);
+            for (std::size_t score = 0; score < scores; ++score) {
+                m_marks[number * scores + score] =
+                    grade.size() != 1 || grade[0] != gradeSymbol(gradeOfScore(static_cast<int>(score))) ? 1
+                                                                                                        : 0;
+            }
+        }
+    }
+    bool operator()(const DetailedResults& data, std::size_t i) const {
+        const ResultDetails& details = data.details(i);
+        return details && m_marks[data.gradeNumber(i) * scores + details.score] != 0;
+    }
+
+private:
+    static constexpr std::size_t scores = 256;  // every value of ResultDetails::score
+    std::vector<char> m_marks;
+};
+
 const char* const finishedState = "завершена";
 const char* const unfinishedState = "не завершена";
 
@@ -233,6 +256,7 @@ std::vector<CsvRow> detailedResultRows(const DetailedResults& data, const Period
     rows[0].push_back("Замечание");
     if (withUnfinished) rows[0].push_back("Состояние");
     const std::size_t width = rows[0].size();
+    const Contradictions contradicts(data);
     const std::vector<std::size_t> unfinished =
         withUnfinished ? unfinishedInOrder(data, period, scope) : std::vector<std::size_t>{};
     rows.reserve(data.size() + unfinished.size() + 1);
@@ -281,7 +305,7 @@ std::vector<CsvRow> detailedResultRows(const DetailedResults& data, const Period
                 row.push_back(answerCell(details, question));
         }
         row.resize(width);
-        if (gradeContradictsScore(data, i)) row[remarkColumn] = contradictionText(details);
+        if (contradicts(data, i)) row[remarkColumn] = contradictionText(details);
         if (withUnfinished) row.back() = finishedState;
         rows.push_back(std::move(row));
     }
@@ -351,6 +375,7 @@ struct RowWhen {
 std::string detailedResultsCsv(const DetailedResults& data, const Period& period, std::size_t& rows,
                                bool withUnfinished, const ClassFilter& className) {
     const StudentScope scope(data, className);
+    const Contradictions contradicts(data);
     // Every answer cell there can be: three boxes ticked or not, right or wrong; each with its
     // separator in front, in a slot of its own to copy whole.
     struct Cell {
@@ -411,6 +436,34 @@ std::string detailedResultsCsv(const DetailedResults& data, const Period& period
         return count;
     };
     // The bytes `when.write` gives: ";31.12.2026;08:05;" and the variant.
+    // The answer cells' bytes from the boxes alone: a ticked box is its digit and a comma, a
+    // question with none ticked its dash; checked against every cell above, else counted cell
+    // by cell.
+    constexpr std::uint32_t firstBoxes = 0b001001001001001001001U;
+    const auto cellBytes = [&](std::uint32_t pattern) {
+        const auto ticked = static_cast<std::size_t>(std::popcount(pattern & optionBits));
+        return ticked == 0 ? cells[0].size : cells[1].size + 2 * (ticked - 1);
+    };
+    bool cellsByCount = true;
+    for (std::uint32_t pattern = 0; pattern < answerPatterns; ++pattern)
+        cellsByCount = cellsByCount && cells[pattern].size == cellBytes(pattern);
+    const auto answerBytes = [&](const ResultDetails& details) {
+        if (cellsByCount) {
+            const std::uint32_t boxes = details.boxes & ((1U << (options * boxedQuestions)) - 1);
+            const auto ticked = static_cast<std::size_t>(std::popcount(boxes));
+            const auto answered =
+                static_cast<std::size_t>(std::popcount((boxes | boxes >> 1 | boxes >> 2) & firstBoxes));
+            return answered * cells[1].size + 2 * (ticked - answered) +
+                   (boxedQuestions - answered) * cells[0].size;
+        }
+        std::size_t bytes = 0;
+        for (std::uint32_t q = 0; q < boxedQuestions; ++q) {
+            const std::uint32_t pattern =
+                (details.boxes >> (options * q) & optionBits) | (details.right >> q & 1U) << options;
+            bytes += cells[pattern].size;
+        }
+        return bytes;
+    };
     const auto whenBytes = [&](const ResultDetails& details) {
         return 8 + digitsOf(details.year) + 6 + digitsOf(details.variant);
     };
@@ -426,13 +479,8 @@ std::string detailedResultsCsv(const DetailedResults& data, const Period& period
             room += 4 + boxedQuestions + 1;
             continue;
         }
-        room += whenBytes(details) + 1 + digitsOf(details.score) + 1;
-        for (std::uint32_t q = 0; q < boxedQuestions; ++q) {
-            const std::uint32_t pattern =
-                (details.boxes >> (options * q) & optionBits) | (details.right >> q & 1U) << options;
-            room += cells[pattern].size;
-        }
-        if (gradeContradictsScore(data, i)) room += remarkRoom;
+        room += whenBytes(details) + 1 + digitsOf(details.score) + 1 + answerBytes(details);
+        if (contradicts(data, i)) room += remarkRoom;
     }
     for (const std::size_t u : unfinished) {
         room += studentFields[data.unfinishedStudent(u)].size() + whenBytes(data.unfinished(u)) + 1 +
@@ -500,7 +548,7 @@ std::string detailedResultsCsv(const DetailedResults& data, const Period& period
                 at += cells[pattern].size;
             }
             *at++ = ';';
-            if (gradeContradictsScore(data, i)) {
+            if (contradicts(data, i)) {
                 std::string remark;
                 appendCsvField(remark, contradictionText(details));
                 at = writeText(at, remark);
@@ -523,6 +571,7 @@ std::vector<CsvRow> detailedSummaryRows(const DetailedResults& data, const Perio
     std::vector<StudentTally> tallies(data.students());
     std::vector<long long> begun(data.students(), 0);
     std::vector<long long> contradicted(data.students(), 0);
+    const Contradictions contradicts(data);
     // Each student's latest result: by time among those with details, else the last recorded.
     constexpr std::size_t none = static_cast<std::size_t>(-1);
     std::vector<std::size_t> latest(data.students(), none);
@@ -535,7 +584,7 @@ std::vector<CsvRow> detailedSummaryRows(const DetailedResults& data, const Perio
         if (student.attempts == 0) order.push_back(number);
         student.add(data.grade(i), i, static_cast<bool>(details));
         ++begun[number];
-        if (gradeContradictsScore(data, i)) ++contradicted[number];
+        if (contradicts(data, i)) ++contradicted[number];
         std::size_t& last = latest[number];
         // Equal minutes: the later record.
         if (last == none || !data.details(last) ||

@@ -31,25 +31,40 @@ TestStatistics testStatistics(const DetailedResults& data, const Period& period,
     const StudentScope scope(data, className);
     TestStatistics out;
     std::array<std::size_t, highestScore + 1> scoreCounts{};
-    std::array<long long, items> rightPerItem{};
-    // Sums kept in integers, so the figures do not depend on the order attempts come in.
-    long long scoreSum = 0, scoreSquares = 0, rightSum = 0, rightSquares = 0;
+    // The attempts counted by score and by the questions they got right: one count an attempt,
+    // and every sum below is made of them, in integers, so the figures do not depend on the
+    // order attempts come in.
+    std::array<long long, 256> scoreTally{};
+    std::array<long long, 1U << items> rightTally{};
     for (std::size_t i = 0; i < data.size(); ++i) {
         const ResultDetails& details = data.details(i);
         if (!details || !period.contains(details) || !scope.contains(data.student(i))) continue;
         ++out.attempts;
-        const int score = details.score;
-        if (score >= lowestScore && score <= highestScore) ++scoreCounts[static_cast<std::size_t>(score)];
-        scoreSum += score;
-        scoreSquares += static_cast<long long>(score) * score;
+        ++scoreTally[details.score];
+        ++rightTally[details.right & ((1U << items) - 1)];
+    }
+    long long scoreSum = 0, scoreSquares = 0, rightSum = 0, rightSquares = 0;
+    for (std::size_t score = 0; score < scoreTally.size(); ++score) {
+        const long long count = scoreTally[score];
+        if (count == 0) continue;
+        if (score >= lowestScore && score <= highestScore)
+            scoreCounts[score] += static_cast<std::size_t>(count);
+        const auto value = static_cast<long long>(score);
+        scoreSum += count * value;
+        scoreSquares += count * value * value;
+    }
+    std::array<long long, items> rightPerItem{};
+    for (std::size_t pattern = 0; pattern < rightTally.size(); ++pattern) {
+        const long long count = rightTally[pattern];
+        if (count == 0) continue;
         long long right = 0;
         for (int q = 0; q < items; ++q) {
-            if ((details.right >> q & 1U) == 0) continue;
-            ++rightPerItem[static_cast<std::size_t>(q)];
+            if ((pattern >> q & 1U) == 0) continue;
+            rightPerItem[static_cast<std::size_t>(q)] += count;
             ++right;
         }
-        rightSum += right;
-        rightSquares += right * right;
+        rightSum += count * right;
+        rightSquares += count * right * right;
     }
     const auto n = static_cast<long long>(out.attempts);
     if (n == 0) {
