@@ -582,6 +582,16 @@ void TestCommandLine::theExportsWarnOfSkippedLogLines() {
              QString("Внимание: в журнале попыток пропущено строк: 1 (повреждены или не подходят ни к одному "
                      "результату); у этих попыток в таблице нет подробностей.\n"));
     QCOMPARE(messageText(result.out), expand("Записано результатов: 5 — %O/r.csv\n"));
+
+    // And a class file's login left without its class, the same way.
+    writeBytes(m_store / "klassy.erm", "ivanov\r\n7\xC0\r\npetrova\r\n");
+    const Run classes = run({"--store", "%S", "--export-summary", "%O/s.csv", "--class", "7А"});
+    QCOMPARE(classes.code, 0);
+    QVERIFY2(messageText(classes.err)
+                 .endsWith("Внимание: в файле классов пропущено строк: 1 (повреждены); эти ученики "
+                           "— без класса.\n"),
+             qPrintable(messageText(classes.err)));
+    QCOMPARE(messageText(classes.out), expand("Записано учеников: 1 (результатов: 3) — %O/s.csv\n"));
 }
 
 void TestCommandLine::helpAndVersionNeedNoDisplay() {

@@ -277,9 +277,11 @@ TEST_F(ClassTablesTest, EachClassesWorkbookHasTheCellsOfItsCsv) {
         Report report;
         int nameColumn;   // of the login, from 1
         int gradeColumn;  // a grade or a count
+        const char* sheet;
     };
-    for (const Case c : {Case{Report::Results, 2, 6}, Case{Report::Summary, 1, 7},
-                         Case{Report::Journal, 4, 9}, Case{Report::Items, 0, 3}}) {
+    for (const Case c :
+         {Case{Report::Results, 2, 6, "Результаты"}, Case{Report::Summary, 1, 7, "Сводка"},
+          Case{Report::Journal, 4, 9, "Журнал"}, Case{Report::Items, 0, 3, "Анализ заданий"}}) {
         const fs::path csv = m_out.path() / "table.csv";
         const fs::path xlsx = m_out.path() / "table.xlsx";
         const ReportOptions options({}, false, std::string("7А"));
@@ -290,6 +292,7 @@ TEST_F(ClassTablesTest, EachClassesWorkbookHasTheCellsOfItsCsv) {
         const std::optional<test::ReadBook> book = test::readBack(xlsx);
         if (!book) GTEST_SKIP() << "no Python here to read the workbook back";
         EXPECT_EQ(book->frozen, "A2");
+        EXPECT_EQ(book->sheet, c.sheet);
         test::expectSameCellsAsCsv(*book, test::readCsv(test::fileBytes(csv)));
         EXPECT_EQ(book->cells.at({2, c.gradeColumn}).kind, "number") << static_cast<int>(c.report);
         if (c.nameColumn == 0) continue;
