@@ -243,7 +243,10 @@ void TestCommandLine::exports_data() {
                                              : QStringList{"/dev/full", "/dev/null"};
     const char* const notAFile = onWindows() ? "это устройство, а не файл" : "это не обычный файл";
     if (hasSpecialFiles()) {
-        for (const QString& descriptor : QStringList{"/proc/self/fd/4", "/dev/fd/3", "/dev/stdout"}) {
+        // Which descriptor is what depends on the libraries loaded: with the windows left unloaded
+        // the fourth is the store's lock file, refused as the store is, and the third is a file
+        // the program has open.
+        for (const QString& descriptor : QStringList{"/proc/self/fd/3", "/dev/fd/3", "/dev/stdout"}) {
             QTest::newRow(qPrintable("descriptor " + descriptor))
                 << QStringList{"--store", "%S", "--export-results", descriptor} << noEnv << "" << 1 << ""
                 << QString("Не удалось записать файл «%1»: это файл, открытый самой программой.\n")
