@@ -274,14 +274,22 @@ protected:
             {"the new year's first minute", {minuteOf(10), minuteOf(10)}},
         };
         for (const Shown& shown : periods) {
-            for (const Report report : {Report::Results, Report::Summary, Report::Items}) {
-                std::size_t folderRows = 0;
-                std::size_t serviceRows = 0;
-                const std::string folderTable = reportCsv(report, *fromFolder.snapshot, shown.period, folderRows);
-                EXPECT_EQ(reportCsv(report, *fromService.snapshot, shown.period, serviceRows), folderTable)
-                    << shown.name << ", table " << static_cast<int>(report);
-                EXPECT_EQ(serviceRows, folderRows);
-                EXPECT_GT(folderRows, 0U) << shown.name;
+            // Every class on its own too, once the students are in classes.
+            for (const ClassFilter& inClass : {ClassFilter{}, ClassFilter{"7А"}, ClassFilter{"7Б"}}) {
+                if (inClass && fromFolder.snapshot->classes.classOf.empty()) continue;
+                for (const Report report : {Report::Results, Report::Summary, Report::Items, Report::Journal}) {
+                    const ReportOptions options(shown.period, false, inClass);
+                    std::size_t folderRows = 0;
+                    std::size_t serviceRows = 0;
+                    const std::string folderTable = reportCsv(report, *fromFolder.snapshot, options, folderRows);
+                    EXPECT_EQ(reportCsv(report, *fromService.snapshot, options, serviceRows), folderTable)
+                        << shown.name << ", table " << static_cast<int>(report) << ", class "
+                        << inClass.value_or("все");
+                    EXPECT_EQ(serviceRows, folderRows);
+                    if (!inClass && report != Report::Journal) {
+                        EXPECT_GT(folderRows, 0U) << shown.name;
+                    }
+                }
             }
         }
         TempDir out;
@@ -332,6 +340,12 @@ TEST_F(SameTablesTest, AFolderMovedOntoTheServiceGivesTheTeacherItsTablesByteFor
     EXPECT_EQ(progress.back().first, progress.back().second);
 
     FolderResultsStore folderResults(folder.store());
+    expectSameTables(folderResults, serviceResults, std::size(attempts) + 1);
+    // The same classes on both, and the tables per class alike.
+    for (ResultsStore* store : {static_cast<ResultsStore*>(&folderResults), static_cast<ResultsStore*>(&serviceResults)}) {
+        ASSERT_TRUE(store->assignClass({"ivanov", "sidorov"}, "7А").changed);
+        ASSERT_TRUE(store->assignClass({"petrova"}, "7Б").changed);
+    }
     expectSameTables(folderResults, serviceResults, std::size(attempts) + 1);
     // Generated variants among them, moved by identity.
     const ResultsRead onService = serviceResults.readResults();

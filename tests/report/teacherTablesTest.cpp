@@ -601,7 +601,9 @@ TEST(DetailedSummaryTest, TheLastIsTheLatestByTime) {
 // room follows what its rows hold, never results × the longest row.
 TEST(DetailedResultsTest, TheDirectCsvReservesWhatItWrites) {
     DetailedResults data;
-    data.accounts = {{"long", "x", std::string(64 * 1024, 'Ф'), "Имя"}};
+    std::string surname;
+    while (surname.size() < 64 * 1024) surname += "Ф";
+    data.accounts = {{"long", "x", surname, "Имя"}};
     data.add("long", "5", ResultDetails::of(attempt(1, "long", 1, "1", 6)));
     constexpr std::size_t results = 20000;
     for (std::size_t i = 2; i <= results; ++i) {

@@ -234,7 +234,7 @@ void TestTeacherClasses::chosenRowsGoIntoAClass() {
     QVERIFY(m_env->presenter.notices()[0].text.starts_with("Выберите"));
 
     const QStringList logins = column(summary, "Логин");
-    for (const QString& login : {"ivanov", "sidorov"})
+    for (const QString& login : {QStringLiteral("ivanov"), QStringLiteral("sidorov")})
         summary->selectionModel()->select(summary->model()->index(static_cast<int>(logins.indexOf(login)), 0),
                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
     m_env->presenter.clear();
