@@ -52,12 +52,17 @@ std::string program() {
 
 void BM_ExportResultsCommand(benchmark::State& state) {
     const std::string folder = storeOf(state.range(0)).directory().string();
-    const std::filesystem::path target = std::filesystem::temp_directory_path() / "trigtest-bench-export.csv";
+    // A folder of its own, as a teacher's documents are: the save looks through the target's folder
+    // for leftovers of an earlier save, and the system's temporary folder may hold anything.
+    const std::filesystem::path folderOut =
+        std::filesystem::temp_directory_path() / ("trigtest-bench-export-" + std::to_string(state.range(0)));
+    std::filesystem::create_directories(folderOut);
+    const std::filesystem::path target = folderOut / "results.csv";
     for (auto _ : state) {
         if (!run({program(), "--store", folder, "--export-results", target.string()}))
             state.SkipWithError("the export failed");
     }
-    std::filesystem::remove(target);
+    std::filesystem::remove_all(folderOut);
 }
 
 BENCHMARK(BM_BareReadProcess)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
