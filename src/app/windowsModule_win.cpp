@@ -47,7 +47,9 @@ WindowsEntry loadWindowsModule(std::string& error) {
                 std::to_string(GetLastError()) + "). Переустановите программу.";
         return nullptr;
     }
-    if (FARPROC entry = GetProcAddress(module, windowsEntryName)) return reinterpret_cast<WindowsEntry>(entry);
+    // Through void*: a FARPROC is a function of no arguments to the compiler.
+    if (FARPROC entry = GetProcAddress(module, windowsEntryName))
+        return reinterpret_cast<WindowsEntry>(reinterpret_cast<void*>(entry));
     error = "Окна программы (" + std::string(TRIGTEST_WINDOWS_MODULE) + ") не от этой версии. Переустановите программу.";
     return nullptr;
 }
