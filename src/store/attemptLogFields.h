@@ -56,6 +56,33 @@ inline bool bitsOf(const char* from, int count, std::uint32_t& bits) {
     return true;
 }
 
+// What both versions' finishes write after the variant: the boxes, ";", the right answers, ";",
+// the score, ";", the grade, ";". Read into the view; the position after it, or nullptr when it
+// is not that. The bits are read eight bytes at a time: the caller has checked that at least
+// gradedPartBytes bytes follow `at`.
+inline constexpr std::size_t gradedPartBytes = boxCount + 1 + boxedQuestionCount + 1 + 4;
+inline const char* readGradedPart(const char* at, AttemptView& r) {
+    // The boxes as eight, eight and the rest, the right answers as one piece.
+    static_assert(boxCount > 16 && boxCount <= 24 && boxedQuestionCount <= 8);
+    constexpr std::size_t afterBoxes = boxCount;
+    constexpr std::size_t afterRight = afterBoxes + 1 + boxedQuestionCount;
+    static_assert(16 + 8 <= gradedPartBytes && afterBoxes + 1 + 8 <= gradedPartBytes);
+    std::uint32_t first = 0, second = 0, third = 0, right = 0;
+    if (!bitsOf(at, 8, first) || !bitsOf(at + 8, 8, second) || !bitsOf(at + 16, boxCount - 16, third) ||
+        at[afterBoxes] != ';' || !bitsOf(at + afterBoxes + 1, boxedQuestionCount, right) ||
+        at[afterRight] != ';')
+        return nullptr;
+    r.boxes = first | second << 8 | third << 16;
+    r.right = static_cast<std::uint8_t>(right);
+    at += afterRight + 1;
+    r.score = at[0] - '0';
+    if (r.score < lowestScore || r.score > highestScore || at[1] != ';' || at[2] < lowestGradeSymbol ||
+        at[2] > highestGradeSymbol || at[3] != ';')
+        return nullptr;
+    r.grade = at[2];
+    return at + 4;
+}
+
 inline std::string hex8(std::uint32_t value) {
     static constexpr char digits[] = "0123456789abcdef";
     std::string text(8, '0');

@@ -74,27 +74,9 @@ std::optional<AttemptView> parse(std::string_view line) {
         return std::nullopt;
     t.utcOffsetMinutes = (at[20] == '-' ? -1 : 1) * (offsetHours * 60 + offsetMinutes);
     at += fixed.size();
-    // The boxes are read as eight, eight and the rest, the right answers as one piece; the
-    // fixed tail leaves eight bytes to read from each of these.
-    static_assert(boxCount > 16 && boxCount <= 24 && boxedQuestionCount <= 8);
-    constexpr int lastBoxes = boxCount - 16;
-    constexpr std::size_t afterBoxes = boxCount;
-    constexpr std::size_t afterRight = afterBoxes + 1 + boxedQuestionCount;
-    static_assert(16 + 8 <= fixedTail && afterBoxes + 1 + 8 <= fixedTail);
-    std::uint32_t first = 0, second = 0, third = 0, right = 0;
-    if (!bitsOf(at, 8, first) || !bitsOf(at + 8, 8, second) || !bitsOf(at + 16, lastBoxes, third) ||
-        at[afterBoxes] != ';' || !bitsOf(at + afterBoxes + 1, boxedQuestionCount, right) ||
-        at[afterRight] != ';')
-        return std::nullopt;
-    r.boxes = first | second << 8 | third << 16;
-    r.right = static_cast<std::uint8_t>(right);
-    at += afterRight + 1;
-    r.score = at[0] - '0';
-    if (r.score < lowestScore || r.score > highestScore || at[1] != ';' || at[2] < lowestGradeSymbol ||
-        at[2] > highestGradeSymbol || at[3] != ';')
-        return std::nullopt;
-    r.grade = at[2];
-    at += 4;
+    static_assert(fixedTail >= gradedPartBytes);
+    at = readGradedPart(at, r);
+    if (at == nullptr) return std::nullopt;
     const char* const computerEnd =
         static_cast<const char*>(std::memchr(at, ';', static_cast<std::size_t>(end - at)));
     // The computer's name holds no ";"; the login, last, may.

@@ -79,28 +79,10 @@ std::optional<AttemptView> parseFinish(std::string_view line) {
     // Only a generated variant's finish is written here: a fixed one's is a version-1 line.
     if (!readNumber(at, end, 6, r.variant) || !isRecordedVariant(r.variant) || r.variant <= variantCount)
         return std::nullopt;
-    // Boxes, right answers, score and grade, then at least the two names' separators. The bits
-    // are read eight at a time, so eight bytes must follow each group's start.
-    constexpr std::size_t afterBoxes = boxCount;
-    constexpr std::size_t afterRight = afterBoxes + 1 + boxedQuestionCount;
-    constexpr std::size_t fixedTail = afterRight + 1 + 4 + 2;
-    static_assert(boxCount > 16 && boxCount <= 24 && boxedQuestionCount <= 8);
-    static_assert(16 + 8 <= fixedTail && afterBoxes + 1 + 8 <= fixedTail);
-    if (static_cast<std::size_t>(end - at) < fixedTail) return std::nullopt;
-    std::uint32_t first = 0, second = 0, third = 0, right = 0;
-    if (!bitsOf(at, 8, first) || !bitsOf(at + 8, 8, second) || !bitsOf(at + 16, boxCount - 16, third) ||
-        at[afterBoxes] != ';' || !bitsOf(at + afterBoxes + 1, boxedQuestionCount, right) ||
-        at[afterRight] != ';')
-        return std::nullopt;
-    r.boxes = first | second << 8 | third << 16;
-    r.right = static_cast<std::uint8_t>(right);
-    at += afterRight + 1;
-    r.score = at[0] - '0';
-    if (r.score < lowestScore || r.score > highestScore || at[1] != ';' || at[2] < lowestGradeSymbol ||
-        at[2] > highestGradeSymbol || at[3] != ';')
-        return std::nullopt;
-    r.grade = at[2];
-    at += 4;
+    // Boxes, right answers, score and grade, then at least the two names' separators.
+    if (static_cast<std::size_t>(end - at) < gradedPartBytes + 2) return std::nullopt;
+    at = readGradedPart(at, r);
+    if (at == nullptr) return std::nullopt;
     if (!readNames(at, end, r.computer, r.login)) return std::nullopt;
     return r;
 }
