@@ -1,6 +1,7 @@
 #include "app/terminalStart.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QString>
 #include <cstdio>
 
@@ -105,14 +106,15 @@ int exportFrom(ResultsStore& store, Report report, const StartOptions& options) 
 // used is told first.
 std::optional<std::string> readClassListFile(const QString& name, std::string& bytes) {
     const std::string utf8 = name.toStdString();
-    std::ifstream file(pathFromUtf8(utf8), std::ios::binary);
-    if (!file) return "Не удалось открыть файл «" + utf8 + "» со списком классов.";
+    // Through Qt: a standard stream opens a file by its ANSI name on Windows, which a Cyrillic
+    // name has none of.
+    QFile file(name);
+    if (!file.open(QIODevice::ReadOnly)) return "Не удалось открыть файл «" + utf8 + "» со списком классов.";
     // One byte past the parser's limit is enough for it to refuse the file.
-    constexpr std::size_t enough = 4 * 1024 * 1024 + 1;
-    bytes.resize(enough);
-    file.read(bytes.data(), static_cast<std::streamsize>(enough));
-    if (file.bad()) return "Не удалось прочитать файл «" + utf8 + "» со списком классов.";
-    bytes.resize(static_cast<std::size_t>(file.gcount()));
+    constexpr qint64 enough = 4 * 1024 * 1024 + 1;
+    const QByteArray read = file.read(enough);
+    if (file.error() != QFileDevice::NoError) return "Не удалось прочитать файл «" + utf8 + "» со списком классов.";
+    bytes.assign(read.constData(), static_cast<std::size_t>(read.size()));
     return std::nullopt;
 }
 

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
@@ -393,7 +394,9 @@ void TestTeacherWindow::namesItsControlsAndFitsTheScreen() {
     TeacherWindow window(m_env->store(), m_env->presenter, lessonDay);
     window.show();
     settle(window);
-    QVERIFY(window.width() <= 1280);
+    // As wide as its controls where the screen has room (their width follows the system's
+    // fonts), never wider than the screen; a laptop's smaller screen scrolls it (the laptop tests).
+    QVERIFY(window.width() <= window.screen()->availableGeometry().width());
     QVERIFY(window.height() <= 720 - 40);
     QVERIFY(window.minimumSizeHint().width() <= 1280);
     for (QWidget* control : window.findChildren<QWidget*>()) {
