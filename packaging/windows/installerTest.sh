@@ -42,7 +42,8 @@ while IFS= read -r -d '' file; do
     done < <("$objdump" -p "$file" | sed -n 's/^[[:space:]]*DLL Name: //p')
 done < <(find "$stage" \( -name '*.dll' -o -name '*.exe' \) -print0)
 for dll in "${!staged[@]}"; do
-    [ -n "${imported[$dll]:-}" ] || [ -n "$(find "$stage" -mindepth 2 -iname "$dll")" ] ||
+    # The windows' module is loaded by the program itself when a window opens.
+    [ "$dll" = trigtest-windows.dll ] || [ -n "${imported[$dll]:-}" ] || [ -n "$(find "$stage" -mindepth 2 -iname "$dll")" ] ||
         fail "$dll is installed but nothing loads it"
 done
 

@@ -514,7 +514,7 @@ void TestCommandLine::generatedVariantsAreExported() {
 
 // A class list as a school's spreadsheet saves it: Windows-1251, a heading, CR LF.
 void TestCommandLine::classesAreImportedAndEveryExportTakesOne() {
-    writeBytes(m_out / "классы.csv",
+    writeBytes(m_out / pathFromUtf8("классы.csv"),
                "\xCB\xEE\xE3\xE8\xED;\xCA\xEB\xE0\xF1\xF1\r\n"  // Логин;Класс
                "ivanov;7\xC0\r\npetrova;7\xC1\r\n");            // 7А, 7Б
     const Run imported = run({"--store", "%S", "--import-classes", "%O/классы.csv"});
