@@ -11,13 +11,12 @@
 #include <QTableView>
 #include <QtTest>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "common/utf8Path.h"
 #include "quiz/testAttempt.h"
 #include "report/exportReport.h"
 #include "store/storeFiles.h"
+#include "teacherAttempts.h"
 #include "testSupport.h"
 #include "ui/FrozenColumns.h"
 #include "ui/TeacherWindow.h"
@@ -29,30 +28,6 @@ using namespace trigtest::test;
 namespace {
 
 const QDate lessonDay(2026, 12, 31);
-
-AnswerSheet sheetWithWrong(int variant, int wrongQuestions) {
-    AnswerSheet sheet;
-    for (int question = 2; question <= 8; ++question) {
-        const int right = keyFor(variant).optionFor(question);
-        const int ticked = question - 2 < wrongQuestions ? right % 3 + 1 : right;
-        sheet.setTicked(AnswerSheet::checkNoFor(question, ticked), true);
-    }
-    return sheet;
-}
-
-void finishAs(RecordStore& store, const std::string& login, int variant, int wrong, AttemptTime when) {
-    store.replaceFile(files::currentUser, {login});
-    const FinishOutcome outcome = finishTest(store, variant, false, sheetWithWrong(variant, wrong), login,
-                                             [when] { return AttemptStamp{when, "КАБИНЕТ-12"}; });
-    QVERIFY(outcome.graded);
-}
-
-std::string bytesOf(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
 
 }  // namespace
 

@@ -12,8 +12,6 @@
 #include <QTableView>
 #include <QtTest>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "common/utf8Path.h"
 #include "lab/FolderResultsStore.h"
@@ -22,6 +20,7 @@
 #include "report/exportReport.h"
 #include "store/attemptLog.h"
 #include "store/storeFiles.h"
+#include "teacherAttempts.h"
 #include "testSupport.h"
 #include "ui/TeacherWindow.h"
 #include "ui/teacherCharts.h"
@@ -32,25 +31,6 @@ using namespace trigtest::test;
 namespace {
 
 const QDate lessonDay(2026, 12, 31);
-
-AnswerSheet rightSheet(int variant, int wrongQuestions) {
-    AnswerSheet sheet;
-    for (int question = 2; question <= 8; ++question) {
-        const int right = keyFor(variant).optionFor(question);
-        const int ticked = question - 2 < wrongQuestions ? right % 3 + 1 : right;
-        sheet.setTicked(AnswerSheet::checkNoFor(question, ticked), true);
-    }
-    return sheet;
-}
-
-void finishAs(RecordStore& store, const std::string& login, int variant, int wrong, AttemptTime when) {
-    store.replaceFile(files::currentUser, {login});
-    const FinishOutcome outcome =
-        finishTest(store, variant, false, rightSheet(variant, wrong), login, [when] {
-            return AttemptStamp{when, "КАБИНЕТ-12"};
-        });
-    QVERIFY(outcome.graded);
-}
 
 // Results from before the attempt log of three students, the i-th of them login number
 // i * 7 % 11 % 3, with grades 2 to 5 in turn.
@@ -65,13 +45,6 @@ void storeManyResults(RecordStore& store, int count) {
         results.push_back(std::to_string(i * 5 % 4 + 2));
     }
     store.replaceFile(files::results, results);
-}
-
-std::string bytesOf(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
 }
 
 // The folder's results with attempts begun and never finished added, as a seat's start lines
