@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "teacherStore.h"
+#include "support/teacherStore.h"
 
 extern char** environ;
 

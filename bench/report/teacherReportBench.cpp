@@ -14,7 +14,7 @@
 #include "common/utf8Path.h"
 #include "store/RecordStore.h"
 #include "settledWindow.h"
-#include "teacherStore.h"
+#include "support/teacherStore.h"
 #include "ui/BackgroundStep.h"
 #include "ui/NoticePresenter.h"
 #include "ui/TeacherWindow.h"

@@ -5,7 +5,7 @@
 #include "report/exportReport.h"
 #include "store/RecordStore.h"
 #include "store/storeFiles.h"
-#include "teacherStore.h"
+#include "support/teacherStore.h"
 
 namespace trigtest {
 namespace {

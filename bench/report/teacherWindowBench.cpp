@@ -19,7 +19,7 @@
 
 #include "store/RecordStore.h"
 #include "settledWindow.h"
-#include "teacherStore.h"
+#include "support/teacherStore.h"
 #include "ui/BackgroundStep.h"
 #include "ui/NoticePresenter.h"
 #include "ui/TeacherWindow.h"

@@ -4,7 +4,7 @@
 #include "report/exportReport.h"
 #include "report/xlsxTable.h"
 #include "store/RecordStore.h"
-#include "teacherStore.h"
+#include "support/teacherStore.h"
 
 namespace trigtest {
 namespace {

@@ -14,11 +14,17 @@
 
 namespace trigtest::bench {
 
+// What the attempt log holds beside the finishes: nothing, as older copies wrote it, or the
+// start of each attempt as copies now record it, one attempt in ten begun and never finished
+// (the student closed the window and began again), on fixed or on generated variants.
+enum class AttemptLog { FinishesOnly, WithStarts, GeneratedWithStarts };
+
 class TeacherStore {
 public:
     static constexpr int students = 30;
 
-    explicit TeacherStore(long long results, AttemptTime day = {2026, 12, 31, 8, 0, 0, 180})
+    explicit TeacherStore(long long results, AttemptTime day = {2026, 12, 31, 8, 0, 0, 180},
+                          AttemptLog shape = AttemptLog::FinishesOnly)
         : m_directory(std::filesystem::temp_directory_path() /
                       ("trigtest-bench-teacher-" + std::to_string(std::random_device{}()))) {
         std::filesystem::create_directories(m_directory);
@@ -44,7 +50,9 @@ public:
             record.time = day;
             record.time.minute = static_cast<int>(i % 60);
             record.computer = "PC-" + std::to_string(i % 12);
-            record.variant = static_cast<int>(1 + i % 5);
+            record.variant = shape == AttemptLog::GeneratedWithStarts
+                                 ? static_cast<int>(100000 + random() % 900000)
+                                 : static_cast<int>(1 + i % 5);
             record.score = 1;
             for (int q = 0; q < 7; ++q) {
                 const auto option = static_cast<std::size_t>(random() % 3);
@@ -54,6 +62,16 @@ public:
             }
             record.grade = record.score <= 3 ? "2" : record.score <= 5 ? "3" : record.score <= 7 ? "4" : "5";
             log += record.login + "\r\n" + record.grade + "\r\n";
+            if (shape != AttemptLog::FinishesOnly) {
+                const AttemptStart start{record.login, record.time, record.computer, record.variant};
+                if (i % 10 == 0) {
+                    AttemptStart abandoned = start;
+                    abandoned.variant =
+                        shape == AttemptLog::GeneratedWithStarts ? 100000 + static_cast<int>(i % 900000) : 1;
+                    attempts += *codepage::fromUtf8(attemptStartLine(abandoned)) + "\r\n";
+                }
+                attempts += *codepage::fromUtf8(attemptStartLine(start)) + "\r\n";
+            }
             attempts += *codepage::fromUtf8(attemptLine(record)) + "\r\n";
         }
         write(files::results, log);
