@@ -1,7 +1,9 @@
 #pragma once
 
-// Attempts for the teacher's window tests, graded and recorded by the folder's own finish.
+// For the teacher's window tests: attempts graded and recorded by the folder's own finish, and
+// the window settled after each change.
 
+#include <QComboBox>
 #include <QTest>
 #include <filesystem>
 #include <string>
@@ -11,6 +13,7 @@
 #include "store/RecordStore.h"
 #include "store/storeFiles.h"
 #include "support/TempDir.h"
+#include "ui/TeacherWindow.h"
 
 namespace trigtest::test {
 
@@ -34,5 +37,13 @@ inline void finishAs(RecordStore& store, const std::string& login, int variant, 
 }
 
 inline std::string bytesOf(const std::filesystem::path& path) { return fileBytes(path); }
+
+// Once the window has read the store and filled its tables.
+inline void settle(TeacherWindow& window) { QTRY_VERIFY_WITH_TIMEOUT(window.isSettled(), 10000); }
+
+inline void chooseSpan(TeacherWindow& window, TeacherWindow::Span span) {
+    window.findChild<QComboBox*>("periodSpan")->setCurrentIndex(static_cast<int>(span));
+    settle(window);
+}
 
 }  // namespace trigtest::test

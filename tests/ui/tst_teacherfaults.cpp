@@ -47,12 +47,6 @@ private slots:
     void whoARowIsAboutStaysInViewSideways();
 
 private:
-    void settle(TeacherWindow& window) { QTRY_VERIFY_WITH_TIMEOUT(window.isSettled(), 10000); }
-    void chooseSpan(TeacherWindow& window, TeacherWindow::Span span) {
-        window.findChild<QComboBox*>("periodSpan")->setCurrentIndex(static_cast<int>(span));
-        settle(window);
-    }
-
     std::unique_ptr<TestEnvironment> m_env;
 };
 
