@@ -137,8 +137,8 @@ std::string textArray(const std::vector<std::string>& values) {
     return literal + "}";
 }
 
-// A refused change of the classes, in the words a folder uses (classList.cpp): the teacher
-// reads the same whichever store the classes are kept in.
+// A refused change of the classes, in the words a folder uses (classRefusal): the teacher reads
+// the same whichever store the classes are kept in.
 p::ClassChangeAnswer classesRefused(std::string error, std::vector<std::string> unknown = {}) {
     return {"refused", std::move(error), std::move(unknown)};
 }
@@ -146,19 +146,11 @@ p::ClassChangeAnswer classesRefused(std::string error, std::vector<std::string> 
 p::ClassChangeAnswer classesChanged() { return {"changed", {}, {}}; }
 
 p::ClassChangeAnswer unknownLogins(std::vector<std::string> unknown) {
-    std::string text;
-    constexpr std::size_t shown = 10;
-    for (std::size_t i = 0; i < unknown.size() && i < shown; ++i)
-        text += (i ? ", «" : "«") + unknown[i] + "»";
-    if (unknown.size() > shown) text += " и ещё " + std::to_string(unknown.size() - shown);
-    std::string error = (unknown.size() == 1 ? "Нет ученика с логином " : "Нет учеников с логинами ") + text +
-                        ". Классы не изменены.";
+    std::string error = classRefusal::unknownLogins(unknown);
     return classesRefused(std::move(error), std::move(unknown));
 }
 
-p::ClassChangeAnswer noSuchClass(const std::string& name) {
-    return classesRefused("Класса «" + name + "» нет.");
-}
+p::ClassChangeAnswer noSuchClass(const std::string& name) { return classesRefused(classRefusal::noSuchClass(name)); }
 
 // The logins of a change that no account has, in the order given, each once.
 std::vector<std::string> unknownOf(PgConnection& database, const std::vector<std::string>& logins) {
@@ -796,11 +788,10 @@ Reply SchoolService::importClasses(const Caller& caller, std::string_view body) 
         for (const p::ClassRow& row : request->rows) {
             const std::string name = trimmedClassName(row.name);
             if (const std::optional<std::string> problem = classNameProblem(name))
-                return classesRefused("Ученик «" + row.login + "»: " + *problem + " Классы не изменены.");
+                return classesRefused(classRefusal::badName(row.login, *problem));
             const auto [at, added] = wanted.emplace(row.login, name);
             if (!added && at->second != name) {
-                return classesRefused("Ученик «" + row.login + "» указан в двух классах: «" + at->second +
-                                      "» и «" + name + "». Классы не изменены.");
+                return classesRefused(classRefusal::twoClasses(row.login, at->second, name));
             }
         }
         if (std::vector<std::string> unknown = unknownOf(database, logins); !unknown.empty())

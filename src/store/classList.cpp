@@ -66,14 +66,6 @@ void writeLocked(RecordStore& store, const ClassList& list) {
     store.replaceFile(classesFile, values);
 }
 
-std::string loginList(const std::vector<std::string>& logins) {
-    std::string text;
-    constexpr std::size_t shown = 10;
-    for (std::size_t i = 0; i < logins.size() && i < shown; ++i) text += (i ? ", «" : "«") + logins[i] + "»";
-    if (logins.size() > shown) text += " и ещё " + std::to_string(logins.size() - shown);
-    return text;
-}
-
 // Logins that have no account, in the order given, each once.
 std::vector<std::string> unknownOf(RecordStore& store, const std::vector<std::string>& logins) {
     std::set<std::string, std::less<>> known;
@@ -90,8 +82,7 @@ ClassChange failed(std::string error, std::vector<std::string> unknown = {}) {
 }
 
 ClassChange unknownLogins(std::vector<std::string> unknown) {
-    std::string error = (unknown.size() == 1 ? "Нет ученика с логином " : "Нет учеников с логинами ") +
-                        loginList(unknown) + ". Классы не изменены.";
+    std::string error = classRefusal::unknownLogins(unknown);
     return failed(std::move(error), std::move(unknown));
 }
 
@@ -143,6 +134,25 @@ std::vector<std::string> fieldsOf(std::string_view line) {
 }
 
 }  // namespace
+
+std::string classRefusal::unknownLogins(const std::vector<std::string>& logins) {
+    std::string text = logins.size() == 1 ? "Нет ученика с логином " : "Нет учеников с логинами ";
+    constexpr std::size_t shown = 10;
+    for (std::size_t i = 0; i < logins.size() && i < shown; ++i) text += (i ? ", «" : "«") + logins[i] + "»";
+    if (logins.size() > shown) text += " и ещё " + std::to_string(logins.size() - shown);
+    return text + ". Классы не изменены.";
+}
+
+std::string classRefusal::noSuchClass(std::string_view name) { return "Класса «" + std::string(name) + "» нет."; }
+
+std::string classRefusal::badName(std::string_view login, std::string_view problem) {
+    return "Ученик «" + std::string(login) + "»: " + std::string(problem) + " Классы не изменены.";
+}
+
+std::string classRefusal::twoClasses(std::string_view login, std::string_view first, std::string_view second) {
+    return "Ученик «" + std::string(login) + "» указан в двух классах: «" + std::string(first) + "» и «" +
+           std::string(second) + "». Классы не изменены.";
+}
 
 std::string_view ClassList::of(std::string_view login) const {
     const auto found = classOf.find(login);
@@ -207,7 +217,7 @@ ClassChange renameClass(RecordStore& store, std::string_view from, std::string_v
             entry.second = newName;
             found = true;
         }
-        if (!found) return failed("Класса «" + oldName + "» нет.");
+        if (!found) return failed(classRefusal::noSuchClass(oldName));
         return ClassChange{};
     });
 }
@@ -217,7 +227,7 @@ ClassChange removeClass(RecordStore& store, std::string_view name) {
     return changed(store, [&](ClassList& list) {
         const std::size_t before = list.classOf.size();
         std::erase_if(list.classOf, [&](const auto& entry) { return entry.second == className; });
-        if (list.classOf.size() == before) return failed("Класса «" + className + "» нет.");
+        if (list.classOf.size() == before) return failed(classRefusal::noSuchClass(className));
         return ClassChange{};
     });
 }
@@ -262,11 +272,10 @@ ClassChange importClasses(RecordStore& store, const std::vector<std::pair<std::s
         const auto& [login, name] = rows[i];
         const std::string className = trimmedClassName(name);
         if (const std::optional<std::string> problem = classNameProblem(className))
-            return failed("Ученик «" + login + "»: " + *problem + " Классы не изменены.");
+            return failed(classRefusal::badName(login, *problem));
         const auto [at, added] = wanted.emplace(login, className);
         if (!added && at->second != className)
-            return failed("Ученик «" + login + "» указан в двух классах: «" + at->second + "» и «" + className +
-                          "». Классы не изменены.");
+            return failed(classRefusal::twoClasses(login, at->second, className));
     }
     return changed(store, [&](ClassList& list) {
         std::vector<std::string> logins;

@@ -39,6 +39,16 @@ std::string trimmedClassName(std::string_view name);
 // Under the shared lock. A missing file holds no classes; a damaged pair is left out and counted.
 ClassList readClasses(RecordStore& store);
 
+// The refusals of a change, in the words every store that keeps classes gives them.
+namespace classRefusal {
+// "Нет ученика с логином «a». Классы не изменены." (at most ten named, then how many more).
+std::string unknownLogins(const std::vector<std::string>& logins);
+std::string noSuchClass(std::string_view name);
+// A row of a class list whose class may not be so named.
+std::string badName(std::string_view login, std::string_view problem);
+std::string twoClasses(std::string_view login, std::string_view first, std::string_view second);
+}  // namespace classRefusal
+
 // What a change to the classes did: nothing at all when `error` is set.
 struct ClassChange {
     bool changed = false;
