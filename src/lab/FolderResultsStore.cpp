@@ -10,11 +10,9 @@ namespace trigtest {
 ResultsRead FolderResultsStore::readResults() {
     ResultsRead read;
     try {
-        // The results and the attempts never finished as they stood at one moment, as the
-        // folder's own exports read them, and the classes under the same lock.
-        const StoreLock lock = m_store.lockShared();
+        // The results, the attempts never finished and the classes as they stood at one moment,
+        // as the folder's own exports read them.
         read.snapshot = readReportSnapshotWithStarts(m_store);
-        read.snapshot->classes = readClasses(m_store);
     } catch (const std::exception& error) {
         read.error = "Не удалось прочитать результаты из папки «" + utf8Of(m_store.directory()) + "». " +
                      asStoreError(error).what();
