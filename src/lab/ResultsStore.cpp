@@ -1,7 +1,6 @@
 #include "lab/ResultsStore.h"
 
-#include <stdexcept>
-#include <utility>
+#include "lab/resultsReportSource.h"
 
 namespace trigtest {
 
@@ -22,19 +21,9 @@ StudentPasswordChange ResultsStore::setStudentPassword(const std::string&, const
     return {false, "В папке с файлами программы пароль ученика сменить нельзя: это возможно только на сервере школы."};
 }
 
-ExportOutcome exportReport(ResultsStore& store, Report report, const std::string& target, const Period& period,
-                           const SaveHook& hook) {
-    const ReportSource source{
-        [&store](const std::string& path) { return store.reachesStore(path); },
-        [&store] {
-            ResultsRead read = store.readResults();
-            if (!read.snapshot) throw std::runtime_error(read.error);
-            return std::move(*read.snapshot);
-        },
-        [&store](const std::filesystem::path& path, std::string_view bytes, const SaveHook& saveHook) {
-            return store.saveOutside(path, bytes, saveHook);
-        }};
-    return exportReport(source, report, target, period, hook);
+ExportOutcome exportReport(ResultsStore& store, Report report, const std::string& target,
+                           const ReportOptions& options, const SaveHook& hook) {
+    return exportReport(resultsReportSource(store), report, target, options, hook);
 }
 
 }  // namespace trigtest

@@ -65,8 +65,8 @@ public:
     virtual ClassChange importClasses(const std::vector<std::pair<std::string, std::string>>& rows);
 };
 
-// The report of the period from the store, to the file target or to standard output ("-").
+// The report of the period (and class) from the store, to the file target or to standard output ("-").
 ExportOutcome exportReport(ResultsStore& store, Report report, const std::string& target,
-                           const Period& period = {}, const SaveHook& hook = {});
+                           const ReportOptions& options = {}, const SaveHook& hook = {});
 
 }  // namespace trigtest
